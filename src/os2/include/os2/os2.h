@@ -1,0 +1,8 @@
+// The OS/2 interfaces the shell is written against. The shell includes this
+// header and nothing else of the platform.
+#pragma once
+
+#include "base.h"
+#include "errors.h"
+#include "res.h"
+#include "pm.h"
