@@ -6,3 +6,4 @@
 #include "errors.h"
 #include "res.h"
 #include "pm.h"
+#include "dos.h"
