@@ -1,0 +1,29 @@
+// The shell's resource tables, one file per kind; res.cpp gathers them into
+// the module's resources.
+#pragma once
+
+#include <os2/os2.h>
+
+extern const STRINGDEF aStrings[];
+extern const USHORT cStrings;
+
+extern const DLGTEMPLATEDEF aDialogs[];
+extern const USHORT cDialogs;
+
+// One template per file; the list of them is dialogs.cpp.
+extern const DLGTITEM aMainWindowItems[];
+extern const USHORT cMainWindowItems;
+
+extern const MENUDEF aMenus[];
+extern const USHORT cMenus;
+
+extern const ACCELTABLEDEF aAccelTables[];
+extern const USHORT cAccelTables;
+
+extern const HELPTABLEDEF aHelpTables[];
+extern const USHORT cHelpTables;
+extern const HELPSUBTABLEDEF aHelpSubtables[];
+extern const USHORT cHelpSubtables;
+
+extern const POINTERDEF aPointers[];
+extern const USHORT cPointers;
