@@ -7,3 +7,4 @@
 #include "res.h"
 #include "pm.h"
 #include "dos.h"
+#include "prf.h"

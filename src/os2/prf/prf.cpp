@@ -1,0 +1,129 @@
+// The profile calls. The user profile is the SQLite file named by USER_INI,
+// by default $XDG_CONFIG_HOME/os2/os2.ini.
+
+#include "cp850/cp850.h"
+#include "prf/profile_file.h"
+#include "trace/trace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <os2/prf.h>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace os2::prf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell moves the working directory with its current drive, so a
+// relative USER_INI is taken relative to the directory the program was
+// started in.
+const fs::path startDirectory = [] {
+    std::error_code ec;
+    return fs::current_path(ec);
+}();
+
+std::optional<fs::path> absoluteDirectory(const char* value)
+{
+    if (!value || value[0] != '/')
+        return std::nullopt;
+    return fs::path(value);
+}
+
+struct Location {
+    fs::path file;
+    bool isDefault = false;
+};
+
+std::optional<Location> userProfile()
+{
+    if (const char* named = std::getenv("USER_INI"); named && *named)
+        return Location { startDirectory / named, false };
+    // Relative values of XDG_CONFIG_HOME are to be ignored.
+    std::optional<fs::path> config = absoluteDirectory(std::getenv("XDG_CONFIG_HOME"));
+    if (!config) {
+        std::optional<fs::path> home = absoluteDirectory(std::getenv("HOME"));
+        if (!home)
+            return std::nullopt;
+        config = *home / ".config";
+    }
+    return Location { *config / "os2" / "os2.ini", true };
+}
+
+// Creates the missing directories of the default profile, private to the
+// user like the profile itself.
+bool createDirectories(const fs::path& dir, std::string& error)
+{
+    fs::path partial;
+    for (const fs::path& part : dir) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = partial.string() + ": " + std::error_code(errno, std::generic_category()).message();
+            return false;
+        }
+    }
+    return true;
+}
+
+void traceCall(
+    std::string_view op, std::string_view app, std::string_view key, long long size, bool ok, const std::string& error)
+{
+    if (!trace::enabled(trace::Channel::profile))
+        return;
+    trace::Event event(trace::Channel::profile);
+    event.text("op", op).text("app", cp850::toUtf8(app)).text("key", cp850::toUtf8(key)).number("size", size);
+    event.flag("ok", ok);
+    if (!error.empty())
+        event.text("error", error);
+    event.write();
+}
+
+} // namespace
+} // namespace os2::prf
+
+using namespace os2::prf;
+namespace cp850 = os2::cp850;
+
+BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferMax)
+{
+    if (hini != HINI_USERPROFILE || !pszApp || !pszKey || !pulBufferMax || (!pBuffer && *pulBufferMax))
+        return FALSE;
+    std::optional<Location> location = userProfile();
+    QueryResult result;
+    if (location)
+        result = ProfileFile(location->file).query(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey));
+    else
+        result.error = "no HOME for the user profile";
+    long long stored = 0;
+    if (result.value) {
+        const std::vector<unsigned char>& value = *result.value;
+        if (!value.empty() && *pulBufferMax)
+            std::memcpy(pBuffer, value.data(), std::min<size_t>(value.size(), *pulBufferMax));
+        *pulBufferMax = static_cast<ULONG>(value.size());
+        stored = static_cast<long long>(value.size());
+    } else {
+        *pulBufferMax = 0;
+    }
+    traceCall("query", pszApp, pszKey, stored, result.value.has_value(), result.error);
+    return result.value ? TRUE : FALSE;
+}
+
+BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pData, ULONG cbData)
+{
+    if (hini != HINI_USERPROFILE || !pszApp || !pszKey || !pData)
+        return FALSE;
+    std::optional<Location> location = userProfile();
+    WriteResult result;
+    if (!location)
+        result.error = "no HOME for the user profile";
+    else if (!location->isDefault || createDirectories(location->file.parent_path(), result.error))
+        result = ProfileFile(location->file)
+                     .write(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey),
+                         { static_cast<const unsigned char*>(pData), cbData });
+    traceCall("write", pszApp, pszKey, cbData, result.ok, result.error);
+    return result.ok ? TRUE : FALSE;
+}

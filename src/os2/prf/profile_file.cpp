@@ -1,0 +1,198 @@
+#include "prf/profile_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sqlite3.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace os2::prf {
+namespace {
+
+// Long enough for another program's short transaction, short enough that
+// the user does not wait long for a profile that stays locked.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateTable = "CREATE TABLE profile(app TEXT, key TEXT, value BLOB, PRIMARY KEY(app, key))";
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+std::string errorOf(sqlite3* db)
+{
+    return sqlite3_errmsg(db);
+}
+
+// Opens the database; on failure db is empty and error says why.
+Database open(const std::filesystem::path& path, int flags, std::string& error)
+{
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Database db(raw);
+    if (rc != SQLITE_OK) {
+        error = raw ? errorOf(raw) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    return db;
+}
+
+Statement prepare(sqlite3* db, const char* sql, std::string& error)
+{
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
+        error = errorOf(db);
+        return nullptr;
+    }
+    return Statement(raw);
+}
+
+bool exec(sqlite3* db, const char* sql, std::string& error)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = errorOf(db);
+        return false;
+    }
+    return true;
+}
+
+bool bindText(sqlite3_stmt* stmt, int index, std::string_view text)
+{
+    return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+// Rolls back an open transaction unless it was committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db)
+        : db_(db)
+    {
+    }
+    ~Transaction()
+    {
+        if (db_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool commit(std::string& error)
+    {
+        bool ok = exec(db_, "COMMIT", error);
+        if (ok)
+            db_ = nullptr;
+        return ok;
+    }
+
+private:
+    sqlite3* db_;
+};
+
+// A new profile file is created with mode 0600 before SQLite opens it, since
+// SQLite would create it readable for everyone. SQLite gives its journal the
+// database file's mode.
+bool createPrivate(const std::filesystem::path& path, std::string& error)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return true;
+        error = path.string() + ": " + std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+std::optional<bool> hasNoTables(sqlite3* db, std::string& error)
+{
+    Statement stmt = prepare(db, "SELECT count(*) FROM sqlite_schema", error);
+    if (!stmt)
+        return std::nullopt;
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) {
+        error = errorOf(db);
+        return std::nullopt;
+    }
+    return sqlite3_column_int(stmt.get(), 0) == 0;
+}
+
+bool upsert(
+    sqlite3* db, std::string_view app, std::string_view key, std::span<const unsigned char> value, std::string& error)
+{
+    Statement stmt = prepare(db,
+        "INSERT INTO profile(app, key, value) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(app, key) DO UPDATE SET value = excluded.value",
+        error);
+    if (!stmt)
+        return false;
+    // An empty value is stored as a zero-length blob, not as NULL.
+    static const unsigned char kEmpty = 0;
+    const unsigned char* bytes = value.empty() ? &kEmpty : value.data();
+    if (!bindText(stmt.get(), 1, app) || !bindText(stmt.get(), 2, key)
+        || sqlite3_bind_blob(stmt.get(), 3, bytes, static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK
+        || sqlite3_step(stmt.get()) != SQLITE_DONE) {
+        error = errorOf(db);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QueryResult ProfileFile::query(std::string_view app, std::string_view key) const
+{
+    QueryResult result;
+    Database db = open(path_, SQLITE_OPEN_READONLY, result.error);
+    if (!db)
+        return result;
+    Statement stmt = prepare(db.get(), "SELECT value FROM profile WHERE app = ?1 AND key = ?2", result.error);
+    if (!stmt)
+        return result;
+    if (!bindText(stmt.get(), 1, app) || !bindText(stmt.get(), 2, key)) {
+        result.error = errorOf(db.get());
+        return result;
+    }
+    int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt.get(), 0));
+        int size = sqlite3_column_bytes(stmt.get(), 0);
+        result.value.emplace(bytes, bytes + size);
+    } else if (rc != SQLITE_DONE) {
+        result.error = errorOf(db.get());
+    }
+    return result;
+}
+
+WriteResult ProfileFile::write(std::string_view app, std::string_view key, std::span<const unsigned char> value) const
+{
+    WriteResult result;
+    if (!createPrivate(path_, result.error))
+        return result;
+    Database db = open(path_, SQLITE_OPEN_READWRITE, result.error);
+    if (!db)
+        return result;
+    if (!exec(db.get(), "BEGIN IMMEDIATE", result.error))
+        return result;
+    Transaction transaction(db.get());
+
+    // Only a database without any table becomes a profile; one that holds
+    // other tables belongs to someone else and is not touched.
+    std::optional<bool> fresh = hasNoTables(db.get(), result.error);
+    if (!fresh)
+        return result;
+    if (*fresh && !exec(db.get(), kCreateTable, result.error))
+        return result;
+    if (!upsert(db.get(), app, key, value, result.error))
+        return result;
+    result.ok = transaction.commit(result.error);
+    return result;
+}
+
+} // namespace os2::prf
