@@ -1,0 +1,166 @@
+#include "x11/desktop.h"
+
+#include "x11/connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace os2::x11 {
+namespace {
+
+struct Children {
+    Window* list = nullptr;
+    unsigned count = 0;
+    ~Children()
+    {
+        if (list)
+            XFree(list);
+    }
+};
+
+} // namespace
+
+Desktop* Desktop::shared()
+{
+    // Opened once; a process that starts without a display keeps none.
+    static std::unique_ptr<Desktop> desktop = connect(nullptr);
+    return desktop.get();
+}
+
+std::unique_ptr<Desktop> Desktop::connect(const char* displayName)
+{
+    auto connection = Connection::open(displayName);
+    if (!connection)
+        return nullptr;
+    return std::unique_ptr<Desktop>(new Desktop(std::move(connection)));
+}
+
+Desktop::Desktop(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection))
+{
+    Display* display = connection_->display();
+    XSetWindowAttributes attributes {};
+    attributes.event_mask = PropertyChangeMask;
+    helper_ = XCreateWindow(display, connection_->root(), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+        CWEventMask, &attributes);
+}
+
+Desktop::~Desktop()
+{
+    XDestroyWindow(connection_->display(), helper_);
+}
+
+bool Desktop::hasWindowManager() const
+{
+    Atom check = connection_->atom("_NET_SUPPORTING_WM_CHECK");
+    auto wm = connection_->firstLong(connection_->root(), check, XA_WINDOW);
+    return wm && connection_->firstLong(*wm, check, XA_WINDOW) == wm;
+}
+
+void Desktop::listTree(std::vector<WindowId>& out) const
+{
+    Display* display = connection_->display();
+    Atom wmState = connection_->atom("WM_STATE");
+    auto hasState = [&](Window w) { return connection_->firstLong(w, wmState, wmState).has_value(); };
+    // A window manager that keeps no client list still marks its clients
+    // with WM_STATE, below frames of its own.
+    std::function<Window(Window)> findClient = [&](Window w) -> Window {
+        if (hasState(w))
+            return w;
+        Window root, parent;
+        Children children;
+        if (!XQueryTree(display, w, &root, &parent, &children.list, &children.count))
+            return None;
+        for (unsigned i = 0; i < children.count; ++i)
+            if (Window client = findClient(children.list[i]))
+                return client;
+        return None;
+    };
+
+    Window root, parent;
+    Children children;
+    if (!XQueryTree(display, connection_->root(), &root, &parent, &children.list, &children.count))
+        return;
+    for (unsigned i = 0; i < children.count; ++i) {
+        Window w = children.list[i];
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable
+            || attributes.override_redirect || attributes.c_class != InputOutput)
+            continue;
+        Window client = findClient(w);
+        out.push_back(client ? client : w);
+    }
+}
+
+std::vector<ClientWindow> Desktop::clientWindows()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<WindowId> ids;
+    std::optional<std::vector<unsigned long>> clients;
+    if (hasWindowManager())
+        clients = connection_->longs(connection_->root(), connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    if (clients)
+        ids.assign(clients->begin(), clients->end());
+    else
+        listTree(ids);
+
+    Atom pidAtom = connection_->atom("_NET_WM_PID");
+    std::vector<ClientWindow> windows;
+    for (WindowId id : ids) {
+        if (id == helper_)
+            continue;
+        long pid = static_cast<long>(connection_->firstLong(id, pidAtom, XA_CARDINAL).value_or(0));
+        windows.push_back({ id, connection_->title(id), pid });
+    }
+    return windows;
+}
+
+bool Desktop::activate(WindowId window)
+{
+    std::lock_guard lock(mutex_);
+    Display* display = connection_->display();
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    if (hasWindowManager()) {
+        // Source 2 says a pager asks, which focus-stealing prevention lets through.
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = connection_->atom("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = static_cast<long>(connection_->serverTime(helper_));
+        event.xclient.data.l[2] = 0;
+        XSendEvent(display, connection_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XMapRaised(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
+    XSync(display, False);
+    return true;
+}
+
+bool Desktop::iconify(WindowId window)
+{
+    std::lock_guard lock(mutex_);
+    Display* display = connection_->display();
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    bool sent = XIconifyWindow(display, window, XScreenNumberOfScreen(attributes.screen));
+    XSync(display, False);
+    return sent;
+}
+
+bool Desktop::isIconic(WindowId window)
+{
+    std::lock_guard lock(mutex_);
+    Atom wmState = connection_->atom("WM_STATE");
+    return connection_->firstLong(window, wmState, wmState) == static_cast<unsigned long>(IconicState);
+}
+
+} // namespace os2::x11

@@ -1,0 +1,60 @@
+// The desktop's top-level windows of other programs: listing them with their
+// titles and process ids, activating, iconifying and restoring them.
+//
+// Every call may come from any thread: the desktop has a connection of its
+// own and serialises its use.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace os2::x11 {
+
+class Connection;
+
+using WindowId = unsigned long;
+
+struct ClientWindow {
+    WindowId id;
+    std::string title; // UTF-8
+    long pid; // from _NET_WM_PID; 0 when the program did not set it
+};
+
+class Desktop {
+public:
+    // The process's desktop, connected on first use to $DISPLAY; nullptr
+    // when there is no display.
+    static Desktop* shared();
+
+    // A desktop of its own on the named display, for programs that watch
+    // several; nullptr when the display cannot be opened.
+    static std::unique_ptr<Desktop> connect(const char* displayName);
+    ~Desktop();
+
+    // Top-level client windows, in the window manager's order (the order in
+    // which they were mapped); without a window manager, the root's mapped
+    // children bottom to top.
+    std::vector<ClientWindow> clientWindows();
+
+    // Raises the window and gives it the focus, restoring it if iconified.
+    bool activate(WindowId window);
+    // Needs a window manager; without one nothing happens.
+    bool iconify(WindowId window);
+    bool restore(WindowId window) { return activate(window); }
+
+    // ICCCM's IconicState: the window manager shows the window as an icon.
+    bool isIconic(WindowId window);
+
+private:
+    explicit Desktop(std::unique_ptr<Connection> connection);
+    bool hasWindowManager() const;
+    void listTree(std::vector<WindowId>& out) const;
+
+    std::mutex mutex_;
+    std::unique_ptr<Connection> connection_;
+    unsigned long helper_; // an unmapped window of ours, for server times
+};
+
+} // namespace os2::x11
