@@ -4,5 +4,12 @@
 
 const DLGTEMPLATEDEF aDialogs[] = {
     { IDD_MAIN, aMainWindowItems, cMainWindowItems },
+    { IDD_ABOUT, aAboutDialogItems, cAboutDialogItems },
+    { IDD_FILE, aFileChooserDialogItems, cFileChooserDialogItems },
+    { IDD_EDITOR, aEditorChooserDialogItems, cEditorChooserDialogItems },
+    { IDD_PROGRAMS, aProgramsDialogItems, cProgramsDialogItems },
+    { IDD_ARGUMENTS, aArgumentsDialogItems, cArgumentsDialogItems },
+    { IDD_PRINTER, aPrinterDialogItems, cPrinterDialogItems },
+    { IDD_TEXOPTIONS, aTexOptionsDialogItems, cTexOptionsDialogItems },
 };
 const USHORT cDialogs = sizeof aDialogs / sizeof aDialogs[0];

@@ -13,6 +13,20 @@ extern const USHORT cDialogs;
 // One template per file; the list of them is dialogs.cpp.
 extern const DLGTITEM aMainWindowItems[];
 extern const USHORT cMainWindowItems;
+extern const DLGTITEM aAboutDialogItems[];
+extern const USHORT cAboutDialogItems;
+extern const DLGTITEM aFileChooserDialogItems[];
+extern const USHORT cFileChooserDialogItems;
+extern const DLGTITEM aEditorChooserDialogItems[];
+extern const USHORT cEditorChooserDialogItems;
+extern const DLGTITEM aProgramsDialogItems[];
+extern const USHORT cProgramsDialogItems;
+extern const DLGTITEM aArgumentsDialogItems[];
+extern const USHORT cArgumentsDialogItems;
+extern const DLGTITEM aPrinterDialogItems[];
+extern const USHORT cPrinterDialogItems;
+extern const DLGTITEM aTexOptionsDialogItems[];
+extern const USHORT cTexOptionsDialogItems;
 
 extern const MENUDEF aMenus[];
 extern const USHORT cMenus;

@@ -1,0 +1,20 @@
+// The file chooser: picks the current file, moving the process's current
+// drive and directory on the way.
+#pragma once
+
+#include <os2/os2.h>
+
+// Controls of template 1020.
+#define IDB_FILEHELP 101
+#define IDL_FILES 102
+#define IDL_DIRECTORIES 103
+#define IDE_FILENAME 104
+#define IDT_DIRECTORY 105
+
+MRESULT EXPENTRY FileChooserDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Shows the current drive and directory in pszPath (80 bytes) and in the
+// dialog, and lists the drives and subdirectories; returns 1 and changes
+// nothing when the current directory cannot be read.
+USHORT FillDirectoryList(HWND hwndDlg, PSZ pszPath);
+VOID FillFileList(HWND hwndDlg);
