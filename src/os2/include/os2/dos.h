@@ -52,3 +52,63 @@ APIRET APIENTRY DosGetInfoBlocks(PTIB* pptib, PPIB* pppib);
 
 // Memory handed out by the platform (queue elements).
 APIRET APIENTRY DosFreeMem(PVOID pb);
+
+// Drives and current directories. Drive numbers: 1 = A ... 26 = Z, 0 for the
+// current drive where a call takes one.
+APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
+APIRET APIENTRY DosSetDefaultDisk(ULONG disknum);
+APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
+APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
+
+// File attributes.
+#define FILE_NORMAL 0x0000
+#define FILE_READONLY 0x0001
+#define FILE_HIDDEN 0x0002
+#define FILE_SYSTEM 0x0004
+#define FILE_DIRECTORY 0x0010
+
+// File search.
+#define HDIR_SYSTEM ((HDIR)1)
+#define FIL_STANDARD 1
+#define CCHMAXPATHCOMP 256
+
+typedef struct _FDATE {
+    USHORT day : 5;
+    USHORT month : 4;
+    USHORT year : 7; // since 1980
+} FDATE, *PFDATE;
+
+typedef struct _FTIME {
+    USHORT twosecs : 5;
+    USHORT minutes : 6;
+    USHORT hours : 5;
+} FTIME, *PFTIME;
+
+typedef struct _FILEFINDBUF3 {
+    ULONG oNextEntryOffset; // 0 in the last entry of a call
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+    UCHAR cchName;
+    CHAR achName[CCHMAXPATHCOMP];
+} FILEFINDBUF3, *PFILEFINDBUF3;
+
+APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+    PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
+APIRET APIENTRY DosFindClose(HDIR hDir);
+
+// Program types.
+#define FAPPTYP_NOTSPEC 0x0000
+#define FAPPTYP_WINDOWCOMPAT 0x0002 // a text program in a window
+#define FAPPTYP_WINDOWAPI 0x0003 // a PM program
+#define FAPPTYP_EXETYPE 0x0003
+#define FAPPTYP_DOS 0x0020
+
+APIRET APIENTRY DosQueryAppType(PCSZ pszName, PULONG pFlags);

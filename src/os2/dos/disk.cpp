@@ -1,0 +1,47 @@
+// The current drive and the current directory of each drive.
+
+#include "dos/drives.h"
+
+#include <os2/dos.h>
+#include <os2/errors.h>
+
+#include <cstring>
+
+using os2::dos::Drives;
+
+APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical)
+{
+    if (!pdisknum || !plogical)
+        return ERROR_INVALID_PARAMETER;
+    *pdisknum = Drives::instance().currentDrive();
+    *plogical = Drives::instance().driveMap();
+    return NO_ERROR;
+}
+
+APIRET APIENTRY DosSetDefaultDisk(ULONG disknum)
+{
+    return Drives::instance().setCurrentDrive(disknum);
+}
+
+APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf)
+{
+    if (!pcbBuf || (!pBuf && *pcbBuf != 0))
+        return ERROR_INVALID_PARAMETER;
+    std::string directory;
+    if (APIRET rc = Drives::instance().currentDirectory(disknum, directory))
+        return rc;
+    ULONG needed = ULONG(directory.size() + 1);
+    if (*pcbBuf < needed) {
+        *pcbBuf = needed;
+        return ERROR_BUFFER_OVERFLOW;
+    }
+    std::memcpy(pBuf, directory.c_str(), needed);
+    return NO_ERROR;
+}
+
+APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir)
+{
+    if (!pszDir)
+        return ERROR_INVALID_PARAMETER;
+    return Drives::instance().setCurrentDirectory(pszDir);
+}

@@ -1,0 +1,248 @@
+// File search: the entries of one directory whose names match a pattern and
+// whose attributes the caller asked for, handed out a few at a time.
+
+#include "dos/drivepath.h"
+#include "dos/names.h"
+
+#include <os2/dos.h>
+#include <os2/errors.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace os2::dos;
+
+// Attributes that keep an entry out of a search unless the caller asks for them.
+constexpr ULONG selectiveAttributes = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+
+ULONG clampToUlong(long long v)
+{
+    return v < 0 ? 0 : v > 0xFFFFFFFFLL ? 0xFFFFFFFFUL : ULONG(v);
+}
+
+void setDateTime(time_t t, FDATE& date, FTIME& time)
+{
+    struct tm tm { };
+    localtime_r(&t, &tm);
+    int year = tm.tm_year + 1900;
+    if (year < 1980) {
+        date = FDATE { 1, 1, 0 };
+        time = FTIME { 0, 0, 0 };
+        return;
+    }
+    date.day = USHORT(tm.tm_mday);
+    date.month = USHORT(tm.tm_mon + 1);
+    date.year = USHORT(std::min(year - 1980, 127));
+    time.twosecs = USHORT(tm.tm_sec / 2);
+    time.minutes = USHORT(tm.tm_min);
+    time.hours = USHORT(tm.tm_hour);
+}
+
+bool inGroup(gid_t gid)
+{
+    if (gid == getegid())
+        return true;
+    int n = getgroups(0, nullptr);
+    std::vector<gid_t> groups(n > 0 ? n : 0);
+    n = getgroups(int(groups.size()), groups.data());
+    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
+}
+
+// Read-only is a property of the file, as on OS/2: the write permission of
+// the mode bits that apply to this user, even where the superuser could write
+// anyway.
+bool mayWrite(const struct stat& st)
+{
+    if (st.st_uid == geteuid())
+        return st.st_mode & S_IWUSR;
+    if (inGroup(st.st_gid))
+        return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
+
+FILEFINDBUF3 describe(const std::string& name, const std::string& linuxPath)
+{
+    FILEFINDBUF3 info {};
+    struct stat st;
+    bool followed = stat(linuxPath.c_str(), &st) == 0;
+    if (!followed && lstat(linuxPath.c_str(), &st) != 0)
+        std::memset(&st, 0, sizeof st);
+
+    // A link that leads nowhere, a device, a socket or a pipe is no file a
+    // program could work on: such entries count as system entries.
+    ULONG attr = 0;
+    if (followed && S_ISDIR(st.st_mode))
+        attr |= FILE_DIRECTORY;
+    else if (!followed || !S_ISREG(st.st_mode))
+        attr |= FILE_SYSTEM;
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        attr |= FILE_HIDDEN;
+    if (!mayWrite(st))
+        attr |= FILE_READONLY;
+    info.attrFile = attr;
+
+    if (!(attr & FILE_DIRECTORY)) {
+        info.cbFile = clampToUlong(st.st_size);
+        info.cbFileAlloc = clampToUlong((long long)st.st_blocks * 512);
+    }
+    // Linux keeps no creation time that every file system gives; the last
+    // change of the contents stands in for it.
+    setDateTime(st.st_mtime, info.fdateCreation, info.ftimeCreation);
+    setDateTime(st.st_atime, info.fdateLastAccess, info.ftimeLastAccess);
+    setDateTime(st.st_mtime, info.fdateLastWrite, info.ftimeLastWrite);
+    info.cchName = UCHAR(name.size());
+    std::memcpy(info.achName, name.c_str(), name.size() + 1);
+    return info;
+}
+
+class Search {
+public:
+    APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count)
+    {
+        if (!count || *count == 0 || !buffer)
+            return ERROR_INVALID_PARAMETER;
+        std::lock_guard lock(mutex_);
+        entries_.clear();
+        next_ = 0;
+        open_ = false;
+        if (APIRET rc = collect(spec, attributes))
+            return rc;
+        open_ = true;
+        return handOut(buffer, cb, count);
+    }
+
+    APIRET next(PVOID buffer, ULONG cb, PULONG count)
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_)
+            return ERROR_INVALID_HANDLE;
+        return handOut(buffer, cb, count);
+    }
+
+    APIRET close()
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_)
+            return ERROR_INVALID_HANDLE;
+        open_ = false;
+        entries_.clear();
+        return NO_ERROR;
+    }
+
+private:
+    APIRET collect(std::string_view spec, ULONG attributes)
+    {
+        size_t start = spec.size() >= 2 && spec[1] == ':' ? 2 : 0;
+        size_t cut = spec.find_last_of("\\/");
+        cut = cut == std::string_view::npos || cut < start ? start : cut + 1;
+        std::string_view pattern = spec.substr(cut);
+
+        DrivePath dir;
+        if (APIRET rc = resolveDrivePath(spec.substr(0, cut), dir))
+            return rc;
+        struct stat st;
+        if (!dir.exists || stat(dir.linuxPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return ERROR_PATH_NOT_FOUND;
+        if (pattern.empty())
+            return ERROR_NO_MORE_FILES;
+
+        auto add = [&](const std::string& name, const std::string& linuxPath) {
+            if (!matchesPattern(pattern, name))
+                return;
+            FILEFINDBUF3 info = describe(name, linuxPath);
+            if ((info.attrFile & selectiveAttributes & ~attributes) == 0)
+                entries_.push_back(info);
+        };
+        // A drive's root has no "." and "..", as on OS/2.
+        if (!dir.names.empty()) {
+            add(".", dir.linuxPath);
+            add("..", dir.linuxPath + "/..");
+        }
+        for (const auto& e : listDirectory(dir.linuxPath))
+            add(e.name, joinLinux(dir.linuxPath, e.linuxName));
+        return entries_.empty() ? ERROR_NO_MORE_FILES : NO_ERROR;
+    }
+
+    APIRET handOut(PVOID buffer, ULONG cb, PULONG count)
+    {
+        if (!count || *count == 0 || !buffer)
+            return ERROR_INVALID_PARAMETER;
+        if (next_ == entries_.size())
+            return ERROR_NO_MORE_FILES;
+
+        auto* out = static_cast<std::byte*>(buffer);
+        size_t offset = 0, previous = 0;
+        ULONG written = 0;
+        while (written < *count && next_ < entries_.size()) {
+            FILEFINDBUF3& info = entries_[next_];
+            size_t size = offsetof(FILEFINDBUF3, achName) + info.cchName + 1;
+            if (offset + size > cb)
+                break;
+            if (written > 0) {
+                ULONG step = ULONG(offset - previous);
+                std::memcpy(out + previous + offsetof(FILEFINDBUF3, oNextEntryOffset), &step, sizeof step);
+            }
+            info.oNextEntryOffset = 0;
+            std::memcpy(out + offset, &info, size);
+            previous = offset;
+            offset = (offset + size + alignof(FILEFINDBUF3) - 1) / alignof(FILEFINDBUF3) * alignof(FILEFINDBUF3);
+            ++written;
+            ++next_;
+        }
+        if (written == 0)
+            return ERROR_BUFFER_OVERFLOW;
+        *count = written;
+        return NO_ERROR;
+    }
+
+    std::mutex mutex_;
+    bool open_ = false;
+    std::vector<FILEFINDBUF3> entries_; // oNextEntryOffset is set when handed out
+    size_t next_ = 0;
+};
+
+// HDIR_SYSTEM: the one search of the process that needs no handle of its own.
+Search& systemSearch()
+{
+    static Search search;
+    return search;
+}
+
+} // namespace
+
+APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+    PULONG pcFileNames, ULONG ulInfoLevel)
+{
+    if (!pszFileSpec || !phdir)
+        return ERROR_INVALID_PARAMETER;
+    if (ulInfoLevel != FIL_STANDARD)
+        return ERROR_INVALID_LEVEL;
+    if (*phdir != HDIR_SYSTEM)
+        return ERROR_INVALID_HANDLE;
+    return systemSearch().first(pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames);
+}
+
+APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
+{
+    if (hDir != HDIR_SYSTEM)
+        return ERROR_INVALID_HANDLE;
+    return systemSearch().next(pfindbuf, cbfindbuf, pcFilenames);
+}
+
+APIRET APIENTRY DosFindClose(HDIR hDir)
+{
+    if (hDir != HDIR_SYSTEM)
+        return ERROR_INVALID_HANDLE;
+    return systemSearch().close();
+}

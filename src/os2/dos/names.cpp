@@ -1,0 +1,155 @@
+#include "dos/names.h"
+
+#include "cp850/cp850.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace os2::dos {
+
+namespace {
+
+// Upper case of every CP850 byte: the ASCII letters and the accented letters
+// that have an upper-case form in the code page.
+constexpr std::array<unsigned char, 256> makeUpperTable()
+{
+    std::array<unsigned char, 256> t {};
+    for (int i = 0; i < 256; ++i)
+        t[i] = static_cast<unsigned char>(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+    constexpr unsigned char pairs[][2] = {
+        { 0x81, 0x9A },
+        { 0x82, 0x90 },
+        { 0x83, 0xB6 },
+        { 0x84, 0x8E },
+        { 0x85, 0xB7 },
+        { 0x86, 0x8F },
+        { 0x87, 0x80 },
+        { 0x88, 0xD2 },
+        { 0x89, 0xD3 },
+        { 0x8A, 0xD4 },
+        { 0x8B, 0xD8 },
+        { 0x8C, 0xD7 },
+        { 0x8D, 0xDE },
+        { 0x91, 0x92 },
+        { 0x93, 0xE2 },
+        { 0x94, 0x99 },
+        { 0x95, 0xE3 },
+        { 0x96, 0xEA },
+        { 0x97, 0xEB },
+        { 0x9B, 0x9D },
+        { 0xA0, 0xB5 },
+        { 0xA1, 0xD6 },
+        { 0xA2, 0xE0 },
+        { 0xA3, 0xE9 },
+        { 0xA4, 0xA5 },
+        { 0xC6, 0xC7 },
+        { 0xD0, 0xD1 },
+        { 0xE4, 0xE5 },
+        { 0xE7, 0xE8 },
+        { 0xEC, 0xED },
+    };
+    for (const auto& p : pairs)
+        t[p[0]] = p[1];
+    return t;
+}
+
+constexpr auto upperTable = makeUpperTable();
+
+unsigned char upper(char c)
+{
+    return upperTable[static_cast<unsigned char>(c)];
+}
+
+bool matchFrom(std::string_view p, std::string_view n)
+{
+    // Iterative matching with one backtrack point: the last `*` seen.
+    size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || (p[pi] != '*' && upper(p[pi]) == upper(n[ni])))) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
+    return pi == p.size();
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+
+} // namespace
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool matchesPattern(std::string_view pattern, std::string_view name)
+{
+    if (matchFrom(pattern, name))
+        return true;
+    return pattern.ends_with(".*") && matchFrom(pattern.substr(0, pattern.size() - 2), name);
+}
+
+std::vector<DirEntry> listDirectory(const std::string& linuxDir)
+{
+    std::vector<DirEntry> entries;
+    std::unique_ptr<DIR, DirCloser> dir(opendir(linuxDir.c_str()));
+    if (!dir)
+        return entries;
+    while (const dirent* e = readdir(dir.get())) {
+        std::string_view linuxName = e->d_name;
+        if (linuxName == "." || linuxName == "..")
+            continue;
+        auto name = cp850::fromUtf8(linuxName);
+        if (!name || name->find('\\') != std::string::npos)
+            continue;
+        entries.push_back({ std::move(*name), std::string(linuxName) });
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                   [](char x, char y) { return upper(x) < upper(y); })
+            || (sameName(a.name, b.name) && a.name < b.name);
+    });
+    return entries;
+}
+
+std::string findEntry(const std::string& linuxDir, std::string_view name)
+{
+    if (name.find('\\') != std::string_view::npos || name.find('/') != std::string_view::npos)
+        return {};
+    std::string exact = cp850::toUtf8(name);
+    struct stat st;
+    if (lstat(joinLinux(linuxDir, exact).c_str(), &st) == 0)
+        return exact;
+    for (const auto& e : listDirectory(linuxDir))
+        if (sameName(e.name, name))
+            return e.linuxName;
+    return {};
+}
+
+std::string joinLinux(const std::string& dir, std::string_view name)
+{
+    std::string path = dir;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+} // namespace os2::dos

@@ -1,0 +1,74 @@
+// A temporary directory tree mapped to drives, for tests of the drive
+// services and of what is built on them.
+//
+//   C: -> <tmp>/c   Docs (Paper.TEX, .hidden, ReadOnly.txt, Müller.tex, euro€.tex, Sub, €dir), TEX
+//   D: -> <tmp>/d   Work
+//   E: -> <tmp>/missing (a drive that is not ready)
+//
+// The process starts in C:\Docs.
+#pragma once
+
+#include "dos/drives.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class DriveTree {
+public:
+    DriveTree()
+    {
+        char pattern[] = "/tmp/varek-drives-XXXXXX";
+        root_ = std::filesystem::canonical(mkdtemp(pattern)).string();
+        for (const char* dir : { "c/Docs/Sub",
+                 "c/Docs/\xE2\x82\xAC"
+                 "dir",
+                 "c/TEX", "d/Work" })
+            std::filesystem::create_directories(path(dir));
+        for (const char* file : { "c/Docs/Paper.TEX", "c/Docs/.hidden", "c/Docs/ReadOnly.txt",
+                 "c/Docs/M\xC3\xBCller.tex", "c/Docs/euro\xE2\x82\xAC.tex" })
+            std::ofstream(path(file)) << "hello";
+        chmod(path("c/Docs/ReadOnly.txt").c_str(), 0444);
+        mapDrives("C=" + path("c") + ",D=" + path("d") + ",E=" + path("missing"), "c/Docs");
+    }
+
+    ~DriveTree()
+    {
+        if (chdir("/") != 0)
+            ADD_FAILURE() << "cannot leave the tree";
+        std::filesystem::remove_all(root_);
+    }
+
+    DriveTree(const DriveTree&) = delete;
+    DriveTree& operator=(const DriveTree&) = delete;
+
+    // Maps the drives anew and starts in `start` (below the tree).
+    void mapDrives(const std::string& drives, const std::string& start)
+    {
+        setenv("OS2_DRIVES", drives.c_str(), 1);
+        if (chdir(path(start).c_str()) != 0)
+            ADD_FAILURE() << "cannot enter " << start;
+        os2::dos::Drives::instance().reconfigure();
+    }
+
+    // The Linux path of `relative` below the tree.
+    std::string path(const std::string& relative = "") const
+    {
+        return relative.empty() ? root_ : root_ + "/" + relative;
+    }
+
+    static std::string workingDirectory()
+    {
+        char buf[4096];
+        return getcwd(buf, sizeof buf) ? buf : "";
+    }
+
+private:
+    std::string root_;
+};

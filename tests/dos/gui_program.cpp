@@ -1,0 +1,8 @@
+// A program with windows, for the program type tests.
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "dos/drivepath.h"
+#include "dos/drives.h"
+
+#include <os2/dos.h>
+#include <os2/errors.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class AppType : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("OS2_DRIVES", "C=/", 1);
+        os2::dos::Drives::instance().reconfigure();
+        char pattern[] = "/tmp/varek-apptype-XXXXXX";
+        dir_ = std::filesystem::canonical(mkdtemp(pattern)).string();
+    }
+
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // A file of the given contents; its drive path.
+    std::string file(const std::string& name, const std::string& contents)
+    {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << contents;
+        return drivePath(dir_ + "/" + name);
+    }
+
+    static std::string drivePath(const std::string& linuxPath)
+    {
+        std::string path;
+        EXPECT_EQ(os2::dos::toDrivePath(linuxPath, path), NO_ERROR) << linuxPath;
+        return path;
+    }
+
+    static APIRET query(const std::string& drivePath, ULONG* flags)
+    {
+        *flags = 0xDEAD;
+        return DosQueryAppType(drivePath.c_str(), flags);
+    }
+
+    std::string dir_;
+};
+
+} // namespace
+
+TEST_F(AppType, ProgramsByTheirHeaders)
+{
+    struct Case {
+        std::string program;
+        APIRET rc;
+        ULONG flags;
+    } cases[] = {
+        { drivePath(GUI_PROGRAM), NO_ERROR, FAPPTYP_WINDOWAPI },
+        { drivePath(TEXT_PROGRAM), NO_ERROR, FAPPTYP_WINDOWCOMPAT },
+        { file("run.sh", "#!/bin/sh\necho hi\n"), NO_ERROR, FAPPTYP_WINDOWCOMPAT },
+        { file("GAME.EXE", std::string("MZ\x90\0\x03\0\0\0", 8)), NO_ERROR, FAPPTYP_DOS },
+    };
+    for (const auto& c : cases) {
+        ULONG flags;
+        EXPECT_EQ(query(c.program, &flags), c.rc) << c.program;
+        EXPECT_EQ(flags, c.flags) << c.program;
+    }
+}
+
+TEST_F(AppType, SystemPrograms)
+{
+    for (const char* gui : { "/usr/bin/xterm", "/usr/bin/xmessage" }) {
+        if (access(gui, X_OK) != 0)
+            continue;
+        ULONG flags;
+        EXPECT_EQ(query(drivePath(gui), &flags), NO_ERROR) << gui;
+        EXPECT_EQ(flags, FAPPTYP_WINDOWAPI) << gui;
+    }
+    ULONG flags;
+    EXPECT_EQ(query("C:\\BIN\\SH", &flags), NO_ERROR); // found without regard to case
+    EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
+}
+
+TEST_F(AppType, WhatIsNoProgram)
+{
+    struct Case {
+        std::string name;
+        APIRET rc;
+    } cases[] = {
+        { file("PAPER.TEX", "\\documentclass{article}\n"), ERROR_INVALID_EXE_SIGNATURE },
+        { file("EMPTY", ""), ERROR_INVALID_EXE_SIGNATURE },
+        { file("CUT",
+              "\x7f"
+              "ELF\x02"),
+            ERROR_INVALID_EXE_SIGNATURE },
+        { file("M", "M"), ERROR_INVALID_EXE_SIGNATURE },
+        { drivePath(dir_) + "\\MISSING.EXE", ERROR_FILE_NOT_FOUND },
+        { drivePath(dir_) + "\\NOWHERE\\TEX.EXE", ERROR_PATH_NOT_FOUND },
+        { drivePath(dir_), ERROR_ACCESS_DENIED },
+        { "Q:\\TEX.EXE", ERROR_INVALID_DRIVE },
+    };
+    for (const auto& c : cases) {
+        ULONG flags;
+        EXPECT_EQ(query(c.name, &flags), c.rc) << c.name;
+    }
+}
+
+TEST_F(AppType, ObjectFileIsNoProgram)
+{
+    // An ELF file that is neither a program nor a library: a relocatable object.
+    std::string elf(64, '\0');
+    elf.replace(0, 4,
+        "\x7f"
+        "ELF");
+    elf[4] = 2; // 64 bits
+    elf[5] = 1; // little-endian
+    elf[6] = 1; // version
+    elf[16] = 1; // ET_REL
+    ULONG flags;
+    EXPECT_EQ(query(file("x.o", elf), &flags), ERROR_INVALID_EXE_SIGNATURE);
+    elf[16] = 2; // ET_EXEC, without program headers: a text program
+    EXPECT_EQ(query(file("x", elf), &flags), NO_ERROR);
+    EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
+}

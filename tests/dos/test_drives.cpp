@@ -1,0 +1,234 @@
+#include "dos/drivepath.h"
+#include "dos/drivetree.h"
+
+#include <os2/dos.h>
+#include <os2/errors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string currentDir(ULONG drive = 0, APIRET* rc = nullptr)
+{
+    BYTE buf[256];
+    ULONG cb = sizeof buf;
+    APIRET r = DosQueryCurrentDir(drive, buf, &cb);
+    if (rc)
+        *rc = r;
+    return r == NO_ERROR ? reinterpret_cast<char*>(buf) : "<error>";
+}
+
+ULONG currentDisk()
+{
+    ULONG disk = 0, map = 0;
+    EXPECT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+    return disk;
+}
+
+ULONG driveMap()
+{
+    ULONG disk = 0, map = 0;
+    EXPECT_EQ(DosQueryCurrentDisk(&disk, &map), NO_ERROR);
+    return map;
+}
+
+constexpr ULONG bit(char letter)
+{
+    return 1UL << (letter - 'A');
+}
+
+} // namespace
+
+TEST(Drives, StartOnTheDriveThatHoldsTheWorkingDirectoryMostClosely)
+{
+    DriveTree tree;
+    EXPECT_EQ(driveMap(), bit('C') | bit('D') | bit('E'));
+    EXPECT_EQ(currentDisk(), 3u);
+    EXPECT_EQ(currentDir(), "Docs");
+    EXPECT_EQ(currentDir(4), "");
+
+    tree.mapDrives("C=" + tree.path("c") + ",F=" + tree.path("c/Docs"), "c/Docs/Sub");
+    EXPECT_EQ(driveMap(), bit('C') | bit('F'));
+    EXPECT_EQ(currentDisk(), 6u);
+    EXPECT_EQ(currentDir(), "Sub");
+    EXPECT_EQ(currentDir(3), "");
+}
+
+TEST(Drives, DefaultMapIsRootAndHome)
+{
+    DriveTree tree;
+    unsetenv("OS2_DRIVES");
+    setenv("HOME", tree.path("d").c_str(), 1);
+    ASSERT_EQ(chdir(tree.path("d/Work").c_str()), 0);
+    os2::dos::Drives::instance().reconfigure();
+    EXPECT_EQ(driveMap(), bit('C') | bit('H'));
+    EXPECT_EQ(currentDisk(), 8u);
+    EXPECT_EQ(currentDir(), "Work");
+}
+
+TEST(Drives, BadEntriesOfTheMapAreLeftOut)
+{
+    DriveTree tree;
+    tree.mapDrives("C=" + tree.path("c") + ",x,Q=relative,7=/tmp,d=" + tree.path("d"), "d");
+    EXPECT_EQ(driveMap(), bit('C') | bit('D'));
+    EXPECT_EQ(currentDisk(), 4u);
+}
+
+TEST(Drives, SetDefaultDisk)
+{
+    DriveTree tree;
+    EXPECT_EQ(DosSetDefaultDisk(0), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(DosSetDefaultDisk(26), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(DosSetDefaultDisk(27), ERROR_INVALID_DRIVE);
+    EXPECT_EQ(currentDisk(), 3u);
+
+    ASSERT_EQ(DosSetCurrentDir("D:\\WORK"), NO_ERROR);
+    EXPECT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+    EXPECT_EQ(currentDisk(), 4u);
+    EXPECT_EQ(currentDir(), "Work");
+    EXPECT_EQ(DriveTree::workingDirectory(), tree.path("d/Work"));
+
+    // A drive that is not ready can be made current, but not read.
+    EXPECT_EQ(DosSetDefaultDisk(5), NO_ERROR);
+    APIRET rc = NO_ERROR;
+    currentDir(0, &rc);
+    EXPECT_EQ(rc, ERROR_NOT_READY);
+    EXPECT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+    EXPECT_EQ(DriveTree::workingDirectory(), tree.path("c/Docs"));
+}
+
+TEST(Drives, SetCurrentDir)
+{
+    struct Case {
+        const char* from; // current directory of C: before
+        const char* dir;
+        APIRET rc;
+        const char* after; // current directory of C: after
+    } cases[] = {
+        { "Docs", "sub", NO_ERROR, "Docs\\Sub" },
+        { "Docs", "SUB\\", NO_ERROR, "Docs\\Sub" },
+        { "Docs", "..", NO_ERROR, "" },
+        { "Docs", ".", NO_ERROR, "Docs" },
+        { "Docs", "\\", NO_ERROR, "" },
+        { "Docs", "..\\tex", NO_ERROR, "TEX" },
+        { "Docs", "/docs/sub/../SUB", NO_ERROR, "Docs\\Sub" },
+        { "Docs", "c:\\Tex", NO_ERROR, "TEX" },
+        { "", "..", ERROR_PATH_NOT_FOUND, "" },
+        { "Docs", "\\..", ERROR_PATH_NOT_FOUND, "Docs" },
+        { "Docs", "Paper.TEX", ERROR_PATH_NOT_FOUND, "Docs" },
+        { "Docs", "Nowhere", ERROR_PATH_NOT_FOUND, "Docs" },
+        { "Docs", "Nowhere\\Sub", ERROR_PATH_NOT_FOUND, "Docs" },
+        { "Docs", "E:\\", ERROR_NOT_READY, "Docs" },
+        { "Docs", "Q:\\", ERROR_INVALID_DRIVE, "Docs" },
+    };
+    DriveTree tree;
+    for (const auto& c : cases) {
+        ASSERT_EQ(DosSetCurrentDir(("\\" + std::string(c.from)).c_str()), NO_ERROR);
+        EXPECT_EQ(DosSetCurrentDir(c.dir), c.rc) << c.dir;
+        EXPECT_EQ(currentDir(), c.after) << c.dir;
+        std::string linux = *c.after ? tree.path("c/" + std::string(c.after)) : tree.path("c");
+        std::replace(linux.begin(), linux.end(), '\\', '/');
+        EXPECT_EQ(DriveTree::workingDirectory(), linux) << c.dir;
+    }
+}
+
+TEST(Drives, SetCurrentDirOfAnotherDriveKeepsTheCurrentDrive)
+{
+    DriveTree tree;
+    EXPECT_EQ(DosSetCurrentDir("D:work"), NO_ERROR);
+    EXPECT_EQ(currentDisk(), 3u);
+    EXPECT_EQ(currentDir(), "Docs");
+    EXPECT_EQ(currentDir(4), "Work");
+    EXPECT_EQ(DriveTree::workingDirectory(), tree.path("c/Docs"));
+}
+
+TEST(Drives, QueryCurrentDirOverflowWritesNothing)
+{
+    DriveTree tree;
+    ASSERT_EQ(DosSetCurrentDir("Sub"), NO_ERROR); // "Docs\Sub": 9 bytes
+    BYTE buf[32];
+    std::memset(buf, 'X', sizeof buf);
+    ULONG cb = 8;
+    EXPECT_EQ(DosQueryCurrentDir(0, buf, &cb), ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(cb, 9u);
+    for (BYTE b : buf)
+        EXPECT_EQ(b, 'X');
+    cb = 9;
+    EXPECT_EQ(DosQueryCurrentDir(0, buf, &cb), NO_ERROR);
+    EXPECT_STREQ(reinterpret_cast<char*>(buf), "Docs\\Sub");
+    EXPECT_EQ(buf[9], 'X');
+
+    cb = sizeof buf;
+    EXPECT_EQ(DosQueryCurrentDir(5, buf, &cb), ERROR_NOT_READY);
+    EXPECT_EQ(DosQueryCurrentDir(17, buf, &cb), ERROR_INVALID_DRIVE);
+}
+
+TEST(DrivePath, ToLinux)
+{
+    DriveTree tree;
+    ASSERT_EQ(DosSetCurrentDir("D:\\Work"), NO_ERROR);
+    struct Case {
+        const char* drivePath;
+        APIRET rc;
+        std::string linux;
+    } cases[] = {
+        { "C:\\docs\\paper.tex", NO_ERROR, tree.path("c/Docs/Paper.TEX") },
+        { "C:\\DOCS\\NEW.TEX", NO_ERROR, tree.path("c/Docs/NEW.TEX") },
+        { "c:/docs/sub/", NO_ERROR, tree.path("c/Docs/Sub") },
+        { "C:\\", NO_ERROR, tree.path("c") },
+        { "sub\\x.tex", NO_ERROR, tree.path("c/Docs/Sub/x.tex") },
+        { "..\\tex", NO_ERROR, tree.path("c/TEX") },
+        { "D:x.tex", NO_ERROR, tree.path("d/Work/x.tex") },
+        { "C:\\Docs\\m\x81ller.TEX", NO_ERROR, tree.path("c/Docs/M\xC3\xBCller.tex") },
+        { "C:\\Docs\\M\x9A"
+          "LLER.TEX",
+            NO_ERROR, tree.path("c/Docs/M\xC3\xBCller.tex") },
+        { "C:\\Docs\\\x9Cnew", NO_ERROR, tree.path("c/Docs/\xC2\xA3new") },
+        { "C:\\Nowhere\\x.tex", ERROR_PATH_NOT_FOUND, "" },
+        { "C:\\Docs\\Paper.TEX\\x", ERROR_PATH_NOT_FOUND, "" },
+        { "C:\\..", ERROR_PATH_NOT_FOUND, "" },
+        { "E:\\x", ERROR_NOT_READY, "" },
+        { "Q:\\x", ERROR_INVALID_DRIVE, "" },
+    };
+    for (const auto& c : cases) {
+        std::string linux;
+        EXPECT_EQ(os2::dos::toLinuxPath(c.drivePath, linux), c.rc) << c.drivePath;
+        if (c.rc == NO_ERROR) {
+            EXPECT_EQ(linux, c.linux) << c.drivePath;
+        }
+    }
+}
+
+TEST(DrivePath, ToDrivePath)
+{
+    DriveTree tree;
+    tree.mapDrives("C=" + tree.path("c") + ",D=" + tree.path("d") + ",F=" + tree.path("c/Docs"), "c");
+    struct Case {
+        std::string linux;
+        APIRET rc;
+        const char* drivePath;
+    } cases[] = {
+        { tree.path("c"), NO_ERROR, "C:\\" },
+        { tree.path("c/TEX/a.tex"), NO_ERROR, "C:\\TEX\\a.tex" },
+        { tree.path("c/Docs/M\xC3\xBCller.tex"), NO_ERROR, "F:\\M\x81ller.tex" },
+        { tree.path("c/Docs/../d/Work/"), NO_ERROR, "C:\\d\\Work" },
+        { tree.path("c/Docs/../../d/Work/"), NO_ERROR, "D:\\Work" },
+        { tree.path("cc/x"), ERROR_PATH_NOT_FOUND, "" },
+        { "/elsewhere", ERROR_PATH_NOT_FOUND, "" },
+        { "relative/x", ERROR_PATH_NOT_FOUND, "" },
+        { tree.path("c/euro\xE2\x82\xAC.tex"), ERROR_INVALID_NAME, "" },
+        { tree.path("c/back\\slash"), ERROR_INVALID_NAME, "" },
+    };
+    for (const auto& c : cases) {
+        std::string drivePath;
+        EXPECT_EQ(os2::dos::toDrivePath(c.linux, drivePath), c.rc) << c.linux;
+        if (c.rc == NO_ERROR) {
+            EXPECT_EQ(drivePath, c.drivePath) << c.linux;
+        }
+    }
+}

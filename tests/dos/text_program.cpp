@@ -1,0 +1,8 @@
+// A program without windows, for the program type tests.
+#include <cstdio>
+
+int main()
+{
+    std::puts("text");
+    return 0;
+}
