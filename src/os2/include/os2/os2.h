@@ -8,3 +8,4 @@
 #include "pm.h"
 #include "dos.h"
 #include "prf.h"
+#include "hlp.h"
