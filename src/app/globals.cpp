@@ -6,6 +6,7 @@ HWND hwndHelp;
 CHAR szCaption[CCHTEXT];
 CHAR szScratch[CCHTEXT];
 CHAR szCurrentFile[CCHTEXT];
+PCSZ pszRefusedStartupFile;
 
 HMTX hmtxFlags;
 HMTX hmtxDispatch;
@@ -16,3 +17,9 @@ HMTX hmtxPrint;
 HMTX hmtxPrescan;
 
 HQUEUE hqTerm;
+
+JobSlot jobEdit = {JOB_EDIT, 0, 0, 0, "", "", ""};
+JobSlot jobTex = {JOB_TEX, 0, 0, 0, "", "", ""};
+JobSlot jobPreview = {JOB_PREVIEW, 0, 0, 0, "", "", ""};
+JobSlot jobPrint = {JOB_PRINT, 0, 0, 0, "", "", ""};
+JobSlot jobPrescan = {JOB_PRESCAN, 0, 0, 0, "", "", ""};

@@ -17,6 +17,11 @@ extern CHAR szCaption[CCHTEXT];
 extern CHAR szScratch[CCHTEXT];  // main thread only
 extern CHAR szCurrentFile[CCHTEXT];
 
+// The command-line argument when it was too long for szCurrentFile, which
+// then stays empty; NULL otherwise. LoadSettings reports it as an unusable
+// start-up file.
+extern PCSZ pszRefusedStartupFile;
+
 extern HMTX hmtxFlags;
 extern HMTX hmtxDispatch;
 extern HMTX hmtxEdit;
@@ -26,3 +31,28 @@ extern HMTX hmtxPrint;
 extern HMTX hmtxPrescan;
 
 extern HQUEUE hqTerm;  // the termination queue, 0 until created; guarded by hmtxFlags
+
+// A job's slot: the session it runs and the inputs the window gave it. The
+// job code names the job in the job-ended message and, but for the Prescan
+// job, is the id of the job's status field.
+enum { JOB_PRESCAN = 99, JOB_EDIT = 112, JOB_TEX = 113, JOB_PREVIEW = 114, JOB_PRINT = 115 };
+
+struct JobSlot {
+    const USHORT usJobCode;
+    ULONG idSession;  // 0 when the slot is idle; guarded by the slot's mutex
+    ULONG ulResult;   // of the last ended session; guarded by the slot's mutex
+    ULONG fRunning;   // guarded by hmtxFlags
+    CHAR szProgram[CCHTEXT];
+    CHAR szTemplate[CCHTEXT];
+    CHAR szFile[CCHTEXT];
+};
+
+extern JobSlot jobEdit;
+extern JobSlot jobTex;
+extern JobSlot jobPreview;
+extern JobSlot jobPrint;
+extern JobSlot jobPrescan;
+
+// The main client's window procedure and the start-up that creates it.
+MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL InitMainWindow(VOID);
