@@ -18,8 +18,8 @@ HMTX hmtxPrescan;
 
 HQUEUE hqTerm;
 
-JobSlot jobEdit = {JOB_EDIT, 0, 0, 0, "", "", ""};
-JobSlot jobTex = {JOB_TEX, 0, 0, 0, "", "", ""};
-JobSlot jobPreview = {JOB_PREVIEW, 0, 0, 0, "", "", ""};
-JobSlot jobPrint = {JOB_PRINT, 0, 0, 0, "", "", ""};
-JobSlot jobPrescan = {JOB_PRESCAN, 0, 0, 0, "", "", ""};
+JobSlot jobEdit = { JOB_EDIT, 0, 0, 0, "", "", "" };
+JobSlot jobTex = { JOB_TEX, 0, 0, 0, "", "", "" };
+JobSlot jobPreview = { JOB_PREVIEW, 0, 0, 0, "", "", "" };
+JobSlot jobPrint = { JOB_PRINT, 0, 0, 0, "", "", "" };
+JobSlot jobPrescan = { JOB_PRESCAN, 0, 0, 0, "", "", "" };

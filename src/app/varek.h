@@ -12,9 +12,9 @@ enum { CCHTEXT = 80, CCHMESSAGE = 160 };
 
 extern HAB hab;
 extern HWND hwndFrame;
-extern HWND hwndHelp;  // 0 when the program runs without help
+extern HWND hwndHelp; // 0 when the program runs without help
 extern CHAR szCaption[CCHTEXT];
-extern CHAR szScratch[CCHTEXT];  // main thread only
+extern CHAR szScratch[CCHTEXT]; // main thread only
 extern CHAR szCurrentFile[CCHTEXT];
 
 // The command-line argument when it was too long for szCurrentFile, which
@@ -30,7 +30,7 @@ extern HMTX hmtxPreview;
 extern HMTX hmtxPrint;
 extern HMTX hmtxPrescan;
 
-extern HQUEUE hqTerm;  // the termination queue, 0 until created; guarded by hmtxFlags
+extern HQUEUE hqTerm; // the termination queue, 0 until created; guarded by hmtxFlags
 
 // A job's slot: the session it runs and the inputs the window gave it. The
 // job code names the job in the job-ended message and, but for the Prescan
@@ -39,9 +39,9 @@ enum { JOB_PRESCAN = 99, JOB_EDIT = 112, JOB_TEX = 113, JOB_PREVIEW = 114, JOB_P
 
 struct JobSlot {
     const USHORT usJobCode;
-    ULONG idSession;  // 0 when the slot is idle; guarded by the slot's mutex
-    ULONG ulResult;   // of the last ended session; guarded by the slot's mutex
-    ULONG fRunning;   // guarded by hmtxFlags
+    ULONG idSession; // 0 when the slot is idle; guarded by the slot's mutex
+    ULONG ulResult; // of the last ended session; guarded by the slot's mutex
+    ULONG fRunning; // guarded by hmtxFlags
     CHAR szProgram[CCHTEXT];
     CHAR szTemplate[CCHTEXT];
     CHAR szFile[CCHTEXT];
