@@ -19,7 +19,7 @@ void PrintTo(XServer::WindowManager wm, std::ostream* out)
 {
     *out << (wm == XServer::WindowManager::none ? "bare Xvfb" : "openbox");
 }
-}  // namespace testing_x11
+} // namespace testing_x11
 
 using os2::x11::ClientWindow;
 using os2::x11::Desktop;

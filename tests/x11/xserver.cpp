@@ -141,6 +141,8 @@ pid_t XServer::spawn(const std::vector<std::string>& argv, const std::vector<std
 {
     std::vector<std::string> env = extraEnv;
     env.push_back("DISPLAY=" + display_);
+    // Qt programs would otherwise take the tests' offscreen platform.
+    env.push_back("QT_QPA_PLATFORM=xcb");
     pid_t pid = spawnWith(argv, env, nullptr);
     if (pid > 0)
         children_.push_back(pid);

@@ -22,7 +22,8 @@ public:
 
     const std::string& display() const { return display_; }
 
-    // Starts a program on this display; it is ended with the server.
+    // Starts a program on this display (Qt programs on xcb); it is ended with
+    // the server.
     pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
     // Ends a program started by spawn and reaps it.
     void stop(pid_t pid);
