@@ -9,3 +9,4 @@
 #include "dos.h"
 #include "prf.h"
 #include "hlp.h"
+#include "que.h"

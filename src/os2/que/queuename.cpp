@@ -1,0 +1,57 @@
+#include "que/queuename.h"
+
+#include "cp850/cp850.h"
+
+#include <os2/errors.h>
+
+#include <cerrno>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <vector>
+
+namespace os2::que {
+
+PathResult socketPath(const char* name, bool createFolders)
+{
+    if (!name)
+        return { {}, ERROR_INVALID_NAME };
+    // OS/2 names are case-insensitive: one spelling on disk for all of them.
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+
+    std::vector<std::string_view> parts;
+    std::string_view rest(upper);
+    while (!rest.empty() || parts.empty()) {
+        size_t cut = rest.find_first_of("\\/");
+        parts.push_back(rest.substr(0, cut));
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (cut != std::string_view::npos && rest.empty())
+            parts.push_back({});
+    }
+    // "\QUEUES\NAME" at least: an empty first part (the leading separator),
+    // "QUEUES", then one or more names.
+    if (parts.size() < 3 || !parts[0].empty() || parts[1] != "QUEUES")
+        return { {}, ERROR_INVALID_NAME };
+    for (size_t i = 2; i < parts.size(); ++i)
+        if (parts[i].empty() || parts[i] == "." || parts[i] == "..")
+            return { {}, ERROR_INVALID_NAME };
+
+    PathResult runtime = runtimeDirectory();
+    if (runtime.error)
+        return runtime;
+    std::string path = runtime.path;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (createFolders && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return { {}, ERROR_PATH_NOT_FOUND };
+        path += '/';
+        path += cp850::toUtf8(parts[i]);
+    }
+    if (path.size() >= sizeof(sockaddr_un::sun_path))
+        return { {}, ERROR_FILENAME_EXCED_RANGE };
+    return { path };
+}
+
+} // namespace os2::que

@@ -1,0 +1,14 @@
+// Where a queue's socket lives: \QUEUES\X\Y.QUE is <runtime>/QUEUES/X/Y.QUE.
+#pragma once
+
+#include "que/runtimedir.h"
+
+namespace os2::que {
+
+// The socket path of a queue name (CP850, "\" or "/" separated, case
+// ignored). Invalid names fail with ERROR_INVALID_NAME, names too long for a
+// socket with ERROR_FILENAME_EXCED_RANGE. With createFolders the folders
+// below the runtime directory are made (mode 0700) where missing.
+PathResult socketPath(const char* name, bool createFolders);
+
+} // namespace os2::que

@@ -1,0 +1,326 @@
+// Named queues as Unix datagram sockets. The kernel hands each datagram to
+// exactly one of the threads waiting in recv, in the order they were sent, so
+// several readers need no locking of their own; shutdown() wakes them all
+// when the queue is closed.
+
+#include "que/element.h"
+#include "que/fd.h"
+#include "que/queuename.h"
+
+#include "cp850/cp850.h"
+#include "dos/memory.h"
+#include "trace/trace.h"
+
+#include <os2/dos.h>
+#include <os2/errors.h>
+#include <os2/que.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace os2::que {
+namespace {
+
+struct Queue {
+    UniqueFd fd;
+    sockaddr_un address {};
+    std::string name; // as the caller gave it, for the trace
+    bool owned = false; // created here: may be read, and is removed on close
+    ino_t inode = 0; // of the socket file this process bound
+    std::atomic<bool> closed = false;
+};
+
+class QueueTable {
+public:
+    HQUEUE add(std::shared_ptr<Queue> queue)
+    {
+        std::lock_guard lock(mutex_);
+        while (next_ == 0 || queues_.count(next_))
+            ++next_;
+        HQUEUE handle = next_++;
+        queues_.emplace(handle, std::move(queue));
+        return handle;
+    }
+    std::shared_ptr<Queue> find(HQUEUE handle)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = queues_.find(handle);
+        return it == queues_.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<Queue> remove(HQUEUE handle)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = queues_.find(handle);
+        if (it == queues_.end())
+            return nullptr;
+        std::shared_ptr<Queue> queue = std::move(it->second);
+        queues_.erase(it);
+        return queue;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<HQUEUE, std::shared_ptr<Queue>> queues_;
+    HQUEUE next_ = 1;
+};
+
+QueueTable& table()
+{
+    static QueueTable instance;
+    return instance;
+}
+
+void traceResult(const char* op, const char* name, HQUEUE handle, APIRET result)
+{
+    if (!trace::enabled(trace::Channel::queue))
+        return;
+    trace::Event event(trace::Channel::queue);
+    event.text("op", op);
+    if (name)
+        event.text("name", cp850::toUtf8(name));
+    event.number("handle", handle).number("result", result).write();
+}
+
+bool isLive(const sockaddr_un& address)
+{
+    UniqueFd probe(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    return probe && connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+// Binds the queue's socket. A socket file whose owner is gone is replaced;
+// the folder's lock keeps two processes from both taking it over.
+APIRET bindQueue(Queue& queue, const std::string& path)
+{
+    std::string folder = path.substr(0, path.rfind('/'));
+    UniqueFd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd || flock(folderFd.get(), LOCK_EX) != 0)
+        return ERROR_PATH_NOT_FOUND;
+    const sockaddr* address = reinterpret_cast<const sockaddr*>(&queue.address);
+    if (bind(queue.fd.get(), address, sizeof queue.address) != 0) {
+        if (errno != EADDRINUSE)
+            return ERROR_ACCESS_DENIED;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+            return ERROR_ACCESS_DENIED;
+        if (isLive(queue.address))
+            return ERROR_QUE_DUPLICATE;
+        if (unlink(path.c_str()) != 0 || bind(queue.fd.get(), address, sizeof queue.address) != 0)
+            return ERROR_ACCESS_DENIED;
+    }
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0)
+        queue.inode = st.st_ino;
+    return NO_ERROR;
+}
+
+APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
+{
+    if (!phq || priority != QUE_FIFO)
+        return ERROR_INVALID_PARAMETER;
+    PathResult path = socketPath(pszName, true);
+    if (path.error)
+        return path.error;
+    auto queue = std::make_shared<Queue>();
+    queue->address = *socketAddress(path.path);
+    queue->name = pszName;
+    queue->owned = true;
+    queue->fd.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!queue->fd)
+        return ERROR_TOO_MANY_OPEN_FILES;
+    int on = 1;
+    if (setsockopt(queue->fd.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0)
+        return ERROR_ACCESS_DENIED;
+    if (APIRET rc = bindQueue(*queue, path.path))
+        return rc;
+    *phq = table().add(std::move(queue));
+    return NO_ERROR;
+}
+
+APIRET openQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
+{
+    if (!phq)
+        return ERROR_INVALID_PARAMETER;
+    PathResult path = socketPath(pszName, false);
+    if (path.error)
+        return path.error == ERROR_ACCESS_DENIED ? path.error : ERROR_QUE_NAME_NOT_EXIST;
+    auto queue = std::make_shared<Queue>();
+    queue->address = *socketAddress(path.path);
+    queue->name = pszName;
+    queue->fd.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!queue->fd)
+        return ERROR_TOO_MANY_OPEN_FILES;
+    if (connect(queue->fd.get(), reinterpret_cast<const sockaddr*>(&queue->address), sizeof queue->address) != 0)
+        return ERROR_QUE_NAME_NOT_EXIST;
+    // A datagram socket does not tell who bound it.
+    if (ppid)
+        *ppid = 0;
+    *phq = table().add(std::move(queue));
+    return NO_ERROR;
+}
+
+struct Received {
+    APIRET error = NO_ERROR;
+    ULONG request = 0;
+    PID pid = 0;
+    std::vector<char> data;
+};
+
+Received failure(APIRET error)
+{
+    Received received;
+    received.error = error;
+    return received;
+}
+
+Received receive(Queue& queue)
+{
+    std::vector<char> buffer(sizeof(ULONG) + kMaxElementData);
+    for (;;) {
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        iovec part { buffer.data(), buffer.size() };
+        msghdr message {};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(queue.fd.get(), &message, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (queue.closed)
+            return failure(ERROR_QUE_INVALID_HANDLE);
+        if (n <= 0)
+            return failure(ERROR_QUE_INVALID_HANDLE);
+        // Datagrams that are no elements of ours are dropped.
+        if (static_cast<size_t>(n) < sizeof(ULONG) || (message.msg_flags & MSG_TRUNC))
+            continue;
+        Received element;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
+                ucred credentials;
+                std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
+                element.pid = static_cast<PID>(credentials.pid);
+            }
+        std::memcpy(&element.request, buffer.data(), sizeof element.request);
+        element.data.assign(buffer.begin() + sizeof(ULONG), buffer.begin() + n);
+        return element;
+    }
+}
+
+APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement, BOOL fWait,
+    PBYTE ppriority, HEV hsem)
+{
+    if (!pRequest || !pcbData || !ppbuf || ulElement != 0 || fWait != DCWW_WAIT || hsem)
+        return ERROR_INVALID_PARAMETER;
+    std::shared_ptr<Queue> queue = table().find(hq);
+    if (!queue)
+        return ERROR_QUE_INVALID_HANDLE;
+    if (!queue->owned)
+        return ERROR_ACCESS_DENIED;
+    Received element = receive(*queue);
+    if (element.error)
+        return element.error;
+    PVOID block = dos::allocMem(element.data.empty() ? 1 : element.data.size());
+    if (!block)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    std::memcpy(block, element.data.data(), element.data.size());
+    pRequest->pid = element.pid;
+    pRequest->ulData = element.request;
+    *pcbData = static_cast<ULONG>(element.data.size());
+    *ppbuf = block;
+    if (ppriority)
+        *ppriority = 0;
+    return NO_ERROR;
+}
+
+APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG ulPriority)
+{
+    if ((cbData && !pbData) || ulPriority > 15)
+        return ERROR_INVALID_PARAMETER;
+    if (cbData > kMaxElementData)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    std::shared_ptr<Queue> queue = table().find(hq);
+    if (!queue)
+        return ERROR_QUE_INVALID_HANDLE;
+    return sendElement(queue->fd.get(), queue->address, ulRequest, pbData, cbData) ? ERROR_QUE_INVALID_HANDLE
+                                                                                   : NO_ERROR;
+}
+
+APIRET closeQueue(HQUEUE hq)
+{
+    std::shared_ptr<Queue> queue = table().remove(hq);
+    if (!queue)
+        return ERROR_QUE_INVALID_HANDLE;
+    if (queue->owned) {
+        queue->closed = true;
+        // Wakes every reader still waiting; the descriptor itself closes
+        // when the last of them lets go of the queue.
+        shutdown(queue->fd.get(), SHUT_RDWR);
+        struct stat st;
+        if (lstat(queue->address.sun_path, &st) == 0 && st.st_ino == queue->inode)
+            unlink(queue->address.sun_path);
+    }
+    return NO_ERROR;
+}
+
+} // namespace
+} // namespace os2::que
+
+using namespace os2::que;
+
+APIRET APIENTRY DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
+{
+    APIRET rc = createQueue(phq, priority, pszName);
+    traceResult("create", pszName, rc ? 0 : *phq, rc);
+    return rc;
+}
+
+APIRET APIENTRY DosOpenQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
+{
+    APIRET rc = openQueue(ppid, phq, pszName);
+    traceResult("open", pszName, rc ? 0 : *phq, rc);
+    return rc;
+}
+
+APIRET APIENTRY DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG ulPriority)
+{
+    APIRET rc = writeQueue(hq, ulRequest, cbData, pbData, ulPriority);
+    if (os2::trace::enabled(os2::trace::Channel::queue))
+        os2::trace::Event(os2::trace::Channel::queue)
+            .text("op", "write")
+            .number("handle", hq)
+            .number("request", ulRequest)
+            .number("length", cbData)
+            .number("result", rc)
+            .write();
+    return rc;
+}
+
+APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement,
+    BOOL fWait, PBYTE ppriority, HEV hsem)
+{
+    APIRET rc = readQueue(hq, pRequest, pcbData, ppbuf, ulElement, fWait, ppriority, hsem);
+    if (os2::trace::enabled(os2::trace::Channel::queue)) {
+        os2::trace::Event event(os2::trace::Channel::queue);
+        event.text("op", "read").number("handle", hq);
+        if (!rc)
+            event.number("pid", pRequest->pid).number("request", pRequest->ulData).number("length", *pcbData);
+        event.number("result", rc).write();
+    }
+    return rc;
+}
+
+APIRET APIENTRY DosCloseQueue(HQUEUE hq)
+{
+    APIRET rc = closeQueue(hq);
+    traceResult("close", nullptr, hq, rc);
+    return rc;
+}
