@@ -10,3 +10,4 @@
 #include "prf.h"
 #include "hlp.h"
 #include "que.h"
+#include "ses.h"

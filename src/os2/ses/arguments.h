@@ -1,0 +1,30 @@
+// A session's parameter string as the program's arguments. No shell ever sees
+// it: what the user typed cannot run anything else.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os2::ses {
+
+// Blanks and tabs separate arguments; double quotes group (and are removed),
+// so "a b" is one argument and "" an empty one. No other character is
+// special.
+std::vector<std::string> splitArguments(std::string_view inputs);
+
+} // namespace os2::ses
+
+#include <os2/base.h>
+
+namespace os2::ses {
+
+// The Linux path of a program name (a drive path, CP850).
+APIRET programPath(std::string_view name, std::string& path);
+
+// An argument as the program gets it: a drive path ("C:\DOCS\A.TEX",
+// "C:/DOCS/A.TEX") becomes its Linux path; anything else is only converted
+// from CP850.
+APIRET linuxArgument(std::string_view argument, std::string& translated);
+
+} // namespace os2::ses

@@ -1,0 +1,62 @@
+#include "ses/helper/child.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace os2::ses {
+
+pid_t startChild(const std::vector<std::string>& command, const ChildSetup& setup, int& error)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    // The exec's failure comes back on a pipe that a successful exec closes.
+    int failure[2];
+    if (pipe2(failure, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setup.ownGroup)
+            setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        if (setup.output >= 0) {
+            dup2(setup.output, STDOUT_FILENO);
+            dup2(setup.output, STDERR_FILENO);
+        }
+        if (setup.inherited >= 0)
+            fcntl(setup.inherited, F_SETFD, 0);
+        execvp(argv[0], argv.data());
+        int e = errno;
+        ssize_t ignored = write(failure[1], &e, sizeof e);
+        (void)ignored;
+        _exit(127);
+    }
+    close(failure[1]);
+    if (pid < 0) {
+        error = errno;
+        close(failure[0]);
+        return -1;
+    }
+    int e = 0;
+    ssize_t n;
+    while ((n = read(failure[0], &e, sizeof e)) < 0 && errno == EINTR) { }
+    close(failure[0]);
+    if (n == sizeof e) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+        error = e;
+        return -1;
+    }
+    return pid;
+}
+
+} // namespace os2::ses

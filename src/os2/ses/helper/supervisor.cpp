@@ -1,0 +1,293 @@
+#include "ses/helper/supervisor.h"
+
+#include "ses/helper/child.h"
+#include "ses/protocol.h"
+
+#include "que/element.h"
+#include "que/fd.h"
+#include "trace/trace.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace os2::ses {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a stopped session may take to end on SIGTERM before SIGKILL.
+constexpr std::chrono::milliseconds kGraceTime { 2000 };
+
+void send(int fd, Message message)
+{
+    while (write(fd, &message, sizeof message) < 0 && errno == EINTR) { }
+}
+
+std::string selfPath()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : "os2-session";
+}
+
+class Supervisor {
+public:
+    explicit Supervisor(const SupervisorOptions& options)
+        : options_(options)
+    {
+    }
+
+    // Starts the program and answers the shell; false when it did not start.
+    bool start();
+    // Follows the session to its end and reports it.
+    void follow();
+
+private:
+    bool fail(int error)
+    {
+        send(control_.get(), { MessageKind::failed, error, 0 });
+        return false;
+    }
+    bool terminal() const { return !options_.terminal.empty(); }
+    bool finished() const;
+    void onControl();
+    void onChildren();
+    void onStatus();
+    void signalSession(int signal);
+    void writeElement(USHORT result);
+
+    const SupervisorOptions& options_;
+    UniqueFd control_ { kControlFd };
+    UniqueFd signals_;
+    UniqueFd status_; // the wrapper's reports, in a terminal window
+    pid_t child_ = 0; // the program, or the terminal
+    pid_t group_ = 0; // the process group a stop ends: the program's, or the wrapper's
+    bool childDone_ = false;
+    int childStatus_ = 0;
+    bool programEnded_ = false;
+    int programStatus_ = 0;
+    bool stopping_ = false;
+    bool killed_ = false;
+    std::optional<Clock::time_point> killAt_;
+};
+
+bool Supervisor::start()
+{
+    // Orphans of the session become this process's children, so that none
+    // is left a zombie and the process tree keeps leading here.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    sigset_t children;
+    sigemptyset(&children);
+    sigaddset(&children, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &children, nullptr);
+    signals_.reset(signalfd(-1, &children, SFD_NONBLOCK | SFD_CLOEXEC));
+    if (!signals_)
+        return fail(errno);
+
+    UniqueFd log;
+    if (!options_.log.empty()) {
+        log.reset(open(options_.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        if (!log)
+            return fail(errno);
+    }
+    int error = 0;
+    if (!terminal()) {
+        child_ = startChild(options_.command, { true, log.get(), -1 }, error);
+        if (child_ < 0)
+            return fail(error);
+        group_ = child_;
+        send(control_.get(), { MessageKind::started, child_, getpid() });
+        return true;
+    }
+
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0)
+        return fail(errno);
+    status_.reset(pipe[0]);
+    UniqueFd reportEnd(pipe[1]);
+    std::vector<std::string> command = options_.terminal;
+    for (std::string word : { std::string("-T"), options_.title, std::string("-e"), selfPath(),
+             "--report=" + std::to_string(pipe[1]), std::string("--") })
+        command.push_back(std::move(word));
+    command.insert(command.end(), options_.command.begin(), options_.command.end());
+    child_ = startChild(command, { true, -1, pipe[1] }, error);
+    reportEnd.reset();
+    if (child_ < 0)
+        return fail(error);
+
+    Message first {};
+    ssize_t n;
+    while ((n = read(status_.get(), &first, sizeof first)) < 0 && errno == EINTR) { }
+    if (n == sizeof first && first.kind == MessageKind::started) {
+        group_ = first.b;
+        send(control_.get(), { MessageKind::started, first.a, getpid() });
+        return true;
+    }
+    // The terminal could not run the program (or not start at all): it is
+    // ending by itself.
+    while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) { }
+    return fail(n == sizeof first && first.kind == MessageKind::failed ? first.a : ENOEXEC);
+}
+
+bool Supervisor::finished() const
+{
+    // In a terminal the session is over when the terminal is gone and with it
+    // the last writer of the wrapper's pipe.
+    if (!childDone_ || (terminal() && status_))
+        return false;
+    // A stopped session is over when its whole group is, or has been killed.
+    return !stopping_ || killed_ || kill(-group_, 0) != 0;
+}
+
+void Supervisor::follow()
+{
+    while (!finished()) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        fds[count++] = { signals_.get(), POLLIN, 0 };
+        if (control_)
+            fds[count++] = { control_.get(), POLLIN, 0 };
+        if (status_)
+            fds[count++] = { status_.get(), POLLIN, 0 };
+        int timeout = -1;
+        if (killAt_) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*killAt_ - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(0, left.count() + 1));
+        }
+        if (poll(fds, count, timeout) < 0 && errno != EINTR)
+            break;
+        if (killAt_ && Clock::now() >= *killAt_) {
+            signalSession(SIGKILL);
+            killed_ = true;
+            killAt_.reset();
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (!fds[i].revents)
+                continue;
+            if (fds[i].fd == signals_.get())
+                onChildren();
+            else if (fds[i].fd == control_.get())
+                onControl();
+            else if (fds[i].fd == status_.get())
+                onStatus();
+        }
+    }
+
+    int status = childStatus_;
+    if (terminal())
+        status = programEnded_ ? programStatus_ : SIGKILL;
+    USHORT result = resultCode(status);
+    if (trace::enabled(trace::Channel::session))
+        trace::Event(trace::Channel::session)
+            .text("op", "end")
+            .number("id", options_.id)
+            .number("result", result)
+            .write();
+    // The shell sees the session gone before its element can be read, so a
+    // select after the element has been read finds no session.
+    control_.reset();
+    writeElement(result);
+}
+
+void Supervisor::onControl()
+{
+    Message message {};
+    ssize_t n = recv(control_.get(), &message, sizeof message, 0);
+    if (n < 0 && errno == EINTR)
+        return;
+    if (n <= 0) {
+        // The shell has gone; the program runs on.
+        control_.reset();
+        return;
+    }
+    if (n == sizeof message && message.kind == MessageKind::stop && !stopping_) {
+        stopping_ = true;
+        signalSession(SIGTERM);
+        killAt_ = Clock::now() + kGraceTime;
+    }
+}
+
+void Supervisor::onChildren()
+{
+    signalfd_siginfo info;
+    while (read(signals_.get(), &info, sizeof info) == sizeof info) { }
+    int status;
+    pid_t pid;
+    while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
+        if (pid == child_) {
+            childDone_ = true;
+            childStatus_ = status;
+        }
+}
+
+void Supervisor::onStatus()
+{
+    Message message {};
+    ssize_t n = read(status_.get(), &message, sizeof message);
+    if (n < 0 && errno == EINTR)
+        return;
+    if (n <= 0) {
+        status_.reset();
+        return;
+    }
+    if (n == sizeof message && message.kind == MessageKind::ended) {
+        programEnded_ = true;
+        programStatus_ = message.a;
+    }
+}
+
+void Supervisor::signalSession(int signal)
+{
+    kill(-group_, signal);
+    // A terminal that outlives its program would keep the session open.
+    if (terminal() && signal == SIGKILL)
+        kill(-child_, SIGKILL);
+}
+
+void Supervisor::writeElement(USHORT result)
+{
+    std::optional<sockaddr_un> queue = que::socketAddress(options_.queue);
+    if (!queue)
+        return;
+    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    USHORT element[2] = { options_.id, result };
+    // When the shell has gone, so has its queue: the element is dropped.
+    if (fd)
+        que::sendElement(fd.get(), *queue, 0, element, sizeof element);
+}
+
+} // namespace
+
+int runSupervisor(const SupervisorOptions& options)
+{
+    signal(SIGPIPE, SIG_IGN);
+    // Nothing of the shell reaches the program but the standard descriptors.
+    fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
+    close_range(kControlFd + 1, ~0U, 0);
+    // The shell waits for this first process; the second one, reparented
+    // away from the shell, follows the session, so the shell has nothing to
+    // reap and the session outlives it.
+    pid_t pid = fork();
+    if (pid < 0) {
+        send(kControlFd, { MessageKind::failed, errno, 0 });
+        return 1;
+    }
+    if (pid > 0)
+        _exit(0);
+    Supervisor supervisor(options);
+    if (!supervisor.start())
+        return 1;
+    supervisor.follow();
+    return 0;
+}
+
+} // namespace os2::ses

@@ -1,0 +1,23 @@
+// The helper proper: runs one session's program, stops it when the shell
+// asks, and writes the termination element when it has ended.
+#pragma once
+
+#include <os2/base.h>
+
+#include <string>
+#include <vector>
+
+namespace os2::ses {
+
+struct SupervisorOptions {
+    USHORT id = 0;
+    std::string queue; // the termination queue's socket; empty: none
+    std::string log; // output of a program without a window; empty: inherited
+    std::vector<std::string> terminal; // empty: no terminal window
+    std::string title;
+    std::vector<std::string> command;
+};
+
+int runSupervisor(const SupervisorOptions& options);
+
+} // namespace os2::ses

@@ -1,0 +1,70 @@
+#include "ses/helper/wrapper.h"
+
+#include "ses/helper/child.h"
+#include "ses/protocol.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace os2::ses {
+namespace {
+
+volatile sig_atomic_t hungUp = 0;
+
+// When the window closes only the session leader, this process, gets the
+// hang-up; the program would run on without a terminal if it were not passed
+// on to the whole group.
+void forwardHangUp(int)
+{
+    if (!hungUp) {
+        hungUp = 1;
+        kill(0, SIGHUP);
+    }
+}
+
+// Interrupts and a stop's termination signal reach the program directly
+// (it shares this group); the wrapper stays to report its end. A handler,
+// not SIG_IGN, so that the program does not inherit the disposition.
+void stayForTheEnd(int) { }
+
+void report(int fd, Message message)
+{
+    while (write(fd, &message, sizeof message) < 0 && errno == EINTR) { }
+}
+
+} // namespace
+
+int runWrapper(int reportFd, const std::vector<std::string>& command)
+{
+    fcntl(reportFd, F_SETFD, FD_CLOEXEC);
+    // The terminal passes on whatever it inherited; the program gets none of it.
+    if (reportFd > 3)
+        close_range(3, reportFd - 1, 0);
+    close_range(reportFd + 1, ~0U, 0);
+
+    struct sigaction action { };
+    action.sa_handler = forwardHangUp;
+    sigaction(SIGHUP, &action, nullptr);
+    action.sa_handler = stayForTheEnd;
+    for (int signal : { SIGINT, SIGQUIT, SIGTERM })
+        sigaction(signal, &action, nullptr);
+
+    int error = 0;
+    pid_t program = startChild(command, {}, error);
+    if (program < 0) {
+        report(reportFd, { MessageKind::failed, error, 0 });
+        return 127;
+    }
+    report(reportFd, { MessageKind::started, program, getpid() });
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0)
+        if (errno != EINTR)
+            return 1;
+    report(reportFd, { MessageKind::ended, status, 0 });
+    return 0;
+}
+
+} // namespace os2::ses

@@ -1,0 +1,140 @@
+#include "ses/launcher.h"
+
+#include "ses/protocol.h"
+
+#include <os2/errors.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace os2::ses {
+namespace {
+
+std::string helperPath()
+{
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return "os2-session";
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "os2-session";
+}
+
+std::vector<std::string> helperArguments(const HelperRequest& request)
+{
+    std::vector<std::string> args = { "os2-session", "--id=" + std::to_string(request.id) };
+    if (!request.queuePath.empty())
+        args.push_back("--queue=" + request.queuePath);
+    if (!request.logPath.empty())
+        args.push_back("--log=" + request.logPath);
+    for (const std::string& word : request.terminal)
+        args.push_back("--terminal=" + word);
+    if (!request.terminal.empty())
+        args.push_back("--title=" + request.title);
+    args.push_back("--");
+    args.insert(args.end(), request.command.begin(), request.command.end());
+    return args;
+}
+
+// posix_spawn's attributes and file actions, released on every path.
+struct SpawnSetup {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup()
+    {
+        posix_spawnattr_init(&attr);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+};
+
+HelperStarted failure(APIRET error)
+{
+    HelperStarted started;
+    started.error = error;
+    return started;
+}
+
+} // namespace
+
+APIRET startError(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+    case EAGAIN:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    default:
+        return ERROR_BAD_FORMAT;
+    }
+}
+
+HelperStarted startHelper(const HelperRequest& request)
+{
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+        return failure(startError(errno));
+    UniqueFd shellEnd(pair[0]);
+    UniqueFd helperEnd(pair[1]);
+
+    std::vector<std::string> args = helperArguments(request);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    // The helper gets a session of its own, so that the shell's terminal and
+    // its end do not touch it, and a clean signal state; descriptor 3 is its
+    // end of the pair (dup2 clears close-on-exec), its input is empty.
+    SpawnSetup setup;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    posix_spawn_file_actions_adddup2(&setup.actions, helperEnd.get(), kControlFd);
+    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+
+    std::string path = helperPath();
+    pid_t first;
+    if (int error = posix_spawn(&first, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ))
+        return failure(startError(error));
+    helperEnd.reset();
+    // The first process only forks the helper proper and exits.
+    int status;
+    while (waitpid(first, &status, 0) < 0 && errno == EINTR) { }
+
+    Message answer {};
+    ssize_t n;
+    while ((n = recv(shellEnd.get(), &answer, sizeof answer, 0)) < 0 && errno == EINTR) { }
+    if (n != sizeof answer)
+        return failure(ERROR_BAD_FORMAT);
+    if (answer.kind == MessageKind::failed)
+        return failure(startError(answer.a));
+    if (answer.kind != MessageKind::started)
+        return failure(ERROR_BAD_FORMAT);
+    return { NO_ERROR, answer.b, answer.a, std::move(shellEnd) };
+}
+
+} // namespace os2::ses

@@ -1,0 +1,38 @@
+// Starting a session's helper, os2-session, which runs the program and
+// outlives the shell if need be.
+#pragma once
+
+#include "que/fd.h"
+
+#include <os2/base.h>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace os2::ses {
+
+struct HelperRequest {
+    USHORT id = 0;
+    std::string queuePath; // the termination queue's socket; empty: no element
+    std::string logPath; // where a program without a window writes; empty: inherited output
+    std::vector<std::string> terminal; // the terminal command; empty: no terminal window
+    std::string title; // of the terminal window
+    std::vector<std::string> command; // the program and its arguments
+};
+
+struct HelperStarted {
+    APIRET error = 0;
+    pid_t helper = 0;
+    pid_t program = 0;
+    UniqueFd control;
+};
+
+// Starts the helper and waits for its answer: the program runs, or it could
+// not be started (then nothing runs any more).
+HelperStarted startHelper(const HelperRequest& request);
+
+// The OS/2 error for the errno of a failed start.
+APIRET startError(int error);
+
+} // namespace os2::ses

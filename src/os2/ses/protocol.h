@@ -1,0 +1,35 @@
+// What the shell and the session helper os2-session tell each other.
+//
+// The shell starts the helper with one end of a socket pair as descriptor 3.
+// The helper answers once, with `started` or `failed`; later the shell may ask
+// it to stop the session. The helper closes its end when the session has
+// ended and its termination element is written, so a hang-up on the shell's
+// end means the session is over.
+//
+// Inside a terminal window a second copy of the helper, the wrapper, runs the
+// program and reports on a pipe: `started` or `failed`, then `ended` with the
+// program's wait status.
+#pragma once
+
+#include <os2/base.h>
+
+#include <cstdint>
+
+namespace os2::ses {
+
+constexpr int kControlFd = 3;
+
+enum class MessageKind : int32_t { started = 1, failed, ended, stop };
+
+struct Message {
+    MessageKind kind;
+    int32_t a; // started: the program's pid; failed: errno; ended: wait status
+    int32_t b; // started: the helper's (or the wrapper's) pid
+};
+
+// The result code a session's end reports: the exit status; 2 for an end by
+// hang-up, interrupt, termination or kill (the window closed or the session
+// stopped); 0x8000 + the signal for any other signal.
+USHORT resultCode(int waitStatus);
+
+} // namespace os2::ses

@@ -1,0 +1,266 @@
+// The session manager's calls. A session is a process group run by its own
+// helper process, os2-session (see protocol.h); this side checks the start
+// data, decides how the program runs, and keeps the table of sessions.
+
+#include "ses/arguments.h"
+#include "ses/launcher.h"
+#include "ses/sessions.h"
+#include "ses/sessiontable.h"
+
+#include "cp850/cp850.h"
+#include "que/queuename.h"
+#include "trace/trace.h"
+#include "x11/desktop.h"
+
+#include <os2/errors.h>
+#include <os2/ses.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace os2::ses {
+namespace {
+
+// How far a field of STARTDATA reaches on OS/2, where pointers are 32 bits:
+// the field is there when Length reaches its end.
+constexpr USHORT kEndOfRelated = 4, kEndOfFgBg = 6, kEndOfTraceOpt = 8, kEndOfPgmTitle = 12, kEndOfPgmName = 16,
+                 kEndOfPgmInputs = 20, kEndOfTermQ = 24, kEndOfEnvironment = 28, kEndOfSessionType = 32;
+
+struct StartRequest {
+    USHORT related = 0;
+    USHORT fgBg = SSF_FGBG_FORE;
+    USHORT traceOpt = SSF_TRACEOPT_NONE;
+    const char* title = nullptr;
+    const char* name = nullptr;
+    const char* inputs = nullptr;
+    const char* termQ = nullptr;
+    const void* environment = nullptr;
+    USHORT sessionType = SSF_TYPE_DEFAULT;
+};
+
+StartRequest readStartData(const STARTDATA& sd)
+{
+    StartRequest r;
+    USHORT length = sd.Length;
+    if (length >= kEndOfRelated)
+        r.related = sd.Related;
+    if (length >= kEndOfFgBg)
+        r.fgBg = sd.FgBg;
+    if (length >= kEndOfTraceOpt)
+        r.traceOpt = sd.TraceOpt;
+    if (length >= kEndOfPgmTitle)
+        r.title = sd.PgmTitle;
+    if (length >= kEndOfPgmName)
+        r.name = sd.PgmName;
+    if (length >= kEndOfPgmInputs)
+        r.inputs = reinterpret_cast<const char*>(sd.PgmInputs);
+    if (length >= kEndOfTermQ)
+        r.termQ = reinterpret_cast<const char*>(sd.TermQ);
+    if (length >= kEndOfEnvironment)
+        r.environment = sd.Environment;
+    // InheritOpt makes no difference here: a session always inherits the
+    // shell's environment.
+    if (length >= kEndOfSessionType)
+        r.sessionType = sd.SessionType;
+    return r;
+}
+
+enum class ProgramKind { pm, vio, dos };
+
+const char* kindName(ProgramKind kind)
+{
+    switch (kind) {
+    case ProgramKind::pm:
+        return "pm";
+    case ProgramKind::vio:
+        return "vio";
+    case ProgramKind::dos:
+        return "dos";
+    }
+    return "";
+}
+
+// A command from the environment, split like a parameter string; `fallback`
+// when it is unset or blank.
+std::vector<std::string> commandFromEnvironment(const char* variable, const char* fallback)
+{
+    const char* value = std::getenv(variable);
+    std::vector<std::string> words = splitArguments(value ? value : "");
+    if (words.empty() && fallback)
+        words.push_back(fallback);
+    return words;
+}
+
+// A DOS program is a file for the emulator to read; anything else must be
+// executable itself.
+APIRET checkProgram(const std::string& path, bool executable)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    if (!S_ISREG(st.st_mode) || access(path.c_str(), executable ? X_OK : R_OK) != 0)
+        return ERROR_ACCESS_DENIED;
+    return NO_ERROR;
+}
+
+std::string fileName(std::string_view path)
+{
+    size_t cut = path.find_last_of("\\/:");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+struct Started {
+    USHORT id = 0;
+    pid_t program = 0;
+    std::string programPath;
+    std::vector<std::string> args;
+    ProgramKind kind = ProgramKind::vio;
+    bool foreground = true;
+};
+
+APIRET startSession(const STARTDATA* psd, Started& started)
+{
+    if (!psd)
+        return ERROR_INVALID_PARAMETER;
+    StartRequest r = readStartData(*psd);
+    started.foreground = r.fgBg == SSF_FGBG_FORE;
+    if (r.related > SSF_RELATED_CHILD || r.fgBg > SSF_FGBG_BACK || r.traceOpt != SSF_TRACEOPT_NONE || r.environment
+        || !r.name)
+        return ERROR_INVALID_PARAMETER;
+    if (!*r.name)
+        return ERROR_FILE_NOT_FOUND;
+
+    if (APIRET rc = programPath(r.name, started.programPath))
+        return rc;
+    started.kind = r.sessionType == SSF_TYPE_WINDOWEDVDM ? ProgramKind::dos : ProgramKind::vio;
+    if (APIRET rc = checkProgram(started.programPath, started.kind != ProgramKind::dos))
+        return rc;
+
+    for (const std::string& word : splitArguments(r.inputs ? r.inputs : "")) {
+        std::string arg;
+        if (APIRET rc = linuxArgument(word, arg))
+            return rc;
+        started.args.push_back(std::move(arg));
+    }
+
+    HelperRequest helper;
+    if (r.related == SSF_RELATED_CHILD && r.termQ && *r.termQ) {
+        que::PathResult queue = que::socketPath(r.termQ, false);
+        if (queue.error)
+            return queue.error;
+        helper.queuePath = queue.path;
+    }
+    helper.command.push_back(started.programPath);
+    helper.command.insert(helper.command.end(), started.args.begin(), started.args.end());
+    if (started.kind == ProgramKind::dos) {
+        std::vector<std::string> emulator = commandFromEnvironment("OS2_DOS", nullptr);
+        if (emulator.empty())
+            return ERROR_BAD_FORMAT;
+        helper.command.insert(helper.command.begin(), emulator.begin(), emulator.end());
+    }
+
+    SessionTable& table = SessionTable::shared();
+    USHORT id = table.reserve();
+    if (!id)
+        return ERROR_SMG_INVALID_SESSION_ID;
+    helper.id = id;
+    if (started.kind == ProgramKind::vio) {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) {
+            helper.terminal = commandFromEnvironment("OS2_TERMINAL", "xterm");
+            helper.title = cp850::toUtf8(r.title && *r.title ? std::string_view(r.title) : fileName(r.name));
+        } else {
+            que::PathResult runtime = que::runtimeDirectory();
+            if (runtime.error) {
+                table.release(id);
+                return runtime.error;
+            }
+            helper.logPath = runtime.path + "/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
+        }
+    }
+
+    HelperStarted result = startHelper(helper);
+    if (result.error) {
+        table.release(id);
+        return result.error;
+    }
+    table.fill(id, { result.helper, result.program, std::move(result.control) });
+    started.id = id;
+    started.program = result.program;
+    return NO_ERROR;
+}
+
+APIRET selectSession(ULONG id)
+{
+    if (id > 0xFFFF)
+        return ERROR_SMG_INVALID_SESSION_ID;
+    SessionTable& table = SessionTable::shared();
+    if (id != 0 && !table.contains(static_cast<USHORT>(id)))
+        return ERROR_SMG_SESSION_NOT_FOUND;
+    // Session 0 is the shell's own: without a display there is nothing to
+    // bring forward, which is no failure.
+    x11::Desktop* desktop = x11::Desktop::shared();
+    if (!desktop)
+        return id == 0 ? NO_ERROR : ERROR_SMG_NO_TARGET_WINDOW;
+    for (const x11::ClientWindow& window : desktop->clientWindows()) {
+        bool belongs = id == 0 ? window.pid == getpid() : window.pid > 0 && sessionOfProcess(window.pid) == id;
+        if (belongs)
+            return desktop->activate(window.id) ? NO_ERROR : ERROR_SMG_NO_TARGET_WINDOW;
+    }
+    return id == 0 ? NO_ERROR : ERROR_SMG_NO_TARGET_WINDOW;
+}
+
+void traceSession(const char* op, ULONG id, APIRET rc)
+{
+    if (trace::enabled(trace::Channel::session))
+        trace::Event(trace::Channel::session).text("op", op).number("id", id).number("result", rc).write();
+}
+
+} // namespace
+} // namespace os2::ses
+
+using namespace os2::ses;
+
+APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
+{
+    if (!pidSession)
+        return ERROR_INVALID_PARAMETER;
+    Started started;
+    APIRET rc = startSession(psd, started);
+    if (!rc) {
+        *pidSession = started.id;
+        if (ppid)
+            *ppid = static_cast<PID>(started.program);
+    }
+    if (os2::trace::enabled(os2::trace::Channel::session)) {
+        char cwd[4096];
+        os2::trace::Event event(os2::trace::Channel::session);
+        event.text("op", "start").number("id", started.id).text("program", started.programPath);
+        event.texts("args", started.args).text("cwd", getcwd(cwd, sizeof cwd) ? cwd : "");
+        event.text("type", kindName(started.kind)).flag("fg", started.foreground);
+        if (rc)
+            event.number("result", rc);
+        event.write();
+    }
+    return rc;
+}
+
+APIRET APIENTRY DosSelectSession(ULONG idSession)
+{
+    APIRET rc = selectSession(idSession);
+    traceSession("select", idSession, rc);
+    return rc;
+}
+
+APIRET APIENTRY DosStopSession(ULONG scope, ULONG idSession)
+{
+    APIRET rc = NO_ERROR;
+    if (scope != STOP_SESSION_SPECIFIED)
+        rc = ERROR_INVALID_PARAMETER;
+    else if (idSession == 0 || idSession > 0xFFFF || !SessionTable::shared().stop(static_cast<USHORT>(idSession)))
+        rc = ERROR_SMG_SESSION_NOT_FOUND;
+    traceSession("stop", idSession, rc);
+    return rc;
+}

@@ -1,0 +1,49 @@
+// The sessions this process started and whose end it has not seen yet.
+#pragma once
+
+#include "que/fd.h"
+
+#include <os2/base.h>
+
+#include <map>
+#include <mutex>
+#include <sys/types.h>
+#include <vector>
+
+namespace os2::ses {
+
+struct Session {
+    pid_t helper = 0;
+    pid_t program = 0;
+    UniqueFd control; // the shell's end of the helper's socket pair
+};
+
+class SessionTable {
+public:
+    static SessionTable& shared();
+
+    // A new session id, held until fill or release: 16 bits, never 0. Ids
+    // are handed out in turn, so an ended session's id, whose termination
+    // element may still wait in a queue, comes back only after all others.
+    // 0 when every id is taken.
+    USHORT reserve();
+    void fill(USHORT id, Session session);
+    void release(USHORT id);
+
+    bool contains(USHORT id);
+    // Asks the session's helper to stop it; false when there is no such
+    // session (any more).
+    bool stop(USHORT id);
+    // The running session whose helper is one of the processes, or 0.
+    USHORT sessionOfAny(const std::vector<pid_t>& processes);
+
+private:
+    // Forgets the sessions whose helpers have hung up.
+    void sweep();
+
+    std::mutex mutex_;
+    std::map<USHORT, Session> sessions_;
+    USHORT next_ = 1;
+};
+
+} // namespace os2::ses

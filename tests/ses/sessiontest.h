@@ -1,0 +1,52 @@
+// A fixture for tests that start sessions: a runtime directory and a
+// termination queue of their own, the probe program beside the test, and
+// reads of the queue that give up after a watchdog's time.
+#pragma once
+
+#include <os2/os2.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace testing_ses {
+
+struct Element {
+    APIRET rc = 0;
+    USHORT id = 0;
+    USHORT result = 0;
+    ULONG length = 0;
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The path of a file in the test's own directory.
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    static std::string probe();
+
+    // Starts the probe (or `program`) as a child session with the parameter
+    // string; 0 when the start failed, with its code in lastError().
+    ULONG start(const std::string& inputs, USHORT fgBg = SSF_FGBG_FORE);
+    APIRET startData(STARTDATA& data, ULONG& id);
+    APIRET lastError() const { return lastError_; }
+    STARTDATA startData(const char* program, const char* inputs, USHORT fgBg = SSF_FGBG_FORE);
+
+    // Reads one element of the termination queue; rc ERROR_TIMEOUT when none
+    // came within the watchdog's time.
+    Element readElement(std::chrono::seconds watchdog = std::chrono::seconds(30));
+
+    // The text of a file once it exists; empty after the watchdog's time.
+    static std::string waitForFile(const std::string& path, std::chrono::seconds watchdog = std::chrono::seconds(30));
+
+    std::string dir_;
+    std::string queueName_;
+    HQUEUE queue_ = 0;
+    APIRET lastError_ = 0;
+    std::string probe_;
+};
+
+} // namespace testing_ses

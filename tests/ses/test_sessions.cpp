@@ -1,0 +1,396 @@
+// Sessions started through the helper, with the probe as their program: their
+// ends in the termination queue, stops, arguments, what they inherit.
+#include "ses/sessiontest.h"
+
+#include "trace/trace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace testing_ses;
+
+namespace {
+
+struct EndCase {
+    const char* inputs;
+    USHORT result;
+};
+
+class SessionEnd : public SessionTest, public ::testing::WithParamInterface<EndCase> { };
+
+// The id of a session that has ended, once the platform has seen its end: a
+// selection then no longer finds it.
+bool waitUntilGone(ULONG id)
+{
+    for (int i = 0; i < 1500; ++i) {
+        if (DosSelectSession(id) == ERROR_SMG_SESSION_NOT_FOUND)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool processGone(pid_t pid)
+{
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+TEST_P(SessionEnd, ElementCarriesTheIdAndTheMappedResult)
+{
+    ULONG id = start(GetParam().inputs);
+    ASSERT_NE(id, 0u) << lastError();
+    Element element = readElement();
+    ASSERT_EQ(element.rc, NO_ERROR);
+    EXPECT_EQ(element.length, 4u);
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, SessionEnd,
+    ::testing::Values(EndCase { "exit 0", 0 }, EndCase { "exit 1", 1 }, EndCase { "exit 42", 42 },
+        EndCase { "exit 255", 255 }, EndCase { "raise 1", 2 }, // SIGHUP
+        EndCase { "raise 2", 2 }, // SIGINT
+        EndCase { "raise 15", 2 }, // SIGTERM
+        EndCase { "raise 9", 2 }, // SIGKILL
+        EndCase { "raise 10", 0x8000 + 10 }, // SIGUSR1
+        EndCase { "raise 11", 0x8000 + 11 })); // SIGSEGV
+
+TEST_F(SessionTest, StartReturnsTheProgramsProcessId)
+{
+    STARTDATA data = startData(probe_.c_str(), "sleep");
+    ULONG id = 0;
+    PID pid = 0;
+    ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR);
+    char exe[4096];
+    ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(exe, n), probe_);
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+    EXPECT_EQ(readElement().id, id);
+}
+
+TEST_F(SessionTest, ProgramThatCannotRunStartsNothing)
+{
+    std::string plain = file("plain.txt");
+    std::ofstream(plain) << "not a program\n";
+    chmod(plain.c_str(), 0644);
+    std::string noExec = file("noexec");
+    std::ofstream(noExec) << "#!/bin/sh\n";
+    chmod(noExec.c_str(), 0644);
+    struct Case {
+        std::string program;
+        APIRET rc;
+    } cases[] = {
+        { file("missing"), ERROR_FILE_NOT_FOUND },
+        { plain + "/below", ERROR_PATH_NOT_FOUND },
+        { plain, ERROR_ACCESS_DENIED },
+        { noExec, ERROR_ACCESS_DENIED },
+        { dir_, ERROR_ACCESS_DENIED },
+        { "", ERROR_FILE_NOT_FOUND },
+    };
+    for (const Case& c : cases) {
+        STARTDATA data = startData(c.program.c_str(), "exit 0");
+        ULONG id = 0;
+        EXPECT_EQ(startData(data, id), c.rc) << c.program;
+    }
+    // Nothing of the failed starts reaches the queue: the first element is
+    // that of the next session.
+    ULONG id = start("exit 3");
+    ASSERT_NE(id, 0u);
+    Element element = readElement();
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 3);
+}
+
+TEST_F(SessionTest, BadStartDataIsRefused)
+{
+    ULONG id = 0;
+    PID pid = 0;
+    EXPECT_EQ(DosStartSession(nullptr, &id, &pid), ERROR_INVALID_PARAMETER);
+    STARTDATA data = startData(probe_.c_str(), "exit 0");
+    EXPECT_EQ(DosStartSession(&data, nullptr, &pid), ERROR_INVALID_PARAMETER);
+    data.TraceOpt = 1;
+    EXPECT_EQ(DosStartSession(&data, &id, &pid), ERROR_INVALID_PARAMETER);
+    data = startData(probe_.c_str(), "exit 0");
+    data.PgmName = nullptr;
+    EXPECT_EQ(DosStartSession(&data, &id, &pid), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(SessionTest, ArgumentsAreSplitWithoutAShell)
+{
+    std::string out = file("args.txt");
+    std::string inputs = "args " + out + " plain \"two words\"\ttab \"\" a\"b c\"d $HOME;`x`|*";
+    ASSERT_NE(start(inputs), 0u) << lastError();
+    EXPECT_EQ(waitForFile(out), "plain\ntwo words\ntab\n\nab cd\n$HOME;`x`|*\n");
+    EXPECT_EQ(readElement().result, 0);
+}
+
+TEST_F(SessionTest, SessionInheritsTheWorkingDirectoryAndTheEnvironment)
+{
+    std::string out = file("env.txt");
+    std::string work = file("work");
+    mkdir(work.c_str(), 0700);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    setenv("VAREK_SESSION_TEST", "inherited value", 1);
+    ULONG id = start("env " + out + " VAREK_SESSION_TEST");
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_NE(id, 0u) << lastError();
+    EXPECT_EQ(waitForFile(out), work + "\ninherited value\n");
+    EXPECT_EQ(readElement().result, 0);
+}
+
+TEST_F(SessionTest, NoDescriptorOfTheShellReachesTheProgram)
+{
+    // A descriptor the shell opened without close-on-exec, and the queue's own.
+    int leaky = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 0);
+    std::string out = file("fds.txt");
+    ASSERT_NE(start("fds " + out), 0u) << lastError();
+    EXPECT_EQ(waitForFile(out), "0\n1\n2\n");
+    EXPECT_EQ(readElement().result, 0);
+    close(leaky);
+}
+
+TEST_F(SessionTest, TextProgramWithoutDisplayWritesToALog)
+{
+    ULONG id = start("print \"hello from the session\"");
+    ASSERT_NE(id, 0u) << lastError();
+    EXPECT_EQ(readElement().result, 0);
+    std::string log = dir_ + "/os2/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
+    EXPECT_EQ(waitForFile(log), "hello from the session\nhello from the session\n");
+}
+
+TEST_F(SessionTest, StopEndsTheProcessGroupAndTheEndStillArrives)
+{
+    std::string out = file("child.txt");
+    ULONG id = start("fork " + out);
+    ASSERT_NE(id, 0u) << lastError();
+    pid_t child = std::atoi(waitForFile(out).c_str());
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+    Element element = readElement();
+    ASSERT_EQ(element.rc, NO_ERROR);
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 2);
+    EXPECT_TRUE(processGone(child));
+}
+
+TEST_F(SessionTest, StopKillsAProgramThatIgnoresTermination)
+{
+    std::string out = file("pid.txt");
+    ULONG id = start("ignoreterm " + out);
+    ASSERT_NE(id, 0u) << lastError();
+    pid_t program = std::atoi(waitForFile(out).c_str());
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+    Element element = readElement();
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 2);
+    EXPECT_TRUE(processGone(program));
+}
+
+TEST_F(SessionTest, StopAndSelectFailForSessionsThatAreNotThere)
+{
+    EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, 4711), ERROR_SMG_SESSION_NOT_FOUND);
+    EXPECT_EQ(DosSelectSession(4711), ERROR_SMG_SESSION_NOT_FOUND);
+    EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, 0), ERROR_SMG_SESSION_NOT_FOUND);
+    ULONG id = start("exit 0");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(DosStopSession(1, id), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(readElement().id, id);
+    EXPECT_EQ(DosSelectSession(id), ERROR_SMG_SESSION_NOT_FOUND);
+    EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), ERROR_SMG_SESSION_NOT_FOUND);
+}
+
+TEST_F(SessionTest, RunningSessionWithoutDisplayHasNoWindowToSelect)
+{
+    ULONG id = start("sleep");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(DosSelectSession(id), ERROR_SMG_NO_TARGET_WINDOW);
+    EXPECT_EQ(DosSelectSession(0), NO_ERROR);
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+    EXPECT_EQ(readElement().id, id);
+}
+
+TEST_F(SessionTest, IdIsNotReusedWhileItsEndIsPending)
+{
+    ULONG first = start("exit 5");
+    ASSERT_NE(first, 0u);
+    // Its end has happened but its element is still unread.
+    ASSERT_TRUE(waitUntilGone(first));
+    ULONG second = start("exit 6");
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    std::set<std::pair<USHORT, USHORT>> ends;
+    for (int i = 0; i < 2; ++i) {
+        Element element = readElement();
+        ends.insert({ element.id, element.result });
+    }
+    EXPECT_EQ(ends, (std::set<std::pair<USHORT, USHORT>> { { first, 5 }, { second, 6 } }));
+}
+
+TEST_F(SessionTest, FortySessionsEndingTogetherReachFortyWaitingReaders)
+{
+    constexpr int kSessions = 40;
+    std::string fifo = file("release");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::set<USHORT> started;
+    for (int i = 0; i < kSessions; ++i) {
+        ULONG id = start("wait " + fifo + " " + std::to_string(i + 1));
+        ASSERT_NE(id, 0u) << lastError();
+        ASSERT_LE(id, 0xFFFFu);
+        started.insert(static_cast<USHORT>(id));
+    }
+    ASSERT_EQ(started.size(), static_cast<size_t>(kSessions));
+
+    std::vector<Element> got(kSessions);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kSessions; ++i)
+        readers.emplace_back([this, &got, i] {
+            REQUESTDATA request {};
+            ULONG length = 0;
+            PVOID data = nullptr;
+            BYTE priority;
+            got[i].rc = DosReadQueue(queue_, &request, &length, &data, 0, DCWW_WAIT, &priority, 0);
+            if (got[i].rc == NO_ERROR) {
+                got[i].length = length;
+                got[i].id = static_cast<USHORT*>(data)[0];
+                got[i].result = static_cast<USHORT*>(data)[1];
+                DosFreeMem(data);
+            }
+        });
+    // Opening and closing the FIFO's writing end lets every session end at once.
+    int release = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(release, 0);
+    close(release);
+
+    // Watchdog: should elements go missing, closing the queue frees the readers.
+    std::thread watchdog;
+    std::atomic<bool> done = false;
+    watchdog = std::thread([this, &done] {
+        for (int i = 0; i < 600 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            DosCloseQueue(queue_);
+        }
+    });
+    for (std::thread& reader : readers)
+        reader.join();
+    done = true;
+    watchdog.join();
+
+    std::set<USHORT> ended;
+    for (const Element& element : got) {
+        ASSERT_EQ(element.rc, NO_ERROR);
+        EXPECT_EQ(element.length, 4u);
+        EXPECT_TRUE(ended.insert(element.id).second) << "id " << element.id << " read twice";
+    }
+    EXPECT_EQ(ended, started);
+}
+
+TEST_F(SessionTest, DosProgramsNeedAnEmulator)
+{
+    std::string program = file("GAME.COM");
+    std::ofstream(program) << "MZ";
+    unsetenv("OS2_DOS");
+    STARTDATA data = startData(program.c_str(), "/C");
+    data.Length = 32;
+    data.SessionType = SSF_TYPE_WINDOWEDVDM;
+    ULONG id = 0;
+    EXPECT_EQ(startData(data, id), ERROR_BAD_FORMAT);
+
+    // The emulator gets the program's path and its arguments.
+    std::string out = file("dos.txt");
+    setenv("OS2_DOS", (probe_ + " args " + out).c_str(), 1);
+    ASSERT_EQ(startData(data, id), NO_ERROR);
+    EXPECT_EQ(waitForFile(out), program + "\n/C\n");
+    EXPECT_EQ(readElement().id, id);
+}
+
+TEST_F(SessionTest, ProgramRunsOnWhenTheShellHasGone)
+{
+    std::string fifo = file("release");
+    std::string out = file("after.txt");
+    std::string errors = file("stderr.txt");
+    std::string pidFile = file("pid.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A shell of its own that starts the session and ends at once, with the
+    // queue still open.
+    pid_t shell = fork();
+    if (shell == 0) {
+        int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        HQUEUE queue;
+        std::string name = "\\QUEUES\\SESTEST\\GONE" + std::to_string(getpid()) + ".QUE";
+        std::string inputs = "wait " + fifo + " 0 " + out;
+        STARTDATA data = startData(probe_.c_str(), inputs.c_str());
+        data.TermQ = reinterpret_cast<PBYTE>(name.data());
+        ULONG id;
+        PID pid;
+        if (DosCreateQueue(&queue, QUE_FIFO, name.c_str()) || DosStartSession(&data, &id, &pid))
+            _exit(1);
+        std::ofstream(pidFile) << pid;
+        _exit(0);
+    }
+    int status;
+    ASSERT_EQ(waitpid(shell, &status, 0), shell);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    pid_t program = std::atoi(waitForFile(pidFile).c_str());
+    ASSERT_GT(program, 0);
+    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
+    std::string field;
+    for (int i = 0; i < 4; ++i)
+        stat >> field;
+    pid_t helper = std::atoi(field.c_str());
+    ASSERT_GT(helper, 1);
+
+    int release = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(release, 0);
+    close(release);
+    EXPECT_EQ(waitForFile(out), "released\n");
+    // The helper drops the element for the vanished queue and ends, quietly.
+    for (int i = 0; i < 1500 && !processGone(helper); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(processGone(helper));
+    EXPECT_EQ(waitForFile(errors), "");
+}
+
+TEST_F(SessionTest, StartAndEndAreTraced)
+{
+    std::string traceFile = file("trace.jsonl");
+    setenv("OS2_DEBUG", "session", 1);
+    setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+    os2::trace::reconfigure();
+    std::string work = file("tracework");
+    mkdir(work.c_str(), 0700);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    ULONG id = start("exit \"7\"", SSF_FGBG_BACK);
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(readElement().result, 7);
+    unsetenv("OS2_DEBUG");
+    unsetenv("OS2_DEBUG_FILE");
+    os2::trace::reconfigure();
+    std::string n = std::to_string(id);
+    EXPECT_EQ(waitForFile(traceFile),
+        "{\"ch\":\"session\",\"op\":\"start\",\"id\":" + n + ",\"program\":\"" + probe_
+            + "\",\"args\":[\"exit\",\"7\"],\"cwd\":\"" + work
+            + "\",\"type\":\"vio\",\"fg\":false}\n{\"ch\":\"session\",\"op\":\"end\","
+              "\"id\":"
+            + n + ",\"result\":7}\n");
+}
