@@ -198,6 +198,7 @@ typedef struct _SWP {
 
 #define DID_OK 1
 #define DID_CANCEL 2
+#define DID_ERROR 0xFFFF
 
 // Class styles.
 #define CS_SIZEREDRAW 0x00000004UL
@@ -285,6 +286,15 @@ typedef struct _SWP {
 #define RGB_WHITE 0x00FFFFFFUL
 #define RGB_BLACK 0x00000000UL
 
+// Errors of WinGetLastError.
+#define PMERR_INVALID_HWND 0x1001
+#define PMERR_INVALID_PARAMETER 0x1002
+#define PMERR_RESOURCE_NOT_FOUND 0x1003
+#define PMERR_NO_MSG_QUEUE 0x1004
+#define PMERR_MSG_QUEUE_ALREADY_EXISTS 0x1005
+#define PMERR_INVALID_CLASS 0x1006
+#define PMERR_WRONG_THREAD 0x1007
+
 HAB APIENTRY WinInitialize(ULONG flOptions);
 BOOL APIENTRY WinTerminate(HAB hab);
 HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
@@ -317,8 +327,10 @@ BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp);
 BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 LONG APIENTRY WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);
 
-HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
-ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
+HWND APIENTRY WinLoadDlg(
+    HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
+ULONG APIENTRY WinDlgBox(
+    HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
 BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult);
 MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 
@@ -328,5 +340,6 @@ BOOL APIENTRY WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame);
 LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
 
-ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
+ULONG APIENTRY WinMessageBox(
+    HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
 BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);

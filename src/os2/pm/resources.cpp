@@ -1,0 +1,108 @@
+#include "pm/resources.h"
+
+#include "pm/window.h"
+
+#include <QPixmap>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace os2::pm {
+namespace {
+
+template <class T> const T* findById(const T* table, USHORT count, ULONG id)
+{
+    for (USHORT i = 0; i < count; ++i)
+        if (table[i].id == id)
+            return &table[i];
+    return nullptr;
+}
+
+struct Pointers {
+    std::mutex mutex;
+    std::map<HPOINTER, QIcon> icons;
+    std::map<ULONG, HPOINTER> byResource;
+    HPOINTER next = 1;
+};
+
+Pointers& pointers()
+{
+    static Pointers table;
+    return table;
+}
+
+} // namespace
+
+const DLGTEMPLATEDEF* findDialogTemplate(ULONG id)
+{
+    return findById(ExeResources.pDialogs, ExeResources.cDialogs, id);
+}
+
+const MENUDEF* findMenu(ULONG id)
+{
+    return findById(ExeResources.pMenus, ExeResources.cMenus, id);
+}
+
+const ACCELTABLEDEF* findAccelTable(ULONG id)
+{
+    return findById(ExeResources.pAccelTables, ExeResources.cAccelTables, id);
+}
+
+QIcon iconOf(HPOINTER pointer)
+{
+    std::lock_guard lock(pointers().mutex);
+    auto it = pointers().icons.find(pointer);
+    return it == pointers().icons.end() ? QIcon() : it->second;
+}
+
+} // namespace os2::pm
+
+using namespace os2::pm;
+
+LONG APIENTRY WinLoadString(HAB, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer)
+{
+    if (!pchBuffer || cchMax <= 0) {
+        setLastError(PMERR_INVALID_PARAMETER);
+        return 0;
+    }
+    pchBuffer[0] = '\0';
+    const STRINGDEF* string = hmod == NULLHANDLE ? findById(ExeResources.pStrings, ExeResources.cStrings, id) : nullptr;
+    if (!string || !string->psz) {
+        setLastError(PMERR_RESOURCE_NOT_FOUND);
+        return 0;
+    }
+    size_t length = std::min<size_t>(std::strlen(string->psz), static_cast<size_t>(cchMax - 1));
+    std::memcpy(pchBuffer, string->psz, length);
+    pchBuffer[length] = '\0';
+    return static_cast<LONG>(length);
+}
+
+HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres)
+{
+    const POINTERDEF* def
+        = hmod == NULLHANDLE ? findById(ExeResources.pPointers, ExeResources.cPointers, idres) : nullptr;
+    if (!def) {
+        setLastError(PMERR_RESOURCE_NOT_FOUND);
+        return NULLHANDLE;
+    }
+    Pointers& table = pointers();
+    std::lock_guard lock(table.mutex);
+    // One handle per resource, as the icon never changes.
+    if (auto it = table.byResource.find(idres); it != table.byResource.end())
+        return it->second;
+    QIcon icon;
+    for (USHORT i = 0; i < def->cImages; ++i) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(def->pImages[i].pbPng, def->pImages[i].cbPng, "PNG"))
+            icon.addPixmap(pixmap);
+    }
+    if (icon.isNull()) {
+        setLastError(PMERR_RESOURCE_NOT_FOUND);
+        return NULLHANDLE;
+    }
+    HPOINTER pointer = table.next++;
+    table.icons.emplace(pointer, icon);
+    table.byResource.emplace(idres, pointer);
+    return pointer;
+}

@@ -1,0 +1,79 @@
+#include "qt/application.h"
+
+#include "cp850/cp850.h"
+#include "pm/keys.h"
+#include "pm/window.h"
+
+#include <QApplication>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+
+namespace os2::qt {
+namespace {
+
+struct State {
+    std::mutex mutex;
+    int initialized = 0;
+    HAB next = 1;
+    // Qt keeps references to these for the application's life.
+    int argc = 1;
+    char* argv[2] = { nullptr, nullptr };
+    std::string arg0;
+    std::unique_ptr<QApplication> app;
+    std::unique_ptr<QObject> keys;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+std::string programTitle()
+{
+    std::optional<std::string> title = cp850::fromUtf8(program_invocation_short_name);
+    return title ? *title : std::string();
+}
+
+HAB initialize()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!QCoreApplication::instance()) {
+        s.arg0 = program_invocation_name;
+        s.argv[0] = s.arg0.data();
+        s.app = std::make_unique<QApplication>(s.argc, s.argv);
+        // Closing the last window is the program's business, not Qt's.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    if (!s.keys) {
+        s.keys = pm::makeKeyFilter();
+        QCoreApplication::instance()->installEventFilter(s.keys.get());
+    }
+    ++s.initialized;
+    return s.next++;
+}
+
+BOOL terminate(HAB hab)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (hab == NULLHANDLE || s.initialized == 0) {
+        pm::setLastError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (--s.initialized == 0) {
+        s.keys.reset();
+        if (s.app) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            s.app.reset();
+        }
+    }
+    return TRUE;
+}
+
+} // namespace os2::qt

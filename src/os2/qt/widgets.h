@@ -1,0 +1,46 @@
+// The Qt widgets that show PM frames and containers. Controls use Qt's own
+// widgets; these two carry the PM handle back to the core.
+#pragma once
+
+#include <os2/pm.h>
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace os2::qt {
+
+// Holds the children of a PM window and keeps them at their distance from
+// its bottom edge, as PM coordinates count from there.
+class ContainerWidget : public QWidget {
+public:
+    ContainerWidget(HWND hwnd, QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    HWND hwnd_;
+};
+
+// A PM frame: the window manager draws the title bar and border; the frame
+// holds the action bar above its body (the client, or the dialog's controls).
+class FrameWidget : public QWidget {
+public:
+    FrameWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags);
+
+    QWidget* body() const { return body_; }
+    void setBody(QWidget* body);
+    void setMenuBar(QWidget* menuBar);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    HWND hwnd_;
+    QVBoxLayout* layout_;
+    QWidget* body_;
+};
+
+} // namespace os2::qt

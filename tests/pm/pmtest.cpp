@@ -1,0 +1,153 @@
+#include "pm/pmtest.h"
+
+#include "pm/queue.h"
+#include "pm/window.h"
+#include "trace/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace pmtest {
+
+HAB hab = NULLHANDLE;
+std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT&)> clientHook;
+
+namespace {
+
+HMQ hmq = NULLHANDLE;
+std::string traceFile;
+size_t traceRead = 0;
+
+class PmEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        traceFile = "/tmp/pmtest-trace-" + std::to_string(getpid()) + ".log";
+        std::remove(traceFile.c_str());
+        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        ASSERT_NE(hmq, NULLHANDLE);
+        ASSERT_TRUE(WinRegisterClass(hab, CLIENT_CLASS, RecordingProc, CS_SIZEREDRAW, 0));
+    }
+    void TearDown() override
+    {
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        std::remove(traceFile.c_str());
+    }
+};
+
+const auto* environment = testing::AddGlobalTestEnvironment(new PmEnvironment);
+
+} // namespace
+
+std::vector<Seen>& seen()
+{
+    static std::vector<Seen> messages;
+    return messages;
+}
+
+void clearSeen()
+{
+    seen().clear();
+}
+
+MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    seen().push_back({ hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+    MRESULT result = 0;
+    if (clientHook && clientHook(hwnd, msg, mp1, mp2, result))
+        return result;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+bool runUntil(const std::function<bool()>& done, int seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    // Keeps the loop turning while nothing else happens, so the watchdog is seen.
+    QTimer tick;
+    tick.start(20);
+    std::shared_ptr<os2::pm::MessageQueue> queue = os2::pm::currentQueue();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QMSG msg;
+        if (queue->peek(msg)) {
+            WinDispatchMsg(hab, &msg);
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+bool runUntilSeen(ULONG msg, int seconds)
+{
+    return runUntil(
+        [msg] {
+            for (const Seen& s : seen())
+                if (s.msg == msg)
+                    return true;
+            return false;
+        },
+        seconds);
+}
+
+HWND loadMainWindow()
+{
+    return WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, ID_MAINFRAME_TEMPLATE, nullptr);
+}
+
+QWidget* widgetOf(HWND hwnd)
+{
+    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+    return window ? window->widget.data() : nullptr;
+}
+
+void whenShown(const char* className, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->start(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, className = std::string(className), act] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits(className.c_str())) {
+                timer->stop();
+                timer->deleteLater();
+                act(widget);
+                return;
+            }
+    });
+}
+
+void enableTrace(const char* channels)
+{
+    setenv("OS2_DEBUG", channels, 1);
+    os2::trace::reconfigure();
+    traceLines();
+}
+
+std::vector<std::string> traceLines()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(traceFile);
+    std::string line;
+    size_t index = 0;
+    while (std::getline(in, line))
+        if (index++ >= traceRead)
+            lines.push_back(line);
+    traceRead = index;
+    return lines;
+}
+
+} // namespace pmtest
