@@ -6,9 +6,9 @@
 
 // Results of ResolveFileName.
 enum {
-    RESOLVE_INVALID = 0,    // invalid drive or path, or a name too long
-    RESOLVE_DIRECTORY = 1,  // a drive or directory was reached, or the input was empty
-    RESOLVE_FILE = 2        // pszResolved holds a fully qualified file name
+    RESOLVE_INVALID = 0, // invalid drive or path, or a name too long
+    RESOLVE_DIRECTORY = 1, // a drive or directory was reached, or the input was empty
+    RESOLVE_FILE = 2 // pszResolved holds a fully qualified file name
 };
 
 // Resolves pszInput against the current drive and directory into pszResolved

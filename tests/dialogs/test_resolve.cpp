@@ -109,15 +109,15 @@ std::string currentDir()
     return DosQueryCurrentDir(0, (PBYTE)buf, &cb) == NO_ERROR ? buf : "<error>";
 }
 
-}  // namespace
+} // namespace
 
 TEST(ResolveFileName, Cases)
 {
     struct Case {
         const char* input;
         ULONG result;
-        const char* resolved;  // nullptr: the output is not looked at
-        ULONG drive;           // current drive and directory afterwards
+        const char* resolved; // nullptr: the output is not looked at
+        ULONG drive; // current drive and directory afterwards
         const char* dir;
         const char* inputAfter;
     } cases[] = {
