@@ -35,7 +35,8 @@ FrameWidget::FrameWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags)
 
 void FrameWidget::setBody(QWidget* body)
 {
-    layout_->replaceWidget(body_, body);
+    // The layout hands back the old body's item, which is ours to delete.
+    delete layout_->replaceWidget(body_, body);
     delete body_;
     body_ = body;
 }
