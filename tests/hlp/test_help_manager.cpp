@@ -27,6 +27,7 @@ using os2::hlp::Page;
 namespace {
 
 HAB hab;
+HMQ hmq;
 int notFoundAsked;
 
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -111,8 +112,14 @@ protected:
     static void SetUpTestSuite()
     {
         hab = WinInitialize(0);
-        WinCreateMsgQueue(hab, 0);
+        hmq = WinCreateMsgQueue(hab, 0);
         WinRegisterClass(hab, "VAREK", ClientProc, CS_SIZEREDRAW, 0);
+    }
+
+    static void TearDownTestSuite()
+    {
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
     }
 
     void SetUp() override
