@@ -57,6 +57,20 @@ TEST(Drives, StartOnTheDriveThatHoldsTheWorkingDirectoryMostClosely)
     EXPECT_EQ(currentDisk(), 6u);
     EXPECT_EQ(currentDir(), "Sub");
     EXPECT_EQ(currentDir(3), "");
+
+    // CP850 cannot name the working directory: the closest one above it.
+    tree.mapDrives("C=" + tree.path("c"),
+        "c/Docs/\xE2\x82\xAC"
+        "dir");
+    EXPECT_EQ(currentDisk(), 3u);
+    EXPECT_EQ(currentDir(), "Docs");
+    EXPECT_EQ(DriveTree::workingDirectory(), tree.path("c/Docs"));
+
+    // No drive holds it: the first drive's root.
+    tree.mapDrives("D=" + tree.path("d") + ",F=" + tree.path("c/TEX"), "c/Docs");
+    EXPECT_EQ(currentDisk(), 4u);
+    EXPECT_EQ(currentDir(), "");
+    EXPECT_EQ(DriveTree::workingDirectory(), tree.path("d"));
 }
 
 TEST(Drives, DefaultMapIsRootAndHome)

@@ -120,16 +120,27 @@ void Drives::configure()
             map('H', home);
     }
 
-    // Start on the drive that holds the working directory; a working
-    // directory that no drive holds gives way to the first drive's root.
+    // Start on the drive that holds the working directory. A working
+    // directory that CP850 cannot name gives way to the closest directory
+    // above it that it can; one that no drive holds to the first drive's root.
     char cwd[PATH_MAX];
-    std::string drivePath;
-    DrivePath start;
-    if (getcwd(cwd, sizeof cwd) && toDrivePathLocked(cwd, drivePath) == NO_ERROR && drivePath.size() >= 2) {
-        current_ = ULONG(drivePath[0] - 'A' + 1);
-        if (resolveLocked(drivePath, start) == NO_ERROR && start.exists) {
-            drives_[current_ - 1]->current = start.names;
-            return;
+    if (getcwd(cwd, sizeof cwd)) {
+        std::filesystem::path dir = cwd;
+        for (;;) {
+            std::string drivePath;
+            APIRET rc = toDrivePathLocked(dir.string(), drivePath);
+            if (rc == NO_ERROR) {
+                current_ = ULONG(drivePath[0] - 'A' + 1);
+                DrivePath start;
+                if (resolveLocked(drivePath, start) == NO_ERROR && start.exists)
+                    drive(current_)->current = std::move(start.names);
+                if (dir != cwd)
+                    followCurrentDirectory();
+                return;
+            }
+            if (rc != ERROR_INVALID_NAME || dir == dir.parent_path())
+                break;
+            dir = dir.parent_path();
         }
     }
     for (ULONG d = 1; d <= 26; ++d)
