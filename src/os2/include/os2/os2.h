@@ -6,6 +6,8 @@
 #include "errors.h"
 #include "res.h"
 #include "pm.h"
+#include "shl.h"
+#include "drg.h"
 #include "dos.h"
 #include "prf.h"
 #include "hlp.h"

@@ -1,0 +1,74 @@
+#include "shl/foreign_windows.h"
+
+#include "drg/xdnd_drop.h"
+#include "pm/hooks.h"
+
+#include <os2/drg.h>
+#include <os2/pm.h>
+
+#include <set>
+
+namespace os2::shl {
+namespace {
+
+// What PM messages do to another program's window: minimize, restore and
+// the drop of a file; it ignores anything else, as a window would.
+class X11Window : public pm::ForeignWindow {
+public:
+    explicit X11Window(x11::WindowId id) : id_(id) { }
+
+    bool post(ULONG msg, MPARAM mp1, MPARAM) override
+    {
+        x11::Desktop* desktop = x11::Desktop::shared();
+        switch (msg) {
+        case WM_SYSCOMMAND:
+            if (!desktop)
+                return false;
+            switch (SHORT1FROMMP(mp1)) {
+            case SC_MINIMIZE:
+                return desktop->iconify(id_);
+            case SC_RESTORE:
+                return desktop->restore(id_);
+            }
+            return true;
+        case DM_DROP:
+            return drg::dropOnX11Window(id_, static_cast<PDRAGINFO>(PVOIDFROMMP(mp1)));
+        }
+        return true;
+    }
+
+private:
+    x11::WindowId id_;
+};
+
+}  // namespace
+
+ForeignWindows& ForeignWindows::instance()
+{
+    static ForeignWindows windows;
+    return windows;
+}
+
+std::vector<HWND> ForeignWindows::update(const std::vector<x11::WindowId>& windows)
+{
+    std::lock_guard lock(mutex_);
+    std::set<x11::WindowId> present(windows.begin(), windows.end());
+    for (auto it = handles_.begin(); it != handles_.end();) {
+        if (present.contains(it->first)) {
+            ++it;
+        } else {
+            pm::releaseForeignWindow(it->second);
+            it = handles_.erase(it);
+        }
+    }
+    std::vector<HWND> out;
+    for (x11::WindowId id : windows) {
+        auto [it, added] = handles_.try_emplace(id, NULLHANDLE);
+        if (added)
+            it->second = pm::registerForeignWindow(std::make_unique<X11Window>(id));
+        out.push_back(it->second);
+    }
+    return out;
+}
+
+}  // namespace os2::shl
