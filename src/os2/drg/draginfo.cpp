@@ -13,7 +13,7 @@ DRAGITEM* items(PDRAGINFO info)
     return reinterpret_cast<DRAGITEM*>(reinterpret_cast<std::byte*>(info) + sizeof(DRAGINFO));
 }
 
-}  // namespace
+} // namespace
 
 DragInfos& DragInfos::instance()
 {
@@ -75,7 +75,7 @@ std::optional<std::string> DragInfos::string(HSTR handle)
     return strings_[handle - 1];
 }
 
-}  // namespace os2::drg
+} // namespace os2::drg
 
 using os2::drg::DragInfos;
 using os2::pm::setLastError;

@@ -32,7 +32,7 @@ private:
     // Blocks stay here until they are freed, so a drop whose receiver never
     // ends the conversation is still released when the process ends.
     std::map<PDRAGINFO, std::unique_ptr<std::byte[]>> blocks_;
-    std::vector<std::string> strings_;  // handle n is strings_[n - 1]
+    std::vector<std::string> strings_; // handle n is strings_[n - 1]
 };
 
-}  // namespace os2::drg
+} // namespace os2::drg

@@ -6,6 +6,7 @@
 #include "trace/trace.h"
 #include "x11/drag_source.h"
 
+#include <os2/errors.h>
 #include <os2/pm.h>
 
 namespace os2::drg {
@@ -14,10 +15,10 @@ namespace {
 void endConversation(HWND hwndItem, ULONG itemId, bool success)
 {
     WinPostMsg(hwndItem, DM_ENDCONVERSATION, MPFROMLONG(itemId),
-               MPFROMLONG(success ? DMFL_TARGETSUCCESSFUL : DMFL_TARGETFAIL));
+        MPFROMLONG(success ? DMFL_TARGETSUCCESSFUL : DMFL_TARGETFAIL));
 }
 
-}  // namespace
+} // namespace
 
 bool dropOnX11Window(x11::WindowId target, PDRAGINFO info)
 {
@@ -61,4 +62,4 @@ bool dropOnX11Window(x11::WindowId target, PDRAGINFO info)
     return true;
 }
 
-}  // namespace os2::drg
+} // namespace os2::drg

@@ -16,4 +16,4 @@ namespace os2::drg {
 // False when the DRAGINFO is not one of ours or has no item.
 bool dropOnX11Window(x11::WindowId target, PDRAGINFO info);
 
-}  // namespace os2::drg
+} // namespace os2::drg

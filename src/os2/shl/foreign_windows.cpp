@@ -15,7 +15,10 @@ namespace {
 // the drop of a file; it ignores anything else, as a window would.
 class X11Window : public pm::ForeignWindow {
 public:
-    explicit X11Window(x11::WindowId id) : id_(id) { }
+    explicit X11Window(x11::WindowId id)
+        : id_(id)
+    {
+    }
 
     bool post(ULONG msg, MPARAM mp1, MPARAM) override
     {
@@ -41,7 +44,7 @@ private:
     x11::WindowId id_;
 };
 
-}  // namespace
+} // namespace
 
 ForeignWindows& ForeignWindows::instance()
 {
@@ -71,4 +74,4 @@ std::vector<HWND> ForeignWindows::update(const std::vector<x11::WindowId>& windo
     return out;
 }
 
-}  // namespace os2::shl
+} // namespace os2::shl

@@ -25,4 +25,4 @@ private:
     std::map<x11::WindowId, HWND> handles_;
 };
 
-}  // namespace os2::shl
+} // namespace os2::shl

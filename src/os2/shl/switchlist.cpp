@@ -39,7 +39,7 @@ struct Entry {
     HWND hwnd;
     PID pid;
     ULONG session;
-    std::string title;  // CP850
+    std::string title; // CP850
 };
 
 std::vector<Entry> collectEntries()
@@ -53,7 +53,7 @@ std::vector<Entry> collectEntries()
             continue;
         CHAR title[MAXNAMEL + 4] = "";
         WinQueryWindowText(hwnd, sizeof title, title);
-        entries.push_back({hwnd, static_cast<PID>(getpid()), 0, title});
+        entries.push_back({ hwnd, static_cast<PID>(getpid()), 0, title });
     }
 
     os2::x11::Desktop* desktop = os2::x11::Desktop::shared();
@@ -71,12 +71,12 @@ std::vector<Entry> collectEntries()
     for (size_t i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
         ULONG session = window.pid > 0 ? os2::ses::sessionOfProcess(static_cast<pid_t>(window.pid)) : 0;
-        entries.push_back({handles[i], static_cast<PID>(window.pid), session, titleInCp850(window.title)});
+        entries.push_back({ handles[i], static_cast<PID>(window.pid), session, titleInCp850(window.title) });
     }
     return entries;
 }
 
-}  // namespace
+} // namespace
 
 ULONG APIENTRY WinQuerySwitchList(HAB, PSWBLOCK pswblk, ULONG usDataLength)
 {

@@ -1,0 +1,394 @@
+// The switch list and other programs' windows as PM handles: the shell's own
+// task-list frames, a pretend program's window, and the stand-in previewer
+// started as a session, minimized, restored and given a file by DM_DROP.
+// One private Xvfb with openbox serves the whole program: the platform
+// connects to the display once.
+#include "dos/drivepath.h"
+#include "pm/create.h"
+#include "pm/queue.h"
+#include "trace/trace.h"
+#include "x11/desktop.h"
+#include "x11/xserver.h"
+
+// GoogleTest first: Xlib's macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include <os2/os2.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+const RESOURCEMODULE ExeResources = {};
+
+using testing_x11::waitFor;
+using testing_x11::XServer;
+
+namespace {
+
+HAB hab;
+std::unique_ptr<XServer> server;
+std::string traceFile;
+
+struct Seen {
+    ULONG msg;
+    ULONG mp1;
+    ULONG mp2;
+};
+std::vector<Seen> seen;
+
+MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == DM_ENDCONVERSATION)
+        seen.push_back({ msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        server = XServer::start(XServer::WindowManager::openbox);
+        ASSERT_TRUE(server);
+        setenv("DISPLAY", server->display().c_str(), 1);
+        traceFile = ::testing::TempDir() + "switchlist-trace-" + std::to_string(getpid());
+        setenv("OS2_DEBUG", "drop", 1);
+        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+        os2::trace::reconfigure();
+        hab = WinInitialize(0);
+        WinCreateMsgQueue(hab, 0);
+        // The programs this test starts show real windows; the test's own stay offscreen.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ASSERT_TRUE(WinRegisterClass(hab, "RECORDER", RecordingProc, 0, 0));
+    }
+    void TearDown() override
+    {
+        WinTerminate(hab);
+        std::remove(traceFile.c_str());
+        // The server ends with the program, after the platform's own
+        // connections to it have been closed.
+    }
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+bool runUntil(const std::function<bool()>& done, int seconds = 15)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    QTimer tick;
+    tick.start(20);
+    auto queue = os2::pm::currentQueue();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QMSG msg;
+        if (queue->peek(msg)) {
+            WinDispatchMsg(hab, &msg);
+            continue;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+std::vector<SWENTRY> switchList()
+{
+    ULONG count = WinQuerySwitchList(hab, nullptr, 0);
+    std::vector<char> block(count * sizeof(SWENTRY) + sizeof(ULONG));
+    auto* swblk = reinterpret_cast<PSWBLOCK>(block.data());
+    ULONG filled = WinQuerySwitchList(hab, swblk, static_cast<ULONG>(block.size()));
+    EXPECT_EQ(filled, swblk->cswentry);
+    PSWENTRY entries = swblk->aswentry;
+    return std::vector<SWENTRY>(entries, entries + filled);
+}
+
+const SWENTRY* entryOf(const std::vector<SWENTRY>& list, std::function<bool(const SWCNTRL&)> match)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](const SWENTRY& e) { return match(e.swctl); });
+    return it == list.end() ? nullptr : &*it;
+}
+
+HWND createFrame(const char* title, ULONG flags)
+{
+    os2::pm::CreateParams params;
+    params.className = WC_FRAME;
+    params.text = title;
+    params.createFlags = flags;
+    params.cx = 200;
+    params.cy = 100;
+    return os2::pm::createWindow(params);
+}
+
+std::vector<std::string> traceLines()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(traceFile);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool traced(std::initializer_list<std::string> parts)
+{
+    for (const auto& line : traceLines())
+        if (std::all_of(
+                parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; }))
+            return true;
+    return false;
+}
+
+TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
+{
+    HWND listed = createFrame("Varek:  PAPER.TEX", FCF_TASKLIST | FCF_TITLEBAR);
+    HWND unlisted = createFrame("not in the task list", FCF_TITLEBAR);
+
+    Display* display = XOpenDisplay(server->display().c_str());
+    Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+    const char title[] = "caf\xc3\xa9 \xe2\x82\xac"; // e acute is in CP850, the euro sign is not
+    XChangeProperty(display, other, XInternAtom(display, "_NET_WM_NAME", False),
+        XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, reinterpret_cast<const unsigned char*>(title),
+        sizeof title - 1);
+    long pid = 4242;
+    XChangeProperty(display, other, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(&pid), 1);
+    XMapWindow(display, other);
+    XSync(display, False);
+    auto isOther = [](const SWCNTRL& c) { return c.idProcess == 4242; };
+    ASSERT_TRUE(waitFor([&] { return entryOf(switchList(), isOther); }));
+
+    auto list = switchList();
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(WinQuerySwitchList(hab, nullptr, 0), list.size());
+    EXPECT_EQ(list[0].swctl.hwnd, listed) << "the shell's own frames come first";
+    EXPECT_STREQ(list[0].swctl.szSwtitle, "Varek:  PAPER.TEX");
+    EXPECT_EQ(list[0].swctl.idProcess, static_cast<PID>(getpid()));
+    EXPECT_EQ(list[0].swctl.idSession, 0u);
+    EXPECT_FALSE(entryOf(list, [&](const SWCNTRL& c) { return c.hwnd == unlisted; }));
+    const SWENTRY* entry = entryOf(list, isOther);
+    EXPECT_STREQ(entry->swctl.szSwtitle, "caf\x82 ?");
+    EXPECT_EQ(entry->swctl.idSession, 0u) << "no session of ours started it";
+    EXPECT_EQ(WinWindowFromID(entry->swctl.hwnd, FID_CLIENT), entry->swctl.hwnd);
+    EXPECT_EQ(switchList()[1].swctl.hwnd, list[1].swctl.hwnd) << "a window keeps its handle";
+    EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                  [](const SWENTRY& e) { return e.swctl.idProcess == static_cast<PID>(getpid()); }),
+        1)
+        << "the shell's windows on the display are not listed twice";
+
+    // A block with room for one entry gets one, and nothing past it.
+    struct {
+        SWBLOCK block;
+        char guard[sizeof(SWENTRY)];
+    } small;
+    std::memset(&small, 0x55, sizeof small);
+    EXPECT_EQ(WinQuerySwitchList(hab, &small.block, sizeof(ULONG) + sizeof(SWENTRY)), 1u);
+    EXPECT_EQ(small.block.cswentry, 1u);
+    EXPECT_TRUE(std::all_of(small.guard, small.guard + sizeof small.guard, [](char c) { return c == 0x55; }));
+
+    HWND otherHandle = entry->swctl.hwnd;
+    XDestroyWindow(display, other);
+    XSync(display, False);
+    XCloseDisplay(display);
+    ASSERT_TRUE(waitFor([&] { return !entryOf(switchList(), isOther); }));
+    EXPECT_FALSE(WinPostMsg(otherHandle, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID))
+        << "the handle of a window that is gone is no longer valid";
+
+    WinDestroyWindow(listed);
+    WinDestroyWindow(unlisted);
+}
+
+// The stand-in previewer, started as a session of ours.
+class PreviewerSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = ::testing::TempDir() + "switchlist-" + std::to_string(getpid()) + "-"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(dir_ + "/my docs");
+        record_ = dir_ + "/record";
+        setenv("DVIPM_RECORD", record_.c_str(), 1);
+        os2::pm::CreateParams params;
+        params.className = "RECORDER";
+        client_ = os2::pm::createWindow(params);
+        ASSERT_NE(client_, NULLHANDLE);
+        seen.clear();
+    }
+    void TearDown() override
+    {
+        if (session_)
+            DosStopSession(STOP_SESSION_SPECIFIED, session_);
+        WinDestroyWindow(client_);
+        unsetenv("DVIPM_RECORD");
+        unsetenv("DVIPM_REFUSE");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Starts the previewer and waits for its switch-list entry.
+    SWCNTRL start()
+    {
+        STARTDATA data {};
+        data.Length = 24;
+        data.Related = SSF_RELATED_CHILD;
+        data.FgBg = SSF_FGBG_BACK;
+        data.PgmName = const_cast<PSZ>(DVIPM_PATH);
+        data.PgmInputs = reinterpret_cast<PBYTE>(const_cast<char*>("first.dvi"));
+        PID pid = 0;
+        EXPECT_EQ(DosStartSession(&data, &session_, &pid), NO_ERROR);
+        SWCNTRL found {};
+        EXPECT_TRUE(waitFor([&] {
+            auto list = switchList();
+            // The session may hold a terminal's window too.
+            const SWENTRY* e = entryOf(list, [&](const SWCNTRL& c) {
+                return c.idSession == session_ && std::strncmp(c.szSwtitle, "dvipm - ", 8) == 0;
+            });
+            if (e)
+                found = e->swctl;
+            return e != nullptr;
+        })) << "the previewer's window carries its session's id";
+        return found;
+    }
+
+    // The previewer's X window, found by its process id.
+    os2::x11::WindowId xWindow(PID pid)
+    {
+        auto desktop = os2::x11::Desktop::connect(server->display().c_str());
+        for (const auto& w : desktop->clientWindows())
+            if (w.pid == static_cast<long>(pid))
+                return w.id;
+        return 0;
+    }
+
+    // A DRAGINFO as the shell makes it for a drop of one file.
+    PDRAGINFO dragInfo(const std::string& container, const std::string& name, ULONG itemId)
+    {
+        PDRAGINFO info = DrgAllocDraginfo(1);
+        DRAGITEM item {};
+        item.hwndItem = client_;
+        item.ulItemID = itemId;
+        item.hstrType = DrgAddStrHandle("Unknown");
+        item.hstrRMF = DrgAddStrHandle("<DRM_OS2FILE,DRF_UNKNOWN>");
+        item.hstrContainerName = DrgAddStrHandle(container.c_str());
+        item.hstrSourceName = DrgAddStrHandle(name.c_str());
+        item.hstrTargetName = item.hstrSourceName;
+        item.fsSupportedOps = DO_COPYABLE | DO_MOVEABLE;
+        EXPECT_TRUE(DrgSetDragitem(info, &item, sizeof item, 0));
+        info->usOperation = DO_DEFAULT;
+        return info;
+    }
+
+    std::string drivePathOf(const std::string& linuxPath)
+    {
+        std::string drivePath;
+        EXPECT_EQ(os2::dos::toDrivePath(linuxPath, drivePath), NO_ERROR);
+        return drivePath;
+    }
+
+    std::string recorded()
+    {
+        std::ifstream in(record_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string dir_, record_;
+    HWND client_ = NULLHANDLE;
+    ULONG session_ = 0;
+};
+
+TEST_F(PreviewerSession, MinimizesAndRestoresThePreviewer)
+{
+    SWCNTRL previewer = start();
+    ASSERT_NE(previewer.hwnd, NULLHANDLE);
+    os2::x11::WindowId x = xWindow(previewer.idProcess);
+    ASSERT_NE(x, 0u);
+    auto desktop = os2::x11::Desktop::connect(server->display().c_str());
+
+    EXPECT_TRUE(WinPostMsg(previewer.hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID));
+    EXPECT_TRUE(waitFor([&] { return desktop->isIconic(x); }));
+    EXPECT_TRUE(WinPostMsg(previewer.hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPVOID));
+    EXPECT_TRUE(waitFor([&] { return !desktop->isIconic(x); }));
+}
+
+TEST_F(PreviewerSession, DropsAFileAndEndsTheConversation)
+{
+    SWCNTRL previewer = start();
+    ASSERT_NE(previewer.hwnd, NULLHANDLE);
+    std::string file = dir_ + "/my docs/PAPER.DVI";
+    std::ofstream(file) << "dvi";
+    std::string container = drivePathOf(dir_ + "/my docs") + "\\";
+    PDRAGINFO info = dragInfo(container, "paper.dvi", 7);
+
+    EXPECT_TRUE(WinPostMsg(WinWindowFromID(previewer.hwnd, FID_CLIENT), DM_DROP, MPFROMP(info), MPVOID));
+    ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
+    EXPECT_EQ(seen[0].mp1, 7u);
+    EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETSUCCESSFUL));
+    EXPECT_TRUE(DrgFreeDraginfo(info));
+
+    // The drop names the file as it is on disk, whatever case the drive path used.
+    std::string uri = "file://" + dir_ + "/my%20docs/PAPER.DVI";
+    EXPECT_NE(recorded().find("drop " + uri + "\n"), std::string::npos) << recorded();
+    EXPECT_TRUE(traced({ "\"ch\":\"drop\"", "\"op\":\"post\"", uri }));
+    EXPECT_TRUE(traced({ "\"op\":\"answer\"", "\"result\":\"finished\"", "\"success\":true" }));
+}
+
+TEST_F(PreviewerSession, EndsTheConversationOfARefusedDrop)
+{
+    setenv("DVIPM_REFUSE", "1", 1);
+    SWCNTRL previewer = start();
+    ASSERT_NE(previewer.hwnd, NULLHANDLE);
+    PDRAGINFO info = dragInfo(drivePathOf(dir_) + "\\", "A.DVI", 1);
+    EXPECT_TRUE(WinPostMsg(previewer.hwnd, DM_DROP, MPFROMP(info), MPVOID));
+    ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
+    EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETFAIL));
+    EXPECT_TRUE(traced({ "\"op\":\"answer\"", "\"result\":\"refused\"" }));
+    DrgFreeDraginfo(info);
+}
+
+TEST_F(PreviewerSession, EndsTheConversationAtOnceForAFileWithoutALinuxPath)
+{
+    SWCNTRL previewer = start();
+    ASSERT_NE(previewer.hwnd, NULLHANDLE);
+    PDRAGINFO info = dragInfo("Q:\\NOWHERE\\", "A.DVI", 2);
+    EXPECT_TRUE(WinPostMsg(previewer.hwnd, DM_DROP, MPFROMP(info), MPVOID));
+    ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
+    EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETFAIL));
+    EXPECT_TRUE(traced({ "\"op\":\"post\"", "Q:\\\\NOWHERE\\\\A.DVI", "\"error\":15" }));
+    DrgFreeDraginfo(info);
+}
+
+TEST(DragInfo, HoldsItsItemsAndStrings)
+{
+    PDRAGINFO info = DrgAllocDraginfo(2);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->cditem, 2);
+    EXPECT_EQ(info->cbDragitem, sizeof(DRAGITEM));
+    EXPECT_EQ(info->cbDraginfo, sizeof(DRAGINFO) + 2 * sizeof(DRAGITEM));
+
+    DRAGITEM item {};
+    item.hstrSourceName = DrgAddStrHandle("PAPER.DVI");
+    EXPECT_TRUE(DrgSetDragitem(info, &item, sizeof item, 1));
+    EXPECT_FALSE(DrgSetDragitem(info, &item, sizeof item, 2)) << "past the last item";
+    EXPECT_EQ(WinGetLastError(hab) & 0xFFFF, static_cast<ERRORID>(PMERR_INVALID_PARAMETER));
+    EXPECT_FALSE(DrgSetDragitem(info, &item, 30, 0)) << "a size that is not a DRAGITEM's";
+
+    CHAR name[6];
+    EXPECT_EQ(DrgQueryStrName(item.hstrSourceName, sizeof name, name), 5u);
+    EXPECT_STREQ(name, "PAPER");
+    EXPECT_EQ(DrgQueryStrName(0, sizeof name, name), 0u);
+    EXPECT_NE(DrgAddStrHandle("PAPER.DVI"), item.hstrSourceName) << "each call gives a handle of its own";
+
+    EXPECT_TRUE(DrgFreeDraginfo(info));
+    EXPECT_FALSE(DrgFreeDraginfo(info)) << "freed twice";
+    EXPECT_EQ(WinGetLastError(hab) & 0xFFFF, static_cast<ERRORID>(PMERR_INVALID_PARAMETER));
+    EXPECT_FALSE(DrgAllocDraginfo(0));
+}
+
+} // namespace
