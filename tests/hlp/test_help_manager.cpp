@@ -205,13 +205,29 @@ TEST_F(HelpManager, HelpButtonShowsTheMainWindowsHelp)
     EXPECT_EQ(notFoundAsked, 1);
 }
 
-TEST_F(HelpManager, HelpOnAMenuItemShowsItsPanel)
+TEST_F(HelpManager, F1OnAMenuItemShowsItsPanel)
 {
     createHelp();
-    WinPostMsg(frame_, WM_HELP, MPFROMSHORT(208), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    ASSERT_TRUE(runUntil([] { return shows(panel(2111)); }));
-    WinPostMsg(frame_, WM_HELP, MPFROMSHORT(SC_HELPKEYS), MPFROM2SHORT(CMDSRC_MENU, FALSE));
-    ASSERT_TRUE(runUntil([] { return shows(panel(2106)); }));
+    struct Case {
+        const char* menu;
+        const char* item; // nullptr: the menu itself, with no item highlighted
+        uint16_t panel;
+    } cases[] = {
+        { "&File", "&Select...\tF4", 2111 },
+        { "&Help", "&Keys help...", 2106 },
+        { "&Options", "&update Preview", 2123 },
+        { "&Settings", nullptr, 2117 },
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = menuAction(frame_, c.menu)->menu();
+        ASSERT_NE(menu, nullptr) << c.menu;
+        menu->popup(QPoint(20, 20));
+        if (c.item)
+            menu->setActiveAction(menuAction(frame_, c.item));
+        QTest::keyClick(menu, Qt::Key_F1);
+        EXPECT_TRUE(runUntil([&] { return shows(panel(c.panel)); })) << c.menu;
+        EXPECT_FALSE(menu->isVisible()) << c.menu;
+    }
     EXPECT_EQ(notFoundAsked, 0);
 }
 

@@ -7,6 +7,8 @@
 #include "trace/trace.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -65,8 +67,59 @@ void selected(HWND menu, USHORT id)
         WinPostMsg(commandTarget(window->owner), WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, TRUE));
 }
 
+// The item whose action this is, looked for in submenus too.
+MenuItem* findAction(std::vector<MenuItem>& items, const QAction* action)
+{
+    for (MenuItem& item : items) {
+        if (item.action == action)
+            return &item;
+        if (MenuItem* found = findAction(item.submenu, action))
+            return found;
+    }
+    return nullptr;
+}
+
+// F1 in the action bar or an open menu asks for help on the item it is at
+// (the menu's own holder when no item is highlighted); the menu closes, as
+// the help takes its place.
+class MenuHelpKey : public QObject {
+public:
+    MenuHelpKey(HWND menu, QObject* parent)
+        : QObject(parent)
+        , menu_(menu)
+    {
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        QAction* active = nullptr;
+        if (auto* popup = qobject_cast<QMenu*>(object))
+            active = popup->activeAction() ? popup->activeAction() : popup->menuAction();
+        else if (auto* bar = qobject_cast<QMenuBar*>(object))
+            active = bar->activeAction();
+        Window* window = WindowTable::instance().find(menu_);
+        MenuExtra* extra = window ? window->extraAs<MenuExtra>() : nullptr;
+        MenuItem* item = extra && active ? findAction(extra->items, active) : nullptr;
+        if (!item)
+            return false;
+        for (int open = 0; open < 8 && QApplication::activePopupWidget(); ++open)
+            QApplication::activePopupWidget()->close();
+        WinPostMsg(window->owner, WM_HELP, MPFROMSHORT(item->id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        return true;
+    }
+
+private:
+    HWND menu_;
+};
+
 void build(HWND menu, QWidget* widget, const MENUITEMDEF* defs, USHORT count, std::vector<MenuItem>& items)
 {
+    widget->installEventFilter(new MenuHelpKey(menu, widget));
     for (USHORT i = 0; i < count; ++i) {
         const MENUITEMDEF& def = defs[i];
         MenuItem item { def.afStyle, def.afAttribute, def.id, nullptr, {} };
