@@ -264,16 +264,31 @@ TEST_F(HelpManager, EachDialogsHelpButtonShowsItsPanel)
     createHelp();
     struct Case {
         ULONG dialog;
-        ULONG button;
+        ULONG button; // 0: the dialog has none, F1 asks instead
         uint16_t panel;
-    } cases[] = { { 1060, 105, 2600 }, { 1070, 113, 2700 } };
+    } cases[] = {
+        { 1010, 0, 2200 },
+        { 1020, 101, 2500 },
+        { 1030, 101, 2400 },
+        { 1040, 105, 2800 },
+        { 1050, 121, 2300 },
+        { 1060, 105, 2600 },
+        { 1070, 113, 2700 },
+    };
     for (const Case& c : cases) {
         HWND dialog = WinLoadDlg(HWND_DESKTOP, client_, DialogProc, NULLHANDLE, c.dialog, &help_);
         ASSERT_NE(dialog, NULLHANDLE) << c.dialog;
-        QTest::mouseClick(widgetOf(WinWindowFromID(dialog, c.button)), Qt::LeftButton);
+        if (c.button) {
+            QWidget* button = widgetOf(WinWindowFromID(dialog, c.button));
+            ASSERT_NE(button, nullptr) << c.dialog;
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QTest::keyClick(widgetOf(dialog), Qt::Key_F1);
+        }
         EXPECT_TRUE(runUntil([&] { return shows(panel(c.panel)); })) << c.dialog;
         WinDestroyWindow(dialog);
     }
+    EXPECT_EQ(notFoundAsked, 0);
 }
 
 TEST_F(HelpManager, WithoutALibraryThereIsNoHelp)
