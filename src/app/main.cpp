@@ -1,0 +1,25 @@
+// Varek: a Presentation Manager shell for TeX.
+#include "app/startup.h"
+#include "app/varek.h"
+
+int main(int argc, char* argv[])
+{
+    HMQ hmq;
+    QMSG qmsg;
+
+    hab = WinInitialize(0);
+    hmq = WinCreateMsgQueue(hab, 0);
+    TakeStartupFile(argc, argv);
+    CreateMutexes();
+    if (hmq) {
+        if (InitMainWindow())
+            while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+                WinDispatchMsg(hab, &qmsg);
+        WinDestroyWindow(hwndFrame);
+        WinDestroyMsgQueue(hmq);
+    }
+    // Running sessions and their monitor threads are left alone.
+    CloseMutexes();
+    WinTerminate(hab);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// Status marks beside the job buttons, the OS/2 error report and the check
+// that a program name has a drive.
+#pragma once
+
+#include <os2/os2.h>
+
+// Marks the selected jobs "!" where they run; jobs that do not run keep "-".
+VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
+
+// Shows an OS/2 return code (its low 16 bits) with the reporting site's line
+// and module; returns the box's answer, or code when it is 0 and nothing is
+// shown.
+ULONG ReportOs2Error(ULONG code, ULONG line, PCSZ pszFile);
+
+// TRUE when the program name begins with a drive; otherwise it beeps (empty
+// name) or says so, and returns FALSE.
+BOOL CheckDrive(PCSZ pszName);
+
+// The message box styles of the shell.
+#define BOX_ERROR (MB_OK | MB_ICONHAND | MB_MOVEABLE)
+#define BOX_WARNING (MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE)
+#define BOX_INFO (MB_ENTER | MB_ICONASTERISK | MB_MOVEABLE)
+#define BOX_QUESTION (MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_MOVEABLE)

@@ -1,0 +1,105 @@
+// The main window: its creation, its deferred completion, the command
+// dispatch and the ways the program is ended.
+#include "app/status.h"
+#include "app/varek.h"
+#include "resources/ids.h"
+
+namespace {
+
+// Until the saved position is restored, the frame is shown by the default
+// rule: its right edge 10 pixels left of the screen's, its bottom 10 pixels up.
+VOID ShowAtDefaultPlace(HWND hwnd)
+{
+    SWP swp;
+    LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+
+    WinQueryWindowPos(hwnd, &swp);
+    WinSetWindowPos(hwnd, HWND_TOP, (SHORT)(cxScreen - 10 - swp.cx), 10, swp.cx, swp.cy,
+        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+}
+
+// Completes the window once the message loop runs: action bar, icon, keys,
+// then the settings, and last the window is placed and shown.
+MRESULT DeferredInit(HWND hwnd)
+{
+    WinLoadMenu(hwndFrame, NULLHANDLE, ID_MAINMENU);
+    WinSendMsg(hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+    WinSendMsg(hwndFrame, WM_SETICON, MPFROMLONG(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON)), MPVOID);
+    WinSetAccelTable(hab, WinLoadAccelTable(hab, NULLHANDLE, ID_ACCELTABLE), hwndFrame);
+
+    // The prescanner buttons come back with the Select command that the
+    // settings post, by the current file's extension.
+    WinEnableWindow(WinWindowFromID(hwnd, IDB_SABREL), FALSE);
+    WinEnableWindow(WinWindowFromID(hwnd, IDB_MORVIL), FALSE);
+
+    ShowAtDefaultPlace(hwndFrame);
+    return 0;
+}
+
+// End asks first while any job runs. hmtxFlags stays held while the question
+// is open, so no job can be marked ended behind the user's back.
+MRESULT EndCommand(HWND hwnd)
+{
+    CHAR szMessage[CCHMESSAGE];
+
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    if (jobEdit.fRunning || jobTex.fRunning || jobPreview.fRunning || jobPrint.fRunning || jobPrescan.fRunning) {
+        WinLoadString(hab, NULLHANDLE, IDS_ACTIVESESSIONS, sizeof szMessage, szMessage);
+        WinAlarm(HWND_DESKTOP, WA_NOTE);
+        if (WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_QUESTION) == MBID_YES)
+            WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+    } else {
+        WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+    }
+    DosReleaseMutexSem(hmtxFlags);
+    return 0;
+}
+
+MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    switch (SHORT1FROMMP(mp1)) {
+    case IDB_END:
+    case IDM_END:
+        return EndCommand(hwnd);
+    }
+    return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
+}
+
+} // namespace
+
+MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CREATE:
+        WinPostMsg(hwnd, WM_DEFERREDINIT, MPVOID, MPVOID);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_DEFERREDINIT:
+        return DeferredInit(hwnd);
+    case WM_COMMAND:
+        return MainCommand(hwnd, mp1, mp2);
+    case WM_CONTROL:
+        return 0;
+    case WM_ERASEBACKGROUND:
+        return MRFROMLONG(TRUE);
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+        return 0;
+    case HM_HELPSUBITEM_NOT_FOUND:
+        return MRFROMLONG(FALSE);
+    case HM_QUERY_KEYS_HELP:
+        return MRFROMSHORT(PANEL_KEYSHELP);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+BOOL InitMainWindow(VOID)
+{
+    CHAR szClassName[10];
+
+    WinLoadString(hab, NULLHANDLE, IDS_CLASSNAME, sizeof szClassName, szClassName);
+    if (!WinRegisterClass(hab, szClassName, MainClientProc, CS_SIZEREDRAW, 0))
+        return FALSE;
+    hwndFrame = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, IDD_MAIN, nullptr);
+    WinQueryWindowText(hwndFrame, sizeof szCaption, szCaption);
+    return TRUE;
+}

@@ -1,0 +1,126 @@
+// The main window as start-up builds it, and the ways the program is ended.
+#include "app/shell.h"
+#include "app/status.h"
+#include "resources/ids.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+class MainWindow : public ShellTest { };
+
+QAbstractButton* button(const QString& text)
+{
+    for (QAbstractButton* b : ShellTest::frameWidget()->findChildren<QAbstractButton*>())
+        if (b->text().remove('&') == text)
+            return b;
+    return nullptr;
+}
+
+QAction* menuAction(const QString& text)
+{
+    for (QAction* a : ShellTest::frameWidget()->findChildren<QAction*>())
+        if (a->text().remove('&').startsWith(text))
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainWindow, DeferredInitialisationCompletesAndPlacesTheWindow)
+{
+    SWP swp;
+    ASSERT_TRUE(WinQueryWindowPos(hwndFrame, &swp));
+    EXPECT_EQ(swp.x, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) - 10 - swp.cx);
+    EXPECT_EQ(swp.y, 10);
+    EXPECT_NE(WinWindowFromID(hwndFrame, FID_MENU), NULLHANDLE);
+    EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_MORVIL)));
+    EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_SABREL)));
+    EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_EDIT)));
+    EXPECT_STRNE(szCaption, "") << "the caption is the frame's first title";
+}
+
+TEST_F(MainWindow, EndWithoutRunningJobsQuitsWithoutAQuestion)
+{
+    struct Case {
+        const char* how;
+        void (*press)();
+    };
+    const Case cases[] = {
+        { "End button", [] { QTest::mouseClick(button("End  F3"), Qt::LeftButton); } },
+        { "End menu item", [] { menuAction("End")->trigger(); } },
+        { "F3", [] { QTest::keyClick(frameWidget(), Qt::Key_F3); } },
+        { "command 107",
+            [] { WinPostMsg(client(), WM_COMMAND, MPFROMSHORT(IDB_END), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0)); } },
+        { "command 203", [] { WinPostMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_END), MPFROM2SHORT(CMDSRC_MENU, 0)); } },
+    };
+    ASSERT_NE(frameWidget(), nullptr);
+    ASSERT_NE(button("End  F3"), nullptr);
+    ASSERT_NE(menuAction("End"), nullptr);
+    for (const Case& c : cases) {
+        c.press();
+        EXPECT_TRUE(quitPosted()) << c.how;
+    }
+    EXPECT_TRUE(trace("msgbox").empty());
+    EXPECT_TRUE(trace("alarm").empty());
+}
+
+TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
+{
+    for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan }) {
+        job->fRunning = 1;
+        answerNextBox(Answer::enter);
+        WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDB_END), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+        EXPECT_FALSE(quitPosted()) << "job " << job->usJobCode;
+        job->fRunning = 0;
+    }
+    std::vector<std::string> boxes = trace("msgbox");
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_NE(boxes[0].find("\"style\":16676"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("\"result\":7"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("There are still active sessions!\\r\\r         Do you want to terminate Varek? \\r \""),
+        std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(trace("alarm").size(), 5u) << "one note alarm each time";
+}
+
+TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
+{
+    jobPrescan.fRunning = 1;
+    answerNextBox(Answer::yes);
+    QTest::keyClick(frameWidget(), Qt::Key_F3);
+    QMSG qmsg = dispatchNext();
+    EXPECT_EQ(qmsg.msg, ULONG(WM_COMMAND));
+    EXPECT_EQ(SHORT1FROMMP(qmsg.mp1), IDM_END);
+    EXPECT_TRUE(quitPosted());
+    std::vector<std::string> alarms = trace("alarm");
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_NE(alarms[0].find("\"type\":1"), std::string::npos) << alarms[0];
+    ASSERT_EQ(trace("msgbox").size(), 1u);
+    EXPECT_NE(trace("msgbox")[0].find("\"result\":6"), std::string::npos);
+}
+
+TEST_F(MainWindow, CloseQuitsAtOnceEvenWhileJobsRun)
+{
+    jobTex.fRunning = 1;
+    jobPreview.fRunning = 1;
+    frameWidget()->close();
+    EXPECT_TRUE(quitPosted());
+    EXPECT_TRUE(trace("msgbox").empty());
+}
+
+TEST_F(MainWindow, ClientAnswersItsOwnMessages)
+{
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(client(), WM_ERASEBACKGROUND, MPVOID, MPVOID)), ULONG(TRUE));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(client(), WM_CONTROL, MPFROM2SHORT(IDB_FORMATTEX, BN_CLICKED), MPVOID)), 0u);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(client(), HM_QUERY_KEYS_HELP, MPVOID, MPVOID)), 2107u);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(client(), HM_HELPSUBITEM_NOT_FOUND, MPFROMSHORT(HLPM_MENU),
+                  MPFROM2SHORT(ID_MAINFRAME, IDM_USINGHELP))),
+        ULONG(FALSE));
+}

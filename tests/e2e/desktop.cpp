@@ -1,0 +1,281 @@
+#include "e2e/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+// The environment of this process with the given NAME=value entries put in
+// place of the same names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& c : changes)
+            replaced = replaced || c.substr(0, c.find('=')) == name;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), changes.begin(), changes.end());
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+std::optional<int> decode(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return std::nullopt;
+}
+
+} // namespace
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd)
+{
+    std::vector<std::string> args = argv;
+    std::vector<std::string> vars = environmentWith(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (keepFd >= 0) {
+        // The child keeps this descriptor open; every other one it inherits
+        // is closed on exec.
+        int flags = fcntl(keepFd, F_GETFD);
+        fcntl(keepFd, F_SETFD, flags & ~FD_CLOEXEC);
+    }
+    int rc = posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, pointers(args).data(), pointers(vars).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        pid_ = -1;
+        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(rc);
+    }
+}
+
+Process& Process::operator=(Process&& other) noexcept
+{
+    if (this != &other) {
+        stop();
+        pid_ = std::exchange(other.pid_, -1);
+        status_ = other.status_;
+    }
+    return *this;
+}
+
+Process::~Process()
+{
+    stop();
+}
+
+std::optional<int> Process::waitForExit(std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0 && !status_) {
+        int status;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            status_ = decode(status);
+            break;
+        }
+        if (r < 0 || std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return status_;
+}
+
+void Process::stop()
+{
+    if (pid_ <= 0 || status_)
+        return;
+    kill(pid_, SIGTERM);
+    if (!waitForExit(5s)) {
+        kill(pid_, SIGKILL);
+        waitForExit(5s);
+    }
+}
+
+Desktop::Desktop(WindowManager wm)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return;
+    }
+    xvfb_
+        = Process({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
+            {}, fds[1]);
+    close(fds[1]);
+    // Xvfb writes the display number it chose, then a newline, once it is ready.
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return;
+    }
+    display_ = ":" + number;
+    if (wm == WindowManager::openbox) {
+        windowManager_ = Process({ "openbox", "--sm-disable" }, { "DISPLAY=" + display_ });
+        // openbox is managing the screen once it has set its check window.
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ADD_FAILURE() << "openbox did not start";
+                return;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        hasWindowManager_ = true;
+    }
+}
+
+std::string Desktop::run(std::vector<std::string> argv) const
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    std::vector<std::string> vars = environmentWith({ "DISPLAY=" + display_ });
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, pointers(argv).data(), pointers(vars).data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    ssize_t n;
+    while (rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    close(fds[0]);
+    if (rc == 0) {
+        int status;
+        waitpid(pid, &status, 0);
+    } else {
+        ADD_FAILURE() << "cannot run " << argv[0] << ": " << std::strerror(rc);
+    }
+    return out;
+}
+
+Varek::Varek(const Desktop& desktop, const std::vector<std::string>& args,
+    std::initializer_list<std::pair<std::string, std::string>> env)
+    : desktop_(desktop)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return;
+    }
+    root_ = pattern;
+    home_ = root_ / "home";
+    traceFile_ = root_ / "trace.jsonl";
+    for (const char* dir : { "home", "home/.config", "home/.local/share", "home/.cache", "runtime" })
+        std::filesystem::create_directories(root_ / dir);
+    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+
+    std::vector<std::string> vars = {
+        "DISPLAY=" + desktop.display(),
+        "HOME=" + home_.string(),
+        "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+        "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
+        "XDG_CACHE_HOME=" + (home_ / ".cache").string(),
+        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+        "OS2_DEBUG=all",
+        "OS2_DEBUG_FILE=" + traceFile_.string(),
+        "QT_QPA_PLATFORM=xcb",
+    };
+    for (const auto& [name, value] : env)
+        vars.push_back(name + "=" + value);
+    std::vector<std::string> argv = { VAREK_BINARY };
+    argv.insert(argv.end(), args.begin(), args.end());
+    process_ = Process(argv, vars);
+}
+
+Varek::~Varek()
+{
+    process_.stop();
+    if (!root_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+}
+
+unsigned long Varek::waitForWindow(std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::string out = desktop_.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()) });
+        if (!out.empty())
+            return std::stoul(out);
+        if (std::chrono::steady_clock::now() >= deadline || waitForExit(0ms)) {
+            ADD_FAILURE() << "varek showed no window";
+            return 0;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+void Varek::key(unsigned long window, const std::string& keys)
+{
+    std::string id = std::to_string(window);
+    if (desktop_.hasWindowManager())
+        desktop_.run({ "xdotool", "windowactivate", "--sync", id });
+    else
+        desktop_.run({ "xdotool", "windowfocus", "--sync", id });
+    desktop_.run({ "xdotool", "key", "--clearmodifiers", keys });
+}
+
+std::vector<std::string> Varek::trace() const
+{
+    std::vector<std::string> lines;
+    std::ifstream in(traceFile_);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool Varek::waitForTrace(std::initializer_list<std::string> parts, std::chrono::milliseconds timeout) const
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        for (const std::string& line : trace()) {
+            bool all = true;
+            for (const std::string& part : parts)
+                all = all && line.find(part) != std::string::npos;
+            if (all)
+                return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+} // namespace e2e
