@@ -15,6 +15,10 @@ int main(int argc, char* argv[])
         if (InitMainWindow())
             while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
                 WinDispatchMsg(hab, &qmsg);
+        if (hwndHelp) {
+            WinDestroyHelpInstance(hwndHelp);
+            WinAssociateHelpInstance(NULLHANDLE, hwndFrame);
+        }
         WinDestroyWindow(hwndFrame);
         WinDestroyMsgQueue(hmq);
     }

@@ -94,12 +94,32 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 BOOL InitMainWindow(VOID)
 {
+    static CHAR szHelpLibrary[] = "VAREK.HLP";
     CHAR szClassName[10];
+    HELPINIT hini;
 
     WinLoadString(hab, NULLHANDLE, IDS_CLASSNAME, sizeof szClassName, szClassName);
     if (!WinRegisterClass(hab, szClassName, MainClientProc, CS_SIZEREDRAW, 0))
         return FALSE;
     hwndFrame = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, IDD_MAIN, nullptr);
     WinQueryWindowText(hwndFrame, sizeof szCaption, szCaption);
+
+    // Without a help library the program runs on without help.
+    hini.cb = 44;
+    hini.ulReturnCode = 0;
+    hini.pszTutorialName = nullptr;
+    hini.phtHelpTable = MAKEULONG(ID_HELPTABLE, 0xFFFF);
+    hini.hmodHelpTableModule = NULLHANDLE;
+    hini.hmodAccelActionBarModule = NULLHANDLE;
+    hini.idAccelTable = 0;
+    hini.idActionBar = 0;
+    hini.pszHelpWindowTitle = szCaption;
+    hini.fShowPanelId = CMIC_HIDE_PANEL_ID;
+    hini.pszHelpLibraryName = szHelpLibrary;
+    hwndHelp = WinCreateHelpInstance(hab, &hini);
+    if (hwndHelp && !WinAssociateHelpInstance(hwndHelp, hwndFrame)) {
+        WinDestroyHelpInstance(hwndHelp);
+        hwndHelp = NULLHANDLE;
+    }
     return TRUE;
 }

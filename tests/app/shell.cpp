@@ -48,6 +48,10 @@ void ShellTest::SetUpTestSuite()
 
 void ShellTest::TearDownTestSuite()
 {
+    if (hwndHelp) {
+        WinDestroyHelpInstance(hwndHelp);
+        WinAssociateHelpInstance(NULLHANDLE, hwndFrame);
+    }
     WinDestroyWindow(hwndFrame);
     WinDestroyMsgQueue(hmq_);
     CloseMutexes();

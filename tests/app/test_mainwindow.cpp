@@ -44,6 +44,7 @@ TEST_F(MainWindow, DeferredInitialisationCompletesAndPlacesTheWindow)
     EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_SABREL)));
     EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_EDIT)));
     EXPECT_STRNE(szCaption, "") << "the caption is the frame's first title";
+    EXPECT_NE(hwndHelp, NULLHANDLE) << "VAREK.HLP lies beside the program";
 }
 
 TEST_F(MainWindow, EndWithoutRunningJobsQuitsWithoutAQuestion)

@@ -15,4 +15,5 @@ TEST(EndToEnd, F3EndsTheProgramWithExitCodeZero)
     ASSERT_NE(window, 0u);
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
+    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"command\"", "\"id\":203", "\"source\":\"accelerator\"" }));
 }
