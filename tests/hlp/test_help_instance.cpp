@@ -175,6 +175,8 @@ TEST_F(HelpInstanceTest, LinksAndBackMoveThroughPanels)
     EXPECT_EQ(window->page(), panel(2100));
     EXPECT_FALSE(back->isEnabled());
     EXPECT_FALSE(window->back());
+    QTest::keyClick(window->browser(), Qt::Key_F1);
+    EXPECT_EQ(window->page(), (Page { Page::Kind::usingHelp, 0 }));
     QTest::keyClick(window->browser(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
     EXPECT_NE(trace().find("\"panel\":2111,\"why\":\"link\""), std::string::npos) << trace();

@@ -57,9 +57,12 @@ TEST_F(LibrarySearch, HelpComesBeforeTheProgramsDirectoryAndTheDataDirectory)
 {
     setenv("HELP", (root_.string() + "/a::" + root_.string() + "/b").c_str(), 1);
     std::vector<fs::path> dirs = librarySearchPath();
-    ASSERT_EQ(dirs.size(), 4u);
+    fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
+    ASSERT_EQ(dirs.size(), 5u);
     EXPECT_EQ(dirs[0], root_ / "a");
     EXPECT_EQ(dirs[1], root_ / "b");
-    EXPECT_EQ(dirs[2], fs::read_symlink("/proc/self/exe").parent_path());
-    EXPECT_EQ(dirs[3].filename(), "varek");
+    EXPECT_EQ(dirs[2], exeDir);
+    EXPECT_EQ(dirs[3], exeDir.parent_path() / "share" / "varek");
+    EXPECT_TRUE(dirs[4].is_absolute());
+    EXPECT_EQ(dirs[4].filename(), "varek");
 }

@@ -68,6 +68,7 @@ const char* const kUsingHelp
       "Enter, to go to the topic it names.</p>"
       "<ul><li><b>Back</b> (Alt+Left or Backspace) returns to the topic you saw before.</li>"
       "<li><b>Index</b> lists every topic by its title.</li>"
+      "<li><b>Using help</b> (F1) shows this page.</li>"
       "<li><b>Close</b> (Esc) puts the help window away; the program keeps running.</li></ul>"
       "<p>In the program, F1 shows help on the control or menu item you are at; the Help menu also offers the "
       "general help of the window, the index and the keys.</p>"
@@ -194,6 +195,10 @@ bool HelpWindow::handleKey(const QKeyEvent& event)
 {
     if (event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier) {
         hide();
+        return true;
+    }
+    if (event.key() == Qt::Key_F1 && event.modifiers() == Qt::NoModifier) {
+        go(Page { Page::Kind::usingHelp, 0 }, "using");
         return true;
     }
     if ((event.key() == Qt::Key_Backspace && event.modifiers() == Qt::NoModifier)

@@ -1,11 +1,12 @@
 #include "hlp/library_search.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 #include <system_error>
 
-#ifndef VAREK_DATADIR
-#error "VAREK_DATADIR must name the installed data directory"
+#if !defined(VAREK_DATADIR) || !defined(VAREK_DATADIR_FROM_BINDIR)
+#error "VAREK_DATADIR and VAREK_DATADIR_FROM_BINDIR must name the installed data directory"
 #endif
 
 namespace os2::hlp {
@@ -27,9 +28,12 @@ std::vector<std::filesystem::path> librarySearchPath()
     }
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
+    if (!ec) {
         dirs.push_back(exe.parent_path());
-    dirs.emplace_back(VAREK_DATADIR);
+        dirs.push_back((exe.parent_path() / VAREK_DATADIR_FROM_BINDIR).lexically_normal());
+    }
+    if (std::find(dirs.begin(), dirs.end(), VAREK_DATADIR) == dirs.end())
+        dirs.emplace_back(VAREK_DATADIR);
     return dirs;
 }
 

@@ -1,6 +1,7 @@
 // Where a help library is looked for: each directory named in HELP (a list
-// separated by ':'), then the executable's own directory, then the
-// installed data directory.
+// separated by ':'), then the executable's own directory, then the data
+// directory beside it (../share/varek from an installed bin directory), then
+// the data directory of the installation the program was built for.
 #pragma once
 
 #include <filesystem>
