@@ -71,6 +71,43 @@ MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT&)> dialogHook;
+
+MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    seen().push_back({ hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+    MRESULT result = 0;
+    if (dialogHook && dialogHook(hwnd, msg, mp1, mp2, result))
+        return result;
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG runDialog(ULONG id, HWND owner, const std::function<void(HWND)>& script, PVOID createParams)
+{
+    auto previous = dialogHook;
+    auto started = std::make_shared<bool>(false);
+    auto hook = [script, previous, started](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result) {
+        // The first WM_INITDLG after the hook went in is its dialog's; a
+        // dialog opened inside it has its own hook in front.
+        if (msg == WM_INITDLG && !*started) {
+            *started = true;
+            QWidget* widget = widgetOf(hwnd);
+            QTimer::singleShot(0, widget, [script, hwnd, widget] {
+                // Input goes to the active window, as it would for a user.
+                runUntil([widget] { return QApplication::activeWindow() == widget; }, 2);
+                script(hwnd);
+            });
+            QTimer::singleShot(10000, widget, [hwnd] { WinDismissDlg(hwnd, 999); });
+            return false;
+        }
+        return previous && previous(hwnd, msg, mp1, mp2, result);
+    };
+    dialogHook = hook;
+    ULONG result = WinDlgBox(HWND_DESKTOP, owner, RecordingDlgProc, NULLHANDLE, id, createParams);
+    dialogHook = previous;
+    return result;
+}
+
 bool runUntil(const std::function<bool()>& done, int seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

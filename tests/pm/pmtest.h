@@ -14,6 +14,14 @@
 #define ID_MAINFRAME 1111
 #define ID_MAINFRAME_TEMPLATE 1000
 #define ID_MENU 1112
+#define ID_TESTDIALOG 2000
+#define ID_INNERDIALOG 2001
+#define ID_ENTRY 100
+#define ID_HELPBUTTON 101
+#define ID_LIST 102
+#define ID_COMBO 103
+#define ID_RADIO1 104
+#define ID_RADIO2 105
 
 namespace pmtest {
 
@@ -37,6 +45,15 @@ void clearSeen();
 extern std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT&)> clientHook;
 
 MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// A dialog procedure that records like the client and leaves the rest to
+// WinDefDlgProc.
+extern std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT&)> dialogHook;
+MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Runs dialog `id` with WinDlgBox; script(dialog) runs inside its loop once
+// WM_INITDLG has been handled. A watchdog dismisses it with 999 after ten seconds.
+ULONG runDialog(ULONG id, HWND owner, const std::function<void(HWND)>& script, PVOID createParams = nullptr);
 
 // Dispatches PM messages and Qt events until done() holds; false when the
 // watchdog (seconds) ran out first.

@@ -70,7 +70,43 @@ const POINTERDEF kPointers[] = { { 1, kIconImages, 1 } };
 
 } // namespace
 
-const DLGTEMPLATEDEF kDialogs[] = { { ID_MAINFRAME_TEMPLATE, kMainItems, std::size(kMainItems) } };
+#define DLGSTYLE (FS_DLGBORDER | FS_NOBYTEALIGN | WS_CLIPSIBLINGS | WS_SAVEBITS | WS_VISIBLE)
+#define ENTRY (ES_LEFT | ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP | WS_VISIBLE)
+#define TEXT (SS_TEXT | WS_GROUP | WS_VISIBLE)
+
+const RESPRESPARAM kHelv[] = { { PP_FONTNAMESIZE, 0, "8.Helv" }, { PP_FOREGROUNDCOLOR, RGB_BLACK, nullptr } };
+
+// A dialog with one of every control the shell's dialogs use.
+const DLGTITEM kTestDialogItems[] = {
+    { 13, WC_FRAME, "Test dialog", DLGSTYLE, 10, 10, 300, 170, ID_TESTDIALOG, FCF_TITLEBAR | FCF_SYSMENU, nullptr, 0 },
+    { 0, WC_STATIC, "A fully qualified filename must be specified for each program!", TEXT | DT_WORDBREAK, 9, 145, 120,
+        20, 262, 0, nullptr, 0 },
+    { 0, WC_STATIC, "C:\\TEX\\TEX.EXE", TEXT | DT_RIGHT, 140, 155, 150, 8, 263, 0, nullptr, 0 },
+    { 0, WC_ENTRYFIELD, "", ENTRY, 10, 130, 150, 8, ID_ENTRY, 0, kHelv, 2 },
+    { 0, WC_LISTBOX, nullptr, LS_HORZSCROLL | WS_TABSTOP | WS_VISIBLE, 10, 60, 100, 60, ID_LIST, 0, nullptr, 0 },
+    { 0, WC_COMBOBOX, "Editor", CBS_SIMPLE | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 120, 60, 170, 60, ID_COMBO, 0, nullptr,
+        0 },
+    { 0, WC_STATIC, nullptr, SS_FGNDFRAME | WS_GROUP | WS_VISIBLE, 10, 25, 120, 30, 264, 0, nullptr, 0 },
+    { 0, WC_BUTTON, "(Printer~1)", BS_AUTORADIOBUTTON | WS_VISIBLE, 15, 40, 60, 10, ID_RADIO1, 0, nullptr, 0 },
+    { 0, WC_BUTTON, "(Printer~2)", BS_AUTORADIOBUTTON | WS_VISIBLE, 15, 28, 60, 10, ID_RADIO2, 0, nullptr, 0 },
+    { 0, WC_STATIC, "#1", SS_ICON | WS_GROUP | WS_VISIBLE, 150, 30, 20, 16, 265, 0, nullptr, 0 },
+    { 0, WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE, 10, 4, 60, 13, DID_OK, 0, nullptr, 0 },
+    { 0, WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 100, 4, 60, 13, DID_CANCEL, 0, nullptr, 0 },
+    { 0, WC_BUTTON, "Help", BS_PUSHBUTTON | BS_HELP | BS_NOPOINTERFOCUS | WS_TABSTOP | WS_VISIBLE, 190, 4, 60, 13,
+        ID_HELPBUTTON, 0, nullptr, 0 },
+};
+
+// A small dialog opened from inside another.
+const DLGTITEM kInnerDialogItems[] = {
+    { 1, WC_FRAME, "Inner", DLGSTYLE, 20, 20, 100, 40, ID_INNERDIALOG, FCF_TITLEBAR | FCF_SYSMENU, nullptr, 0 },
+    { 0, WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_VISIBLE, 20, 4, 60, 13, DID_OK, 0, nullptr, 0 },
+};
+
+const DLGTEMPLATEDEF kDialogs[] = {
+    { ID_MAINFRAME_TEMPLATE, kMainItems, std::size(kMainItems) },
+    { ID_TESTDIALOG, kTestDialogItems, std::size(kTestDialogItems) },
+    { ID_INNERDIALOG, kInnerDialogItems, std::size(kInnerDialogItems) },
+};
 
 const RESOURCEMODULE ExeResources = {
     kStrings,

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qt/widgets.h"
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,7 +110,7 @@ TEST_F(MainWindow, ControlKindsFollowTheirStyles)
     auto* status = dynamic_cast<QLabel*>(widgetOf(item(112)));
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->alignment() & Qt::AlignHCenter);
-    auto* group = dynamic_cast<QGroupBox*>(widgetOf(item(261)));
+    auto* group = dynamic_cast<os2::qt::GroupBoxWidget*>(widgetOf(item(261)));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "TeX-format");
     EXPECT_NE(dynamic_cast<QRadioButton*>(widgetOf(item(108))), nullptr);

@@ -118,17 +118,17 @@ HWND loadDialog(
     }
     params.id = item.id;
     params.presParams = std::span(item.pPresParams, item.cPresParams);
-    params.prepare = [pfnDlgProc](Window& frame) {
-        if (pfnDlgProc) {
-            frame.proc = pfnDlgProc;
-            frame.extraAs<FrameExtra>()->dialog = true;
-        }
-    };
     (void)hwndParent;
     HWND frame = createWindow(params);
     if (!frame)
         return NULLHANDLE;
     Window* window = WindowTable::instance().find(frame);
+    // The dialog procedure takes over from the frame's once it exists; it
+    // sees WM_INITDLG, not WM_CREATE.
+    if (pfnDlgProc) {
+        window->proc = pfnDlgProc;
+        window->extraAs<FrameExtra>()->dialog = true;
+    }
     keepOnScreen(*window);
     WinSetWindowPos(frame, NULLHANDLE, window->x, window->y, window->cx, window->cy, SWP_MOVE | SWP_SIZE);
 
@@ -161,7 +161,8 @@ HWND loadDialog(
 // The push button Enter presses: the focused one, else the default one.
 QPushButton* enterButton(Window& dialog)
 {
-    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()))
+    // The dialog's own focus, which it keeps while another window is active.
+    if (auto* focused = qobject_cast<QPushButton*>(dialog.widget->focusWidget()))
         if (focused->window() == dialog.widget && WindowTable::instance().findByWidget(focused))
             return focused;
     for (HWND child : dialog.children)

@@ -2,8 +2,8 @@
 #include "pm/controls.h"
 #include "pm/resources.h"
 
+#include "qt/widgets.h"
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 
 #include <cstdlib>
@@ -44,7 +44,7 @@ void showIcon(QLabel* label, const Window& window)
 
 void showText(Window& window)
 {
-    if (auto* group = qobject_cast<QGroupBox*>(window.widget.data()))
+    if (auto* group = dynamic_cast<qt::GroupBoxWidget*>(window.widget.data()))
         group->setTitle(toQt(window.text));
     else if (auto* label = qobject_cast<QLabel*>(window.widget.data())) {
         if (kindOf(window) == SS_ICON)
@@ -62,13 +62,16 @@ void makeStatic(Window& window, QWidget* parent)
 {
     switch (kindOf(window)) {
     case SS_GROUPBOX:
-        window.widget = new QGroupBox(parent);
-        window.widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        window.widget = new qt::GroupBoxWidget(parent);
         break;
     case SS_FGNDFRAME: {
         auto* frame = new QFrame(parent);
         frame->setFrameShape(QFrame::Box);
         frame->setFrameShadow(QFrame::Plain);
+        // A thin line in the frame colour, not a black bar.
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Mid));
+        frame->setPalette(palette);
         window.widget = frame;
         break;
     }

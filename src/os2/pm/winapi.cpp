@@ -32,6 +32,9 @@ const std::map<std::string, WindowClass>& builtinClasses()
         { WC_BUTTON, { ButtonProc, 0, makeButton } },
         { WC_STATIC, { StaticProc, 0, makeStatic } },
         { WC_MENU, { MenuProc, 0, nullptr } },
+        { WC_ENTRYFIELD, { EntryFieldProc, 0, makeEntryField } },
+        { WC_LISTBOX, { ListBoxProc, 0, makeListBox } },
+        { WC_COMBOBOX, { ComboBoxProc, 0, makeComboBox } },
     };
     return classes;
 }

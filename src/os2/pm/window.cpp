@@ -214,7 +214,12 @@ void placeWidget(Window& window)
     QWidget* container = window.widget->parentWidget();
     if (!container)
         return;
-    window.widget->setGeometry(window.x, container->height() - window.y - window.cy, window.cx, window.cy);
+    QRect geometry(window.x, container->height() - window.y - window.cy, window.cx, window.cy);
+    // An entry field's margin lies round the rectangle the program gave, so
+    // that the text keeps its full height.
+    if (window.className == WC_ENTRYFIELD && (window.style & ES_MARGIN))
+        geometry.adjust(-3, -3, 3, 3);
+    window.widget->setGeometry(geometry);
 }
 
 void placeChildren(Window& parent)

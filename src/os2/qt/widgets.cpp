@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace os2::qt {
@@ -20,6 +21,33 @@ void ContainerWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (pm::Window* window = pm::WindowTable::instance().find(hwnd_))
         pm::placeChildren(*window);
+}
+
+GroupBoxWidget::GroupBoxWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void GroupBoxWidget::setTitle(const QString& title)
+{
+    title_ = title;
+    update();
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QFontMetrics metrics(font());
+    int top = metrics.height() / 2;
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(rect().adjusted(0, top, -1, -1));
+    if (title_.isEmpty())
+        return;
+    QRect text(6, 0, std::min(metrics.horizontalAdvance(title_) + 4, width() - 12), metrics.height());
+    painter.fillRect(text, palette().window());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(text, Qt::AlignCenter, title_);
 }
 
 FrameWidget::FrameWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags)

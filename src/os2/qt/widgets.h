@@ -23,6 +23,22 @@ private:
     HWND hwnd_;
 };
 
+// A PM group box: a frame line round the whole box, its title set into the
+// top line, and nothing else (the controls inside are its siblings).
+class GroupBoxWidget : public QWidget {
+public:
+    explicit GroupBoxWidget(QWidget* parent);
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString title_;
+};
+
 // A PM frame: the window manager draws the title bar and border; the frame
 // holds the action bar above its body (the client, or the dialog's controls).
 class FrameWidget : public QWidget {

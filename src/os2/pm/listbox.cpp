@@ -1,0 +1,273 @@
+// WC_LISTBOX: a list of texts with one selection.
+#include "pm/controls.h"
+#include "pm/textcontrols.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstring>
+
+namespace os2::pm {
+namespace {
+
+unsigned char upper(unsigned char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// The list's sort order: letter case does not count, except to break ties.
+int compareTexts(const std::string& a, const std::string& b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = upper(a[i]), y = upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+bool matches(const std::string& item, const std::string& text, USHORT flags)
+{
+    auto equal = [flags](char x, char y) {
+        return (flags & LSS_CASESENSITIVE)
+            ? x == y
+            : upper(static_cast<unsigned char>(x)) == upper(static_cast<unsigned char>(y));
+    };
+    if (flags & LSS_SUBSTRING)
+        return std::search(item.begin(), item.end(), text.begin(), text.end(), equal) != item.end();
+    if (flags & LSS_PREFIX)
+        return item.size() >= text.size() && std::equal(text.begin(), text.end(), item.begin(), equal);
+    return item.size() == text.size() && std::equal(text.begin(), text.end(), item.begin(), equal);
+}
+
+SHORT asIndex(MPARAM mp)
+{
+    return static_cast<SHORT>(SHORT1FROMMP(mp));
+}
+
+void notify(HWND hwnd, USHORT code)
+{
+    if (Window* window = WindowTable::instance().find(hwnd); window && !window->destroying)
+        notifyOwner(*window, code);
+}
+
+} // namespace
+
+ListWidget::ListWidget(HWND hwnd, bool takesEnter, QWidget* parent)
+    : QListWidget(parent)
+    , hwnd_(hwnd)
+    , takesEnter_(takesEnter)
+{
+}
+
+void ListWidget::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (takesEnter_) {
+            notify(hwnd_, LN_ENTER);
+            return;
+        }
+        // A list that does not take Enter leaves it to the dialog.
+        event->ignore();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void ListWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListWidget::mouseDoubleClickEvent(event);
+    if (takesEnter_ && event->button() == Qt::LeftButton && itemAt(event->position().toPoint()))
+        notify(hwnd_, LN_ENTER);
+}
+
+ListWidget* makeListWidget(Window& window, bool takesEnter, QWidget* parent)
+{
+    auto* list = new ListWidget(window.hwnd, takesEnter, parent);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy((window.style & LS_HORZSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    list->setFocusPolicy((window.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
+{
+    std::vector<std::string>& texts = list->texts;
+    auto count = static_cast<SHORT>(texts.size());
+    auto valid = [count](SHORT index) { return index >= 0 && index < count; };
+    // Only LM_SELECTITEM notifies, like a user's choice.
+    struct Quiet {
+        ListWidget* list;
+        bool was;
+        Quiet(ListWidget* l, bool quiet)
+            : list(l)
+            , was(l->quiet)
+        {
+            list->quiet = quiet;
+        }
+        ~Quiet() { list->quiet = was; }
+    } quiet(list, msg != LM_SELECTITEM);
+    switch (msg) {
+    case LM_QUERYITEMCOUNT:
+        result = MRFROMSHORT(count);
+        return true;
+    case LM_INSERTITEM: {
+        std::string text = mp2 ? static_cast<const char*>(mp2) : "";
+        SHORT where = asIndex(mp1);
+        SHORT index;
+        if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
+            int sign = where == LIT_SORTASCENDING ? 1 : -1;
+            auto it = std::find_if(texts.begin(), texts.end(),
+                [&](const std::string& item) { return sign * compareTexts(item, text) > 0; });
+            index = static_cast<SHORT>(it - texts.begin());
+        } else if (where == LIT_END || where >= count)
+            index = count;
+        else if (where >= 0)
+            index = where;
+        else {
+            result = MRFROMSHORT(LIT_ERROR);
+            return true;
+        }
+        texts.insert(texts.begin() + index, text);
+        list->insertItem(index, toQt(text));
+        result = MRFROMSHORT(index);
+        return true;
+    }
+    case LM_DELETEITEM: {
+        SHORT index = asIndex(mp1);
+        if (valid(index)) {
+            texts.erase(texts.begin() + index);
+            delete list->takeItem(index);
+        }
+        result = MRFROMSHORT(texts.size());
+        return true;
+    }
+    case LM_DELETEALL:
+        texts.clear();
+        list->clear();
+        result = MRFROMLONG(TRUE);
+        return true;
+    case LM_SELECTITEM: {
+        SHORT index = asIndex(mp1);
+        bool select = SHORT1FROMMP(mp2);
+        if (index == LIT_NONE) {
+            list->clearSelection();
+            result = MRFROMLONG(TRUE);
+        } else if (valid(index)) {
+            list->setCurrentRow(index, select ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Deselect);
+            result = MRFROMLONG(TRUE);
+        } else
+            result = MRFROMLONG(FALSE);
+        return true;
+    }
+    case LM_QUERYSELECTION: {
+        SHORT after = asIndex(mp1);
+        SHORT found = LIT_NONE;
+        for (SHORT i = after == LIT_FIRST ? 0 : static_cast<SHORT>(after + 1); i < count; ++i)
+            if (list->item(i)->isSelected()) {
+                found = i;
+                break;
+            }
+        result = MRFROMSHORT(found);
+        return true;
+    }
+    case LM_SETITEMTEXT: {
+        SHORT index = asIndex(mp1);
+        if (!valid(index) || !mp2) {
+            result = MRFROMLONG(FALSE);
+            return true;
+        }
+        texts[index] = static_cast<const char*>(mp2);
+        list->item(index)->setText(toQt(texts[index]));
+        result = MRFROMLONG(TRUE);
+        return true;
+    }
+    case LM_QUERYITEMTEXTLENGTH: {
+        SHORT index = asIndex(mp1);
+        result = MRFROMSHORT(valid(index) ? static_cast<SHORT>(texts[index].size()) : LIT_ERROR);
+        return true;
+    }
+    case LM_QUERYITEMTEXT: {
+        SHORT index = asIndex(mp1);
+        SHORT cchMax = static_cast<SHORT>(SHORT2FROMMP(mp1));
+        auto* buffer = static_cast<char*>(mp2);
+        if (!buffer || cchMax <= 0) {
+            result = 0;
+            return true;
+        }
+        buffer[0] = '\0';
+        if (!valid(index)) {
+            result = 0;
+            return true;
+        }
+        size_t length = std::min<size_t>(texts[index].size(), static_cast<size_t>(cchMax - 1));
+        std::memcpy(buffer, texts[index].data(), length);
+        buffer[length] = '\0';
+        result = MRFROMSHORT(length);
+        return true;
+    }
+    case LM_SEARCHSTRING: {
+        USHORT flags = SHORT1FROMMP(mp1);
+        SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
+        std::string text = mp2 ? static_cast<const char*>(mp2) : "";
+        SHORT found = LIT_NONE;
+        // From the item after the start, round to the start itself.
+        SHORT first = start == LIT_FIRST ? 0 : static_cast<SHORT>(start + 1);
+        for (SHORT n = 0; n < count; ++n) {
+            SHORT i = static_cast<SHORT>((first + n) % count);
+            if (matches(texts[i], text, flags)) {
+                found = i;
+                break;
+            }
+        }
+        result = MRFROMSHORT(found);
+        return true;
+    }
+    case LM_SETTOPINDEX: {
+        SHORT index = asIndex(mp1);
+        if (!valid(index)) {
+            result = MRFROMLONG(FALSE);
+            return true;
+        }
+        list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+        result = MRFROMLONG(TRUE);
+        return true;
+    }
+    case LM_QUERYTOPINDEX: {
+        QListWidgetItem* top = list->itemAt(1, 1);
+        result = MRFROMSHORT(top ? list->row(top) : LIT_NONE);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void makeListBox(Window& window, QWidget* parent)
+{
+    ListWidget* list = makeListWidget(window, true, parent);
+    HWND hwnd = window.hwnd;
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list, hwnd] {
+        if (!list->quiet && !list->selectedItems().isEmpty())
+            notify(hwnd, LN_SELECT);
+    });
+    window.widget = list;
+}
+
+MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    Window* window = WindowTable::instance().find(hwnd);
+    auto* list = window ? dynamic_cast<ListWidget*>(window->widget.data()) : nullptr;
+    MRESULT result = 0;
+    if (list && listMessage(list, msg, mp1, mp2, result))
+        return result;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace os2::pm

@@ -1,0 +1,264 @@
+// The controls of the dialogs: entry fields, list boxes, the simple
+// combination box and the statics, driven by messages, clicks and keys.
+#include "pm/pmtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using namespace pmtest;
+
+namespace {
+
+class Controls : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearSeen();
+        dialog = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, ID_TESTDIALOG, nullptr);
+        ASSERT_NE(dialog, NULLHANDLE);
+        ASSERT_TRUE(runUntil([&] { return widgetOf(dialog)->isVisible(); }));
+        clearSeen();
+    }
+    void TearDown() override
+    {
+        dialogHook = nullptr;
+        WinDestroyWindow(dialog);
+    }
+    HWND item(ULONG id) { return WinWindowFromID(dialog, id); }
+    MRESULT send(ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2 = 0)
+    {
+        return WinSendDlgItemMsg(dialog, id, msg, mp1, mp2);
+    }
+    SHORT insert(ULONG id, SHORT where, const char* text)
+    {
+        return static_cast<SHORT>(SHORT1FROMMR(send(id, LM_INSERTITEM, MPFROMSHORT(where), MPFROMP(text))));
+    }
+    std::vector<std::string> items(ULONG id)
+    {
+        std::vector<std::string> result;
+        SHORT count = static_cast<SHORT>(SHORT1FROMMR(send(id, LM_QUERYITEMCOUNT, 0)));
+        for (SHORT i = 0; i < count; ++i) {
+            char text[80];
+            send(id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+            result.push_back(text);
+        }
+        return result;
+    }
+    std::vector<Seen> notifications(ULONG id)
+    {
+        std::vector<Seen> result;
+        for (const Seen& s : seen())
+            if (s.msg == WM_CONTROL && SHORT1FROMMP(s.mp1) == id)
+                result.push_back({ s.hwnd, s.msg, s.mp1, 0 });
+        return result;
+    }
+    QRect itemRect(ULONG id, int row)
+    {
+        auto* list = dynamic_cast<QListWidget*>(widgetOf(item(id)));
+        return list->visualItemRect(list->item(row));
+    }
+    HWND dialog = NULLHANDLE;
+};
+
+TEST_F(Controls, EntryFieldLimitsAndKeepsToTheCodePage)
+{
+    HWND entry = item(ID_ENTRY);
+    auto* edit = dynamic_cast<QLineEdit*>(widgetOf(entry));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->hasFrame()); // ES_MARGIN
+    EXPECT_EQ(edit->font().pointSize(), 8);
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(edit->maxLength(), 32);
+    send(ID_ENTRY, EM_SETTEXTLIMIT, MPFROMSHORT(5));
+    edit->setFocus();
+    // Characters beyond ASCII come as text, as an input method gives them.
+    for (const char* typed : { "\u00fc", "\u20ac" }) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(edit, &press);
+    }
+    QTest::keyClicks(edit, "abcdefg");
+    char text[80];
+    EXPECT_EQ(WinQueryWindowText(entry, sizeof text, text), 5);
+    EXPECT_STREQ(text,
+        "\x81"
+        "abcd");
+    EXPECT_TRUE(LONGFROMMR(send(ID_ENTRY, EM_QUERYCHANGED, 0)));
+    EXPECT_FALSE(LONGFROMMR(send(ID_ENTRY, EM_QUERYCHANGED, 0)));
+    // A long text scrolls inside the field rather than being cut by it.
+    send(ID_ENTRY, EM_SETTEXTLIMIT, MPFROMSHORT(80));
+    std::string longName(79, 'N');
+    WinSetWindowText(entry, longName.c_str());
+    EXPECT_EQ(WinQueryWindowTextLength(entry), 79);
+    EXPECT_EQ(notifications(ID_ENTRY).back(), (Seen { dialog, WM_CONTROL, MAKEULONG(ID_ENTRY, EN_CHANGE), 0 }));
+}
+
+struct InsertCase {
+    SHORT where;
+    const char* text;
+};
+
+TEST_F(Controls, ListInsertsAtTheEndAtAnIndexAndSorted)
+{
+    // The file chooser's order: drive entries first by their blank, ".." with the names.
+    for (InsertCase c : { InsertCase { LIT_SORTASCENDING, "sub" }, InsertCase { LIT_SORTASCENDING, " [H:]" },
+             InsertCase { LIT_SORTASCENDING, "TEX" }, InsertCase { LIT_SORTASCENDING, ".." },
+             InsertCase { LIT_SORTASCENDING, " [C:]" }, InsertCase { LIT_SORTASCENDING, "Alpha" } })
+        insert(ID_LIST, c.where, c.text);
+    EXPECT_EQ(items(ID_LIST), (std::vector<std::string> { " [C:]", " [H:]", "..", "Alpha", "sub", "TEX" }));
+    EXPECT_EQ(insert(ID_LIST, LIT_END, "last"), 6);
+    EXPECT_EQ(insert(ID_LIST, 1, "second"), 1);
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYITEMCOUNT, 0)), 8);
+    EXPECT_EQ(items(ID_LIST).back(), "last");
+    EXPECT_EQ(items(ID_LIST)[1], "second");
+    EXPECT_TRUE(LONGFROMMR(send(ID_LIST, LM_DELETEALL, 0)));
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYITEMCOUNT, 0)), 0);
+    EXPECT_TRUE(notifications(ID_LIST).empty());
+}
+
+TEST_F(Controls, ListItemTextIsCutToTheBuffer)
+{
+    insert(ID_LIST, LIT_END, "PAPER.TEX");
+    char text[5];
+    std::memset(text, '#', sizeof text);
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYITEMTEXT, MPFROM2SHORT(0, 4), MPFROMP(text))), 3);
+    EXPECT_STREQ(text, "PAP");
+    EXPECT_EQ(text[4], '#');
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYITEMTEXT, MPFROM2SHORT(5, 4), MPFROMP(text))), 0);
+    EXPECT_STREQ(text, "");
+}
+
+struct SearchCase {
+    USHORT flags;
+    SHORT start;
+    const char* text;
+    SHORT expected;
+};
+
+TEST_F(Controls, ListSearchesByPrefixWithoutRegardToCase)
+{
+    for (const char* text : { "C:\\OS2\\E.EXE", "C:\\EMACS\\EMACS.EXE", "C:\\OS2\\EPM.EXE" })
+        insert(ID_LIST, LIT_END, text);
+    for (SearchCase c :
+        { SearchCase { LSS_PREFIX, LIT_FIRST, "c:\\os2\\e", 0 }, SearchCase { LSS_PREFIX, LIT_FIRST, "C:\\EMACS", 1 },
+            SearchCase { LSS_PREFIX, 0, "c:\\os2\\e", 2 }, SearchCase { LSS_PREFIX, 2, "c:\\os2\\e", 0 },
+            SearchCase { LSS_PREFIX, LIT_FIRST, "C:\\OS2\\E.EXE.BAK", LIT_NONE },
+            SearchCase { LSS_PREFIX | LSS_CASESENSITIVE, LIT_FIRST, "c:\\os2", LIT_NONE },
+            SearchCase { LSS_SUBSTRING, LIT_FIRST, "epm", 2 }, SearchCase { 0, LIT_FIRST, "c:\\os2\\e", LIT_NONE },
+            SearchCase { 0, LIT_FIRST, "c:\\os2\\epm.exe", 2 }, SearchCase { LSS_PREFIX, LIT_FIRST, "", 0 } })
+        EXPECT_EQ(static_cast<SHORT>(
+                      SHORT1FROMMR(send(ID_LIST, LM_SEARCHSTRING, MPFROM2SHORT(c.flags, c.start), MPFROMP(c.text)))),
+            c.expected)
+            << c.text << " from " << c.start;
+    send(ID_LIST, LM_DELETEALL, 0);
+    EXPECT_EQ(static_cast<SHORT>(
+                  SHORT1FROMMR(send(ID_LIST, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST), MPFROMP("C")))),
+        LIT_NONE);
+}
+
+TEST_F(Controls, ListSelectionsNotifyTheOwner)
+{
+    for (const char* text : { "A.TEX", "B.TEX", "C.TEX" })
+        insert(ID_LIST, LIT_END, text);
+    EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(send(ID_LIST, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)))), LIT_NONE);
+    EXPECT_TRUE(LONGFROMMR(send(ID_LIST, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE))));
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST))), 1);
+    QWidget* list = widgetOf(item(ID_LIST));
+    QTest::mouseClick(list->focusProxy() ? list->focusProxy() : dynamic_cast<QListWidget*>(list)->viewport(),
+        Qt::LeftButton, {}, itemRect(ID_LIST, 2).center());
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST))), 2);
+    QTest::mouseDClick(dynamic_cast<QListWidget*>(list)->viewport(), Qt::LeftButton, {}, itemRect(ID_LIST, 0).center());
+    QTest::keyClick(list, Qt::Key_Return);
+    const Seen select { dialog, WM_CONTROL, MAKEULONG(ID_LIST, LN_SELECT), 0 };
+    const Seen enter { dialog, WM_CONTROL, MAKEULONG(ID_LIST, LN_ENTER), 0 };
+    EXPECT_EQ(notifications(ID_LIST), (std::vector<Seen> { select, select, select, enter, enter }));
+    // Enter was the list's: it did not press the default button.
+    WinPostMsg(dialog, WM_USER, 0, 0);
+    ASSERT_TRUE(runUntilSeen(WM_USER));
+    for (const Seen& s : seen())
+        EXPECT_NE(s.msg, static_cast<ULONG>(WM_COMMAND));
+    EXPECT_EQ(dynamic_cast<QListWidget*>(list)->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+TEST_F(Controls, ListScrollsAnItemToTheTop)
+{
+    for (int i = 0; i < 40; ++i)
+        insert(ID_LIST, LIT_END, ("ITEM" + std::to_string(i)).c_str());
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYTOPINDEX, 0)), 0);
+    EXPECT_TRUE(LONGFROMMR(send(ID_LIST, LM_SETTOPINDEX, MPFROMSHORT(20))));
+    EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYTOPINDEX, 0)), 20);
+    EXPECT_FALSE(LONGFROMMR(send(ID_LIST, LM_SETTOPINDEX, MPFROMSHORT(40))));
+}
+
+TEST_F(Controls, SimpleComboShowsTheChosenItemInItsEntryField)
+{
+    send(ID_COMBO, EM_SETTEXTLIMIT, MPFROMSHORT(80));
+    char text[80];
+    WinQueryWindowText(item(ID_COMBO), sizeof text, text);
+    EXPECT_STREQ(text, "Editor");
+    for (const char* editor : { "C:\\OS2\\EPM.EXE", "C:\\OS2\\E.EXE" })
+        insert(ID_COMBO, LIT_END, editor);
+    SHORT found = static_cast<SHORT>(
+        SHORT1FROMMR(send(ID_COMBO, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST), MPFROMP("c:\\os2\\e.exe"))));
+    EXPECT_EQ(found, 1);
+    send(ID_COMBO, LM_SELECTITEM, MPFROMSHORT(found), MPFROMSHORT(TRUE));
+    send(ID_COMBO, LM_SETTOPINDEX, MPFROMSHORT(found));
+    WinQueryWindowText(item(ID_COMBO), sizeof text, text);
+    EXPECT_STREQ(text, "C:\\OS2\\E.EXE");
+    // The list is always shown under the entry field, and a click chooses.
+    auto* list = widgetOf(item(ID_COMBO))->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    WinQueryWindowText(item(ID_COMBO), sizeof text, text);
+    EXPECT_STREQ(text, "C:\\OS2\\EPM.EXE");
+    // Typing replaces it; the focus goes to the entry field.
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, item(ID_COMBO)));
+    auto* edit = widgetOf(item(ID_COMBO))->findChild<QLineEdit*>();
+    ASSERT_TRUE(runUntil([&] { return QApplication::focusWidget() == edit; }));
+    edit->selectAll();
+    QTest::keyClicks(edit, "D:\\VI.EXE");
+    WinQueryWindowText(item(ID_COMBO), sizeof text, text);
+    EXPECT_STREQ(text, "D:\\VI.EXE");
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(ID_COMBO));
+}
+
+TEST_F(Controls, EnterInTheComboPressesTheDefaultButton)
+{
+    insert(ID_COMBO, LIT_END, "C:\\OS2\\E.EXE");
+    auto* list = widgetOf(item(ID_COMBO))->findChild<QListWidget*>();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(runUntilSeen(WM_COMMAND));
+    EXPECT_EQ(seen().back(), (Seen { dialog, WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) }));
+}
+
+TEST_F(Controls, StaticsWrapAlignFrameAndShowIcons)
+{
+    auto* wrapping = dynamic_cast<QLabel*>(widgetOf(item(262)));
+    ASSERT_NE(wrapping, nullptr);
+    EXPECT_TRUE(wrapping->wordWrap());
+    auto* right = dynamic_cast<QLabel*>(widgetOf(item(263)));
+    ASSERT_NE(right, nullptr);
+    EXPECT_TRUE(right->alignment() & Qt::AlignRight);
+    EXPECT_EQ(right->text(), "C:\\TEX\\TEX.EXE");
+    auto* line = dynamic_cast<QFrame*>(widgetOf(item(264)));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frameShape(), QFrame::Box);
+    auto* icon = dynamic_cast<QLabel*>(widgetOf(item(265)));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    // Radio buttons without a tab stop still follow clicks and notify.
+    QTest::mouseClick(widgetOf(item(ID_RADIO2)), Qt::LeftButton);
+    EXPECT_EQ(SHORT1FROMMR(send(ID_RADIO2, BM_QUERYCHECK, 0)), 1);
+    EXPECT_EQ(
+        notifications(ID_RADIO2), (std::vector<Seen> { { dialog, WM_CONTROL, MAKEULONG(ID_RADIO2, BN_CLICKED), 0 } }));
+}
+
+} // namespace
