@@ -2,6 +2,7 @@
 // dispatch and the ways the program is ended.
 #include "app/status.h"
 #include "app/varek.h"
+#include "preview/preview.h"
 #include "resources/ids.h"
 
 namespace {
@@ -31,6 +32,7 @@ MRESULT DeferredInit(HWND hwnd)
     // settings post, by the current file's extension.
     WinEnableWindow(WinWindowFromID(hwnd, IDB_SABREL), FALSE);
     WinEnableWindow(WinWindowFromID(hwnd, IDB_MORVIL), FALSE);
+    CheckPreviewerIsDvipm(CHECK_AT_STARTUP);
 
     ShowAtDefaultPlace(hwndFrame);
     return 0;
@@ -61,6 +63,10 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDB_END:
     case IDM_END:
         return EndCommand(hwnd);
+    case IDM_DRAGDROP:
+    case IDM_RESTART:
+    case IDM_MINMAX:
+        return PreviewOptionCommand(SHORT1FROMMP(mp1));
     }
     return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
 }
@@ -77,6 +83,8 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return DeferredInit(hwnd);
     case WM_COMMAND:
         return MainCommand(hwnd, mp1, mp2);
+    case DM_ENDCONVERSATION:
+        return EndDropConversation(hab, hwnd, mp1, mp2);
     case WM_CONTROL:
         return 0;
     case WM_ERASEBACKGROUND:
