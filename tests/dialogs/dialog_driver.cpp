@@ -1,0 +1,365 @@
+#include "dialogs/dialog_driver.h"
+
+#include "pm/queue.h"
+#include "pm/window.h"
+#include "trace/trace.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/varek.h"
+
+namespace dialogtest {
+
+namespace {
+
+std::string tracePath;
+std::streamoff traceOffset = 0;
+
+PFNWP realProc = nullptr;
+HWND hwndDialog = NULLHANDLE;
+bool ended = false;
+HWND hwndHelpInstance = NULLHANDLE;
+HMQ hmq = NULLHANDLE;
+
+MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_INITDLG)
+        hwndDialog = hwnd;
+    return realProc(hwnd, msg, mp1, mp2);
+}
+
+// The value of a string field in one JSON line of the trace.
+std::string jsonText(const std::string& line, const std::string& key)
+{
+    std::string pattern = "\"" + key + "\":\"";
+    size_t pos = line.find(pattern);
+    if (pos == std::string::npos)
+        return {};
+    std::string value;
+    for (size_t i = pos + pattern.size(); i < line.size() && line[i] != '"'; i++) {
+        if (line[i] != '\\' || i + 1 >= line.size()) {
+            value += line[i];
+            continue;
+        }
+        char c = line[++i];
+        switch (c) {
+        case 'r':
+            value += '\r';
+            break;
+        case 'n':
+            value += '\n';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        case 'u': {
+            unsigned code = std::stoul(line.substr(i + 1, 4), nullptr, 16);
+            value += (char)code; // control characters only
+            i += 4;
+            break;
+        }
+        default:
+            value += c;
+            break;
+        }
+    }
+    return value;
+}
+
+long long jsonNumber(const std::string& line, const std::string& key)
+{
+    std::string pattern = "\"" + key + "\":";
+    size_t pos = line.find(pattern);
+    if (pos == std::string::npos)
+        return 0;
+    return std::atoll(line.c_str() + pos + pattern.size());
+}
+
+QAbstractItemView* itemViewOf(HWND hwndDlg, ULONG id)
+{
+    QWidget* widget = widgetOf(hwndDlg, id);
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        return view;
+    return widget ? widget->findChild<QAbstractItemView*>() : nullptr;
+}
+
+QModelIndex indexOfText(QAbstractItemView* view, const std::string& text)
+{
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); row++) {
+        QModelIndex index = model->index(row, 0);
+        if (model->data(index).toString() == QString::fromStdString(text))
+            return index;
+    }
+    return {};
+}
+
+QTimer* messageBoxTimer = nullptr;
+
+} // namespace
+
+void initPm()
+{
+    tracePath = ::testing::TempDir() + "dialogs-trace-" + std::to_string(getpid()) + ".jsonl";
+    std::remove(tracePath.c_str());
+    setenv("OS2_DEBUG", "msgbox,alarm", 1);
+    setenv("OS2_DEBUG_FILE", tracePath.c_str(), 1);
+    os2::trace::reconfigure();
+    hab = WinInitialize(0);
+    hmq = WinCreateMsgQueue(hab, 0);
+    WinLoadString(hab, NULLHANDLE, 303, sizeof szCaption, szCaption);
+}
+
+void endPm()
+{
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    std::remove(tracePath.c_str());
+}
+
+std::vector<TraceEvent> takeTrace()
+{
+    std::vector<TraceEvent> events;
+    std::ifstream in(tracePath);
+    in.seekg(traceOffset);
+    std::string line;
+    while (std::getline(in, line)) {
+        TraceEvent event;
+        event.channel = jsonText(line, "ch");
+        event.text = jsonText(line, "text");
+        event.style = jsonNumber(line, "style");
+        events.push_back(event);
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    traceOffset = in.tellg();
+    return events;
+}
+
+Feedback takeFeedback()
+{
+    Feedback feedback;
+    for (const TraceEvent& event : takeTrace()) {
+        if (event.channel == "msgbox")
+            feedback.messages.push_back(event.text);
+        else if (event.channel == "alarm")
+            feedback.alarms++;
+    }
+    return feedback;
+}
+
+ULONG runDialog(PFNWP proc, ULONG id, const std::function<void(HWND)>& script)
+{
+    realProc = proc;
+    hwndDialog = NULLHANDLE;
+    ended = false;
+    bool timedOut = false;
+
+    QTimer start;
+    start.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        if (hwndDialog == NULLHANDLE) {
+            ADD_FAILURE() << "dialog " << id << " did not start";
+            return;
+        }
+        script(hwndDialog);
+        if (!ended) {
+            ADD_FAILURE() << "dialog " << id << " still open after the script";
+            WinDismissDlg(hwndDialog, 0xFFFF);
+        }
+        // The script dispatched the PM messages itself, the dialog's
+        // wake-up among them: wake its loop again.
+        WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
+    });
+    start.start(0);
+
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        if (hwndDialog != NULLHANDLE && !ended)
+            WinDismissDlg(hwndDialog, 0xFFFF);
+    });
+    watchdog.start(20000);
+
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, id, &hwndHelpInstance);
+    stopAnsweringMessageBoxes();
+    EXPECT_FALSE(timedOut) << "dialog " << id << " hung";
+    return result;
+}
+
+bool dialogEnded()
+{
+    // A dismissed dialog is hidden until WinDlgBox returns.
+    ended = hwndDialog == NULLHANDLE || !WinIsWindowVisible(hwndDialog);
+    return ended;
+}
+
+QWidget* widgetOf(HWND hwndDlg, ULONG id)
+{
+    HWND hwnd = WinWindowFromID(hwndDlg, id);
+    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+    EXPECT_NE(window, nullptr) << "no control " << id;
+    return window ? window->widget.data() : nullptr;
+}
+
+// Lets the input take effect: Qt's events, and the PM messages they posted
+// (a push button posts its WM_COMMAND), as the dialog's loop would.
+static void afterInput()
+{
+    auto queue = os2::pm::currentQueue();
+    for (int round = 0; round < 3; round++) {
+        QApplication::processEvents();
+        QMSG qmsg;
+        while (queue && queue->peek(qmsg))
+            WinDispatchMsg(hab, &qmsg);
+    }
+    dialogEnded();
+}
+
+void click(HWND hwndDlg, ULONG id)
+{
+    QWidget* widget = widgetOf(hwndDlg, id);
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton);
+    afterInput();
+}
+
+void pressKey(HWND hwndDlg, ULONG id, int qtKey)
+{
+    QWidget* widget = widgetOf(hwndDlg, id);
+    ASSERT_NE(widget, nullptr);
+    if (auto* edit = widget->findChild<QLineEdit*>())
+        widget = edit;
+    QTest::keyClick(widget, Qt::Key(qtKey));
+    afterInput();
+}
+
+void typeText(HWND hwndDlg, ULONG id, const std::string& text)
+{
+    QWidget* widget = widgetOf(hwndDlg, id);
+    ASSERT_NE(widget, nullptr);
+    if (!qobject_cast<QLineEdit*>(widget)) {
+        widget = widget->findChild<QLineEdit*>();
+        ASSERT_NE(widget, nullptr) << "control " << id << " has no entry field";
+    }
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    if (text.empty())
+        QTest::keyClick(widget, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(widget, QString::fromStdString(text));
+    afterInput();
+}
+
+static void clickItemTimes(HWND hwndDlg, ULONG id, const std::string& text, bool twice)
+{
+    QAbstractItemView* view = itemViewOf(hwndDlg, id);
+    ASSERT_NE(view, nullptr);
+    QModelIndex index = indexOfText(view, text);
+    ASSERT_TRUE(index.isValid()) << "no item \"" << text << "\" in control " << id;
+    view->scrollTo(index);
+    QPoint point = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+    afterInput();
+}
+
+void clickItem(HWND hwndDlg, ULONG id, const std::string& text)
+{
+    clickItemTimes(hwndDlg, id, text, false);
+}
+
+void doubleClickItem(HWND hwndDlg, ULONG id, const std::string& text)
+{
+    clickItemTimes(hwndDlg, id, text, true);
+}
+
+void answerMessageBoxes()
+{
+    if (messageBoxTimer)
+        return;
+    messageBoxTimer = new QTimer;
+    QObject::connect(messageBoxTimer, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible()) {
+                QAbstractButton* button = box->defaultButton();
+                if (!button && !box->buttons().isEmpty())
+                    button = box->buttons().first();
+                if (button)
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    messageBoxTimer->start(20);
+}
+
+void stopAnsweringMessageBoxes()
+{
+    delete messageBoxTimer;
+    messageBoxTimer = nullptr;
+}
+
+std::string dlgItemText(HWND hwndDlg, ULONG id)
+{
+    CHAR sz[CCHMESSAGE];
+    WinQueryDlgItemText(hwndDlg, id, sizeof sz, sz);
+    return sz;
+}
+
+std::vector<std::string> listItems(HWND hwndDlg, ULONG id)
+{
+    std::vector<std::string> items;
+    SHORT count = SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    for (SHORT i = 0; i < count; i++) {
+        CHAR sz[CCHTEXT];
+        WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        items.emplace_back(sz);
+    }
+    return items;
+}
+
+std::string selectedItem(HWND hwndDlg, ULONG id)
+{
+    SHORT item = SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+    if (item == LIT_NONE)
+        return {};
+    CHAR sz[CCHTEXT];
+    WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(item, sizeof sz), MPFROMP(sz));
+    return sz;
+}
+
+bool isChecked(HWND hwndDlg, ULONG id)
+{
+    return SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
+}
+
+ULONG focusId(HWND hwndDlg)
+{
+    // The focus may sit in a part of a control (a combination box's field).
+    for (HWND hwnd = WinQueryFocus(HWND_DESKTOP); hwnd != NULLHANDLE; hwnd = WinQueryWindow(hwnd, QW_PARENT)) {
+        if (WinQueryWindow(hwnd, QW_PARENT) == hwndDlg) {
+            os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+            return window ? window->id : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace dialogtest
