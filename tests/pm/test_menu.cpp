@@ -1,5 +1,6 @@
 // The action bar: attaching it, item attributes in their four forms, and
 // what choosing an item sends.
+#include "pm/hooks.h"
 #include "pm/pmtest.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,28 @@ TEST_F(Menu, ChoosingAnItemPostsItsCommandOrSystemCommand)
     // The system command goes to the frame, not to the recording client.
     const std::vector<Seen> expected = { { client, WM_COMMAND, 203, MAKEULONG(CMDSRC_MENU, TRUE) } };
     EXPECT_EQ(got, expected);
+}
+
+TEST_F(Menu, SystemCommandItemsReachTheFrameAndItsHelp)
+{
+    std::vector<Seen> help;
+    os2::pm::setHelpHook([&](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT&) {
+        help.push_back({ hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+        return true;
+    });
+    action("Help &index...")->trigger();
+    ASSERT_TRUE(runUntil([&] { return !help.empty(); }));
+    os2::pm::setHelpHook(nullptr);
+    EXPECT_EQ(help[0], (Seen { frame, WM_SYSCOMMAND, SC_HELPINDEX, MAKEULONG(CMDSRC_MENU, TRUE) }));
+}
+
+TEST_F(Menu, UnknownMenuIsNotLoaded)
+{
+    WinGetLastError(hab);
+    EXPECT_EQ(WinLoadMenu(frame, NULLHANDLE, 4711), NULLHANDLE);
+    EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_RESOURCE_NOT_FOUND));
+    // The action bar in place stays.
+    EXPECT_EQ(WinWindowFromID(frame, FID_MENU), menu);
 }
 
 TEST_F(Menu, ACheckedItemStaysAsTheProgramSetIt)

@@ -51,7 +51,8 @@ Window* WindowTable::find(HWND hwnd)
 Window* WindowTable::findByWidget(const QWidget* widget)
 {
     std::lock_guard lock(mutex_);
-    for (; widget; widget = widget->parentWidget())
+    // Up to the widget's own window: a message box above a frame is not the frame's.
+    for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
         for (auto& [hwnd, window] : windows_)
             if (window->widget == widget || window->container == widget)
                 return window.get();
