@@ -1,0 +1,9 @@
+// File selection, the main window's command 208.
+#pragma once
+
+#include <os2/os2.h>
+
+// Shows the current file: the frame title and the prescanner buttons, which
+// only a file of their own extension can use. mp2 is the command's; with the
+// refresh marker (ID_REFRESH) the current file is shown as it is.
+VOID SelectFile(HWND hwndClient, MPARAM mp2);
