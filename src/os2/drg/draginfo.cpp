@@ -1,6 +1,7 @@
 #include "drg/draginfo.h"
 
 #include "pm/window.h"
+#include "trace/trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,7 +91,9 @@ PDRAGINFO APIENTRY DrgAllocDraginfo(ULONG cditem)
 
 BOOL APIENTRY DrgFreeDraginfo(PDRAGINFO pdinfo)
 {
-    if (!DragInfos::instance().free(pdinfo)) {
+    bool freed = DragInfos::instance().free(pdinfo);
+    os2::trace::Event(os2::trace::Channel::drop).text("op", "free").flag("ok", freed).write();
+    if (!freed) {
         setLastError(PMERR_INVALID_PARAMETER);
         return FALSE;
     }
