@@ -1,0 +1,14 @@
+# Fuzz builds: -DVAREK_FUZZ=ON with clang. Every object carries libFuzzer's
+# coverage and AddressSanitizer+UBSan; only the fuzz targets link libFuzzer's
+# main.
+option(VAREK_FUZZ "Build the fuzz targets (needs clang)" OFF)
+if(VAREK_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VAREK_FUZZ needs clang: -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14")
+    endif()
+    if(NOT VAREK_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "VAREK_FUZZ brings its own sanitizers: leave VAREK_SANITIZE empty")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
