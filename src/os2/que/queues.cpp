@@ -231,7 +231,8 @@ APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
     PVOID block = dos::allocMem(element.data.empty() ? 1 : element.data.size());
     if (!block)
         return ERROR_NOT_ENOUGH_MEMORY;
-    std::memcpy(block, element.data.data(), element.data.size());
+    if (!element.data.empty())
+        std::memcpy(block, element.data.data(), element.data.size());
     pRequest->pid = element.pid;
     pRequest->ulData = element.request;
     *pcbData = static_cast<ULONG>(element.data.size());
