@@ -4,20 +4,10 @@
 #include "app/varek.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
+#include "settings/select.h"
+#include "settings/settings.h"
 
 namespace {
-
-// Until the saved position is restored, the frame is shown by the default
-// rule: its right edge 10 pixels left of the screen's, its bottom 10 pixels up.
-VOID ShowAtDefaultPlace(HWND hwnd)
-{
-    SWP swp;
-    LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-
-    WinQueryWindowPos(hwnd, &swp);
-    WinSetWindowPos(hwnd, HWND_TOP, (SHORT)(cxScreen - 10 - swp.cx), 10, swp.cx, swp.cy,
-        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
-}
 
 // Completes the window once the message loop runs: action bar, icon, keys,
 // then the settings, and last the window is placed and shown.
@@ -27,6 +17,7 @@ MRESULT DeferredInit(HWND hwnd)
     WinSendMsg(hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
     WinSendMsg(hwndFrame, WM_SETICON, MPFROMLONG(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON)), MPVOID);
     WinSetAccelTable(hab, WinLoadAccelTable(hab, NULLHANDLE, ID_ACCELTABLE), hwndFrame);
+    LoadSettings(hwnd);
 
     // The prescanner buttons come back with the Select command that the
     // settings post, by the current file's extension.
@@ -34,7 +25,7 @@ MRESULT DeferredInit(HWND hwnd)
     WinEnableWindow(WinWindowFromID(hwnd, IDB_MORVIL), FALSE);
     CheckPreviewerIsDvipm(CHECK_AT_STARTUP);
 
-    ShowAtDefaultPlace(hwndFrame);
+    RestoreWindowPosition(hwndFrame);
     return 0;
 }
 
@@ -67,6 +58,12 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDM_RESTART:
     case IDM_MINMAX:
         return PreviewOptionCommand(SHORT1FROMMP(mp1));
+    case IDM_SELECT:
+        SelectFile(hwnd, mp2);
+        return 0;
+    case IDM_SAVESETTINGS:
+        SaveSettings(hwnd);
+        return 0;
     }
     return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
 }

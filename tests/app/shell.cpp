@@ -33,6 +33,8 @@ void ShellTest::SetUpTestSuite()
     setenv("OS2_DEBUG", "all", 1);
     setenv("OS2_DEBUG_FILE", traceFile_.c_str(), 1);
     os2::trace::reconfigure();
+    // The shell reads its settings from a profile of its own, not the user's.
+    setenv("USER_INI", (::testing::TempDir() + "shell-profile-" + std::to_string(getpid()) + ".ini").c_str(), 1);
 
     static char program[] = "varek";
     char* argv[] = { program, nullptr };
@@ -57,6 +59,8 @@ void ShellTest::TearDownTestSuite()
     CloseMutexes();
     WinTerminate(hab);
     std::remove(traceFile_.c_str());
+    std::remove(getenv("USER_INI"));
+    unsetenv("USER_INI");
     unsetenv("OS2_DEBUG");
     unsetenv("OS2_DEBUG_FILE");
     os2::trace::reconfigure();
