@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace os2::hlp;
 
 TEST(VarekHelpLibrary, HasEveryPanelTheShellNames)
@@ -19,4 +21,15 @@ TEST(VarekHelpLibrary, HasEveryPanelTheShellNames)
         ASSERT_NE(panel, nullptr) << id;
         EXPECT_FALSE(panel->blocks.empty()) << id;
     }
+}
+
+// The index lists the panels by title: no two may look the same there.
+TEST(VarekHelpLibrary, TitlesAreUnique)
+{
+    std::string error;
+    auto library = HelpLibrary::load(VAREK_HLP, error);
+    ASSERT_TRUE(library) << error;
+    std::set<std::string> titles;
+    for (const Panel* panel : library->index())
+        EXPECT_TRUE(titles.insert(panel->title).second) << panel->title;
 }
