@@ -24,6 +24,8 @@ void SessionTest::SetUp()
 
 void SessionTest::TearDown()
 {
+    for (ULONG id : started_)
+        DosStopSession(STOP_SESSION_SPECIFIED, id);
     if (queue_)
         DosCloseQueue(queue_);
 }
@@ -54,7 +56,10 @@ APIRET SessionTest::startData(STARTDATA& data, ULONG& id)
 {
     PID pid = 0;
     id = 0;
-    return DosStartSession(&data, &id, &pid);
+    APIRET rc = DosStartSession(&data, &id, &pid);
+    if (rc == NO_ERROR)
+        started_.push_back(id);
+    return rc;
 }
 
 ULONG SessionTest::start(const std::string& inputs, USHORT fgBg)

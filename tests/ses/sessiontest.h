@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace testing_ses {
 
@@ -47,6 +48,7 @@ protected:
     HQUEUE queue_ = 0;
     APIRET lastError_ = 0;
     std::string probe_;
+    std::vector<ULONG> started_; // stopped at the end, should a test fail early
 };
 
 } // namespace testing_ses

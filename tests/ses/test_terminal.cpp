@@ -1,0 +1,169 @@
+// Text programs in terminal windows (xterm) on a private Xvfb with openbox:
+// their windows belong to their sessions, can be selected, and the program's
+// own end comes through the terminal.
+#include "ses/sessions.h"
+#include "ses/sessiontest.h"
+#include "x11/desktop.h"
+#include "x11/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
+
+using namespace testing_ses;
+using os2::x11::ClientWindow;
+using os2::x11::Desktop;
+using testing_x11::waitFor;
+using testing_x11::XServer;
+
+namespace {
+
+class TerminalTest : public SessionTest {
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        // One server for the whole process: the platform's own connection to
+        // it lives until the process ends, and so must the server.
+        static std::unique_ptr<XServer> server = XServer::start(XServer::WindowManager::openbox);
+        ASSERT_TRUE(server) << "no Xvfb with openbox";
+        setenv("DISPLAY", server->display().c_str(), 1);
+        unsetenv("OS2_TERMINAL");
+        display_ = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(display_, nullptr);
+        desktop_ = Desktop::connect(server->display().c_str());
+        ASSERT_TRUE(desktop_);
+    }
+    void TearDown() override
+    {
+        desktop_.reset();
+        if (display_)
+            XCloseDisplay(display_);
+        SessionTest::TearDown();
+    }
+
+    // The session's top-level window, once it is there; 0 after the watchdog.
+    ClientWindow windowOf(ULONG id)
+    {
+        ClientWindow found {};
+        waitFor(
+            [&] {
+                for (const ClientWindow& window : desktop_->clientWindows())
+                    if (window.pid > 0 && os2::ses::sessionOfProcess(window.pid) == id) {
+                        found = window;
+                        return true;
+                    }
+                return false;
+            },
+            std::chrono::seconds(20));
+        return found;
+    }
+
+    unsigned long activeWindow()
+    {
+        Atom type;
+        int format;
+        unsigned long count, remaining;
+        unsigned char* data = nullptr;
+        unsigned long active = 0;
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_),
+                XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type, &format, &count,
+                &remaining, &data)
+                == Success
+            && data) {
+            if (count == 1)
+                active = reinterpret_cast<unsigned long*>(data)[0];
+            XFree(data);
+        }
+        return active;
+    }
+
+    Display* display_ = nullptr;
+    std::unique_ptr<Desktop> desktop_; // the test's own look at the windows
+};
+
+} // namespace
+
+TEST_F(TerminalTest, SessionWindowsAreSelectedBySessionId)
+{
+    ULONG first = start("sleep");
+    ASSERT_NE(first, 0u) << lastError();
+    ULONG second = start("sleep");
+    ASSERT_NE(second, 0u) << lastError();
+    ClientWindow firstWindow = windowOf(first);
+    ClientWindow secondWindow = windowOf(second);
+    ASSERT_NE(firstWindow.id, 0u);
+    ASSERT_NE(secondWindow.id, 0u);
+    EXPECT_NE(firstWindow.id, secondWindow.id);
+    EXPECT_EQ(firstWindow.title, "ses_probe");
+
+    for (auto [id, window] : { std::pair { first, firstWindow.id }, std::pair { second, secondWindow.id },
+             std::pair { first, firstWindow.id } }) {
+        ASSERT_EQ(DosSelectSession(id), NO_ERROR);
+        EXPECT_TRUE(waitFor([&] { return activeWindow() == window; })) << "session " << id;
+    }
+
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, first), NO_ERROR);
+    Element element = readElement();
+    EXPECT_EQ(element.id, first);
+    EXPECT_EQ(element.result, 2);
+    EXPECT_EQ(DosSelectSession(first), ERROR_SMG_SESSION_NOT_FOUND);
+    EXPECT_EQ(DosSelectSession(second), NO_ERROR);
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, second), NO_ERROR);
+    EXPECT_EQ(readElement().id, second);
+}
+
+TEST_F(TerminalTest, ProgramsEndComesThroughTheTerminal)
+{
+    struct Case {
+        const char* inputs;
+        USHORT result;
+    } cases[] = { { "exit 42", 42 }, { "exit 0", 0 }, { "raise 10", 0x8000 + 10 } };
+    for (const Case& c : cases) {
+        ULONG id = start(c.inputs);
+        ASSERT_NE(id, 0u) << lastError();
+        Element element = readElement();
+        EXPECT_EQ(element.id, id) << c.inputs;
+        EXPECT_EQ(element.result, c.result) << c.inputs;
+    }
+}
+
+TEST_F(TerminalTest, ClosedTerminalEndsTheProgram)
+{
+    STARTDATA data = startData(probe_.c_str(), "sleep");
+    ULONG id = 0;
+    PID program = 0;
+    ASSERT_EQ(DosStartSession(&data, &id, &program), NO_ERROR);
+    ClientWindow window = windowOf(id);
+    ASSERT_GT(window.pid, 0);
+    // The terminal goes away as if its window had been closed.
+    ASSERT_EQ(kill(static_cast<pid_t>(window.pid), SIGKILL), 0);
+    Element element = readElement();
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 2);
+    EXPECT_TRUE(kill(static_cast<pid_t>(program), 0) != 0 && errno == ESRCH);
+}
+
+TEST_F(TerminalTest, MissingTerminalFailsTheStart)
+{
+    setenv("OS2_TERMINAL", "no-such-terminal-program", 1);
+    EXPECT_EQ(start("exit 0"), 0u);
+    EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND);
+    // A program that the terminal cannot run fails the start too.
+    unsetenv("OS2_TERMINAL");
+    std::string script = file("broken");
+    FILE* f = std::fopen(script.c_str(), "w");
+    std::fputs("#!/no/such/interpreter\n", f);
+    std::fclose(f);
+    chmod(script.c_str(), 0755);
+    STARTDATA data = startData(script.c_str(), "");
+    ULONG id = 0;
+    EXPECT_EQ(startData(data, id), ERROR_FILE_NOT_FOUND);
+}
