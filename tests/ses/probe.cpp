@@ -5,8 +5,8 @@
 //   env FILE VAR      writes its working directory and $VAR to FILE
 //   fds FILE          writes its open descriptors to FILE
 //   print TEXT        writes TEXT to standard output and error
-//   wait FIFO CODE [FILE]  waits for the FIFO's writer to finish, writes "released" to FILE
-//                     if given, and exits with CODE
+//   wait LOCK CODE [FILE]  waits until the test lets go of its lock on LOCK,
+//                     writes "released" to FILE if given, and exits with CODE
 //   sleep             waits until it is ended
 //   ignoreterm FILE   ignores SIGTERM, writes its pid to FILE and waits
 //   fork FILE         forks a child that waits too, writes the child's pid to FILE and waits
@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -86,8 +87,8 @@ int main(int argc, char** argv)
     }
     if (mode == "wait" && (argc == 4 || argc == 5)) {
         int fd = open(argv[2], O_RDONLY);
-        char c;
-        while (read(fd, &c, 1) > 0) { }
+        if (fd < 0 || flock(fd, LOCK_SH) != 0)
+            return 97;
         if (argc == 5)
             writeFile(argv[4], "released\n");
         return std::atoi(argv[3]);

@@ -2,6 +2,7 @@
 // ends in the termination queue, stops, arguments, what they inherit.
 #include "ses/sessiontest.h"
 
+#include "dos/drives.h"
 #include "trace/trace.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -38,6 +40,24 @@ bool waitUntilGone(ULONG id)
     }
     return false;
 }
+
+// A lock the test holds while sessions wait for it (the probe's "wait").
+class Gate {
+public:
+    explicit Gate(std::string path)
+        : path_(std::move(path))
+        , fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~Gate() { close(fd_); }
+    const std::string& path() const { return path_; }
+    void open() { flock(fd_, LOCK_UN); }
+
+private:
+    std::string path_;
+    int fd_;
+};
 
 bool processGone(pid_t pid)
 {
@@ -85,6 +105,9 @@ TEST_F(SessionTest, ProgramThatCannotRunStartsNothing)
     std::string plain = file("plain.txt");
     std::ofstream(plain) << "not a program\n";
     chmod(plain.c_str(), 0644);
+    std::string garbage = file("garbage");
+    std::ofstream(garbage) << "neither ELF nor script\n";
+    chmod(garbage.c_str(), 0755);
     std::string noExec = file("noexec");
     std::ofstream(noExec) << "#!/bin/sh\n";
     chmod(noExec.c_str(), 0644);
@@ -94,7 +117,8 @@ TEST_F(SessionTest, ProgramThatCannotRunStartsNothing)
     } cases[] = {
         { file("missing"), ERROR_FILE_NOT_FOUND },
         { plain + "/below", ERROR_PATH_NOT_FOUND },
-        { plain, ERROR_ACCESS_DENIED },
+        { plain, ERROR_INVALID_EXE_SIGNATURE },
+        { garbage, ERROR_INVALID_EXE_SIGNATURE },
         { noExec, ERROR_ACCESS_DENIED },
         { dir_, ERROR_ACCESS_DENIED },
         { "", ERROR_FILE_NOT_FOUND },
@@ -134,6 +158,25 @@ TEST_F(SessionTest, ArgumentsAreSplitWithoutAShell)
     ASSERT_NE(start(inputs), 0u) << lastError();
     EXPECT_EQ(waitForFile(out), "plain\ntwo words\ntab\n\nab cd\n$HOME;`x`|*\n");
     EXPECT_EQ(readElement().result, 0);
+}
+
+TEST_F(SessionTest, DrivePathsBecomeLinuxPaths)
+{
+    std::string programs = probe_.substr(0, probe_.rfind('/'));
+    mkdir(file("sub").c_str(), 0700);
+    mkdir(file("my docs").c_str(), 0700);
+    setenv("OS2_DRIVES", ("C=/,P=" + programs + ",T=" + dir_).c_str(), 1);
+    os2::dos::Drives::instance().reconfigure();
+    std::string inputs
+        = "args T:\\OUT.TXT T:\\Sub\\Paper.tex t:/SUB/x.dvi \"T:\\My Docs\\A.TEX\" X:\\unmapped &plain C:";
+    STARTDATA data = startData("P:\\SES_PROBE", inputs.c_str());
+    ULONG id = 0;
+    ASSERT_EQ(startData(data, id), NO_ERROR);
+    EXPECT_EQ(waitForFile(file("OUT.TXT")),
+        dir_ + "/sub/Paper.tex\n" + dir_ + "/sub/x.dvi\n" + dir_ + "/my docs/A.TEX\nX:\\unmapped\n&plain\n/\n");
+    EXPECT_EQ(readElement().id, id);
+    unsetenv("OS2_DRIVES");
+    os2::dos::Drives::instance().reconfigure();
 }
 
 TEST_F(SessionTest, SessionInheritsTheWorkingDirectoryAndTheEnvironment)
@@ -245,11 +288,10 @@ TEST_F(SessionTest, IdIsNotReusedWhileItsEndIsPending)
 TEST_F(SessionTest, FortySessionsEndingTogetherReachFortyWaitingReaders)
 {
     constexpr int kSessions = 40;
-    std::string fifo = file("release");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Gate gate(file("release"));
     std::set<USHORT> started;
     for (int i = 0; i < kSessions; ++i) {
-        ULONG id = start("wait " + fifo + " " + std::to_string(i + 1));
+        ULONG id = start("wait " + gate.path() + " " + std::to_string(i + 1));
         ASSERT_NE(id, 0u) << lastError();
         ASSERT_LE(id, 0xFFFFu);
         started.insert(static_cast<USHORT>(id));
@@ -272,10 +314,8 @@ TEST_F(SessionTest, FortySessionsEndingTogetherReachFortyWaitingReaders)
                 DosFreeMem(data);
             }
         });
-    // Opening and closing the FIFO's writing end lets every session end at once.
-    int release = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(release, 0);
-    close(release);
+    // Every session ends the moment the gate opens.
+    gate.open();
 
     // Watchdog: should elements go missing, closing the queue frees the readers.
     std::thread watchdog;
@@ -322,11 +362,10 @@ TEST_F(SessionTest, DosProgramsNeedAnEmulator)
 
 TEST_F(SessionTest, ProgramRunsOnWhenTheShellHasGone)
 {
-    std::string fifo = file("release");
+    Gate gate(file("release"));
     std::string out = file("after.txt");
     std::string errors = file("stderr.txt");
     std::string pidFile = file("pid.txt");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A shell of its own that starts the session and ends at once, with the
     // queue still open.
     pid_t shell = fork();
@@ -335,7 +374,7 @@ TEST_F(SessionTest, ProgramRunsOnWhenTheShellHasGone)
         dup2(err, STDERR_FILENO);
         HQUEUE queue;
         std::string name = "\\QUEUES\\SESTEST\\GONE" + std::to_string(getpid()) + ".QUE";
-        std::string inputs = "wait " + fifo + " 0 " + out;
+        std::string inputs = "wait " + gate.path() + " 0 " + out;
         STARTDATA data = startData(probe_.c_str(), inputs.c_str());
         data.TermQ = reinterpret_cast<PBYTE>(name.data());
         ULONG id;
@@ -357,9 +396,7 @@ TEST_F(SessionTest, ProgramRunsOnWhenTheShellHasGone)
     pid_t helper = std::atoi(field.c_str());
     ASSERT_GT(helper, 1);
 
-    int release = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(release, 0);
-    close(release);
+    gate.open();
     EXPECT_EQ(waitForFile(out), "released\n");
     // The helper drops the element for the vanished queue and ends, quietly.
     for (int i = 0; i < 1500 && !processGone(helper); ++i)
@@ -393,4 +430,50 @@ TEST_F(SessionTest, StartAndEndAreTraced)
             + "\",\"type\":\"vio\",\"fg\":false}\n{\"ch\":\"session\",\"op\":\"end\","
               "\"id\":"
             + n + ",\"result\":7}\n");
+}
+
+TEST_F(SessionTest, ProgramTypeDecidesHowItRuns)
+{
+    std::string traceFile = file("types.jsonl");
+    setenv("OS2_DEBUG", "session", 1);
+    setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+    os2::trace::reconfigure();
+    // This test program links the display's libraries: a PM program, which
+    // runs as it is, without a log.
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    STARTDATA data = startData(self, "--gtest_list_tests --gtest_filter=None");
+    ULONG pm = 0;
+    ASSERT_EQ(startData(data, pm), NO_ERROR);
+    EXPECT_EQ(readElement().id, pm);
+    struct stat st;
+    std::string log = dir_ + "/os2/session-" + std::to_string(getpid()) + "-" + std::to_string(pm) + ".log";
+    EXPECT_NE(stat(log.c_str(), &st), 0);
+
+    // A DOS program by its header goes to the emulator too.
+    std::string program = file("TOOL.EXE");
+    std::ofstream(program) << "MZ";
+    setenv("OS2_DOS", (probe_ + " exit 0").c_str(), 1);
+    data = startData(program.c_str(), "");
+    ULONG dos = 0;
+    ASSERT_EQ(startData(data, dos), NO_ERROR);
+    EXPECT_EQ(readElement().id, dos);
+
+    ULONG vio = start("exit 0");
+    ASSERT_NE(vio, 0u);
+    EXPECT_EQ(readElement().id, vio);
+    unsetenv("OS2_DEBUG");
+    unsetenv("OS2_DEBUG_FILE");
+    os2::trace::reconfigure();
+
+    std::string trace = waitForFile(traceFile);
+    for (auto [id, type] : { std::pair { pm, "pm" }, std::pair { dos, "dos" }, std::pair { vio, "vio" } }) {
+        std::string start = "\"op\":\"start\",\"id\":" + std::to_string(id) + ",";
+        size_t at = trace.find(start);
+        ASSERT_NE(at, std::string::npos) << start;
+        std::string line = trace.substr(at, trace.find('\n', at) - at);
+        EXPECT_NE(line.find(std::string("\"type\":\"") + type + "\""), std::string::npos) << line;
+    }
 }

@@ -30,6 +30,7 @@ std::vector<std::string> splitArguments(std::string_view inputs)
 } // namespace os2::ses
 
 #include "cp850/cp850.h"
+#include "dos/drivepath.h"
 
 #include <os2/errors.h>
 
@@ -37,14 +38,19 @@ namespace os2::ses {
 
 APIRET programPath(std::string_view name, std::string& path)
 {
-    path = cp850::toUtf8(name);
-    return NO_ERROR;
+    return dos::toLinuxPath(name, path);
 }
 
-APIRET linuxArgument(std::string_view argument, std::string& translated)
+std::string linuxArgument(std::string_view argument)
 {
-    translated = cp850::toUtf8(argument);
-    return NO_ERROR;
+    bool drivePath = argument.size() >= 2 && argument[1] == ':'
+        && ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'));
+    // What looks like a drive path on a drive that is not mapped may be no
+    // path at all: it goes to the program as written.
+    std::string path;
+    if (drivePath && dos::toLinuxPath(argument, path) == NO_ERROR)
+        return path;
+    return cp850::toUtf8(argument);
 }
 
 } // namespace os2::ses

@@ -25,6 +25,6 @@ APIRET programPath(std::string_view name, std::string& path);
 // An argument as the program gets it: a drive path ("C:\DOCS\A.TEX",
 // "C:/DOCS/A.TEX") becomes its Linux path; anything else is only converted
 // from CP850.
-APIRET linuxArgument(std::string_view argument, std::string& translated);
+std::string linuxArgument(std::string_view argument);
 
 } // namespace os2::ses

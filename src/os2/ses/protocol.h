@@ -1,10 +1,13 @@
 // What the shell and the session helper os2-session tell each other.
 //
 // The shell starts the helper with one end of a socket pair as descriptor 3.
-// The helper answers once, with `started` or `failed`; later the shell may ask
-// it to stop the session. The helper closes its end when the session has
-// ended and its termination element is written, so a hang-up on the shell's
-// end means the session is over.
+// The helper answers once, with `started` or `failed`; the shell says
+// `recorded` when it has noted the session (and traced its start), and may
+// later ask it to `stop` the session. The helper reports the end only after
+// `recorded` (or the shell's end), so no trace shows an end before its start.
+// It closes its end of the pair when the session is over, before it writes
+// the termination element: a hang-up on the shell's end means the session is
+// over.
 //
 // Inside a terminal window a second copy of the helper, the wrapper, runs the
 // program and reports on a pipe: `started` or `failed`, then `ended` with the
@@ -19,7 +22,7 @@ namespace os2::ses {
 
 constexpr int kControlFd = 3;
 
-enum class MessageKind : int32_t { started = 1, failed, ended, stop };
+enum class MessageKind : int32_t { started = 1, failed, ended, recorded, stop };
 
 struct Message {
     MessageKind kind;

@@ -12,9 +12,11 @@
 #include "trace/trace.h"
 #include "x11/desktop.h"
 
+#include <os2/dos.h>
 #include <os2/errors.h>
 #include <os2/ses.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
@@ -134,16 +136,21 @@ APIRET startSession(const STARTDATA* psd, Started& started)
 
     if (APIRET rc = programPath(r.name, started.programPath))
         return rc;
-    started.kind = r.sessionType == SSF_TYPE_WINDOWEDVDM ? ProgramKind::dos : ProgramKind::vio;
+    // The shell asks for a DOS session itself for a program whose type is
+    // not known (a ".COM" file); every other program runs as its type says.
+    started.kind = ProgramKind::dos;
+    if (r.sessionType != SSF_TYPE_WINDOWEDVDM) {
+        ULONG flags = 0;
+        if (APIRET rc = DosQueryAppType(r.name, &flags))
+            return rc;
+        if (!(flags & FAPPTYP_DOS))
+            started.kind = (flags & FAPPTYP_EXETYPE) == FAPPTYP_WINDOWAPI ? ProgramKind::pm : ProgramKind::vio;
+    }
     if (APIRET rc = checkProgram(started.programPath, started.kind != ProgramKind::dos))
         return rc;
 
-    for (const std::string& word : splitArguments(r.inputs ? r.inputs : "")) {
-        std::string arg;
-        if (APIRET rc = linuxArgument(word, arg))
-            return rc;
-        started.args.push_back(std::move(arg));
-    }
+    for (const std::string& word : splitArguments(r.inputs ? r.inputs : ""))
+        started.args.push_back(linuxArgument(word));
 
     HelperRequest helper;
     if (r.related == SSF_RELATED_CHILD && r.termQ && *r.termQ) {
@@ -244,6 +251,8 @@ APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
             event.number("result", rc);
         event.write();
     }
+    if (!rc)
+        SessionTable::shared().confirm(started.id);
     return rc;
 }
 

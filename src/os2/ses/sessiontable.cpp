@@ -51,15 +51,25 @@ bool SessionTable::contains(USHORT id)
     return it != sessions_.end() && it->second.control;
 }
 
-bool SessionTable::stop(USHORT id)
+bool SessionTable::tell(USHORT id, MessageKind kind)
 {
     std::lock_guard lock(mutex_);
     sweep();
     auto it = sessions_.find(id);
     if (it == sessions_.end() || !it->second.control)
         return false;
-    Message message { MessageKind::stop, 0, 0 };
+    Message message { kind, 0, 0 };
     return send(it->second.control.get(), &message, sizeof message, MSG_NOSIGNAL) == sizeof message;
+}
+
+void SessionTable::confirm(USHORT id)
+{
+    tell(id, MessageKind::recorded);
+}
+
+bool SessionTable::stop(USHORT id)
+{
+    return tell(id, MessageKind::stop);
 }
 
 USHORT SessionTable::sessionOfAny(const std::vector<pid_t>& processes)

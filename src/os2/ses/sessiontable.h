@@ -2,6 +2,7 @@
 #pragma once
 
 #include "que/fd.h"
+#include "ses/protocol.h"
 
 #include <os2/base.h>
 
@@ -31,6 +32,8 @@ public:
     void release(USHORT id);
 
     bool contains(USHORT id);
+    // Tells the session's helper that the session is recorded.
+    void confirm(USHORT id);
     // Asks the session's helper to stop it; false when there is no such
     // session (any more).
     bool stop(USHORT id);
@@ -38,6 +41,7 @@ public:
     USHORT sessionOfAny(const std::vector<pid_t>& processes);
 
 private:
+    bool tell(USHORT id, MessageKind kind);
     // Forgets the sessions whose helpers have hung up.
     void sweep();
 

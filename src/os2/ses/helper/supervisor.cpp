@@ -75,6 +75,7 @@ private:
     int childStatus_ = 0;
     bool programEnded_ = false;
     int programStatus_ = 0;
+    bool recorded_ = false;
     bool stopping_ = false;
     bool killed_ = false;
     std::optional<Clock::time_point> killAt_;
@@ -144,6 +145,9 @@ bool Supervisor::finished() const
     // the last writer of the wrapper's pipe.
     if (!childDone_ || (terminal() && status_))
         return false;
+    // The shell hears of the end only after it has recorded the start.
+    if (!recorded_ && control_)
+        return false;
     // A stopped session is over when its whole group is, or has been killed.
     return !stopping_ || killed_ || kill(-group_, 0) != 0;
 }
@@ -209,6 +213,8 @@ void Supervisor::onControl()
         control_.reset();
         return;
     }
+    if (n == sizeof message && message.kind == MessageKind::recorded)
+        recorded_ = true;
     if (n == sizeof message && message.kind == MessageKind::stop && !stopping_) {
         stopping_ = true;
         signalSession(SIGTERM);
