@@ -32,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(os2::ses::splitArguments(joined) == arguments);
 
     for (const std::string& argument : arguments) {
-        std::string translated;
-        if (os2::ses::linuxArgument(argument, translated) == NO_ERROR)
-            FUZZ_CHECK(os2::cp850::fromUtf8(translated).has_value());
+        std::string translated = os2::ses::linuxArgument(argument);
+        FUZZ_CHECK(os2::cp850::fromUtf8(translated).has_value());
         os2::ses::programPath(argument, translated);
 
         // A drive path that names a Linux path comes back from it.
