@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -109,6 +110,19 @@ QModelIndex indexOfText(QAbstractItemView* view, const std::string& text)
 
 QTimer* messageBoxTimer = nullptr;
 
+// A user starts typing once the dialog is there: shown and active.
+void waitUntilActive(HWND hwndDlg)
+{
+    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwndDlg);
+    if (!window || !window->widget)
+        return;
+    QWidget* top = window->widget->window();
+    QDeadlineTimer deadline(5000);
+    while (QApplication::activeWindow() != top && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(QApplication::activeWindow(), top) << "the dialog did not become active";
+}
+
 } // namespace
 
 void initPm()
@@ -175,6 +189,7 @@ ULONG runDialog(PFNWP proc, ULONG id, const std::function<void(HWND)>& script)
             ADD_FAILURE() << "dialog " << id << " did not start";
             return;
         }
+        waitUntilActive(hwndDialog);
         script(hwndDialog);
         if (!ended) {
             ADD_FAILURE() << "dialog " << id << " still open after the script";

@@ -1,0 +1,221 @@
+// The file chooser on a drive tree, driven by clicks, keys and typed text.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstring>
+
+#include "app/varek.h"
+#include "dialogs/dialog_driver.h"
+#include "dialogs/drive_tree.h"
+#include "dialogs/filechooser.h"
+#include "resources/ids.h"
+
+using namespace dialogtest;
+
+namespace {
+
+const char kInvalidPath[] = "         Invalid drive or path! \r";
+const char kOldFile[] = "C:\\TEX\\OLD.TEX";
+
+class FileChooser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        changeDirectory("D:\\WORK");
+        changeDirectory("C:\\TEX");
+        strcpy(szCurrentFile, kOldFile);
+        takeFeedback();
+    }
+
+    ULONG run(const std::function<void(HWND)>& script) { return runDialog(FileChooserDlgProc, IDD_FILE, script); }
+
+    static void expectShowsDirectory(HWND hwnd, const std::string& directory, std::vector<std::string> subdirectories,
+        std::vector<std::string> files)
+    {
+        EXPECT_EQ(dlgItemText(hwnd, IDT_DIRECTORY), directory);
+        std::vector<std::string> expected = { " [A:]", " [C:]", " [D:]" };
+        expected.insert(expected.end(), subdirectories.begin(), subdirectories.end());
+        EXPECT_EQ(listItems(hwnd, IDL_DIRECTORIES), expected);
+        EXPECT_EQ(listItems(hwnd, IDL_FILES), files);
+    }
+};
+
+} // namespace
+
+TEST_F(FileChooser, OpensOnTheCurrentDirectoryWithTheCurrentFile)
+{
+    run([](HWND hwnd) {
+        expectShowsDirectory(hwnd, "C:\\TEX", { "..", "SUB" }, { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" });
+        EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), kOldFile);
+        click(hwnd, DID_CANCEL);
+    });
+}
+
+TEST_F(FileChooser, ANewNameBecomesTheCurrentFile)
+{
+    ULONG result = run([](HWND hwnd) {
+        typeText(hwnd, IDE_FILENAME, "NEW.TEX");
+        click(hwnd, DID_OK);
+        EXPECT_TRUE(dialogEnded());
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_STREQ(szCurrentFile, "C:\\TEX\\NEW.TEX");
+    EXPECT_TRUE(takeFeedback().messages.empty());
+}
+
+// Each typed drive or directory is moved to: the dialog stays open, shows
+// it and empties the entry field.
+TEST_F(FileChooser, TypedDirectoriesAreMovedTo)
+{
+    struct Case {
+        const char* typed;
+        const char* directory;
+        std::vector<std::string> subdirectories;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        { "SUB\\", "C:\\TEX\\SUB", { ".." }, { "INNER.TEX" } },
+        { "..", "C:\\TEX", { "..", "SUB" }, { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" } },
+        { "\\", "C:\\", { "EDITORS", "TEX" }, {} },
+        { "D:", "D:\\WORK", { ".." }, { "A.TEX" } },
+        { "C:TEX", "C:\\TEX", { "..", "SUB" }, { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" } },
+    };
+    ULONG result = run([&](HWND hwnd) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            typeText(hwnd, IDE_FILENAME, c.typed);
+            // Enter in the entry field presses the default button, OK.
+            pressKey(hwnd, IDE_FILENAME, Qt::Key_Return);
+            ASSERT_FALSE(dialogEnded());
+            expectShowsDirectory(hwnd, c.directory, c.subdirectories, c.files);
+            EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), "");
+            EXPECT_EQ(currentDirectory(), c.directory);
+        }
+        click(hwnd, DID_CANCEL);
+    });
+    EXPECT_EQ(result, 0u);
+    EXPECT_STREQ(szCurrentFile, kOldFile);
+    EXPECT_TRUE(takeFeedback().messages.empty());
+}
+
+// Refused names: the message with its error beep, and the dialog stays.
+TEST_F(FileChooser, InvalidNamesAreRefused)
+{
+    const char* cases[] = {
+        "c:\\tex\\paper.tex", // a lower-case drive letter names no drive
+        "ABCDEFGHI.TEX", // 13 characters
+        "\\ABCDEFGHI.TEX", // 13 characters after the root
+        "NODIR\\A.TEX", // a directory that does not exist
+        "Q:", // a drive that does not exist
+    };
+    run([&](HWND hwnd) {
+        for (const char* typed : cases) {
+            SCOPED_TRACE(typed);
+            changeDirectory("C:\\TEX");
+            answerMessageBoxes();
+            typeText(hwnd, IDE_FILENAME, typed);
+            click(hwnd, DID_OK);
+            stopAnsweringMessageBoxes();
+            ASSERT_FALSE(dialogEnded());
+            Feedback feedback = takeFeedback();
+            EXPECT_EQ(feedback.messages, std::vector<std::string> { kInvalidPath });
+            EXPECT_EQ(feedback.alarms, 1);
+        }
+        click(hwnd, DID_CANCEL);
+    });
+    EXPECT_STREQ(szCurrentFile, kOldFile);
+}
+
+TEST_F(FileChooser, ASingleClickOnAFileOnlyCopiesItsName)
+{
+    run([](HWND hwnd) {
+        clickItem(hwnd, IDL_FILES, "NOTES.TXT");
+        EXPECT_FALSE(dialogEnded());
+        EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), "NOTES.TXT");
+        click(hwnd, DID_CANCEL);
+    });
+    EXPECT_STREQ(szCurrentFile, kOldFile);
+}
+
+TEST_F(FileChooser, ADoubleClickOnAFileChoosesIt)
+{
+    ULONG result = run([](HWND hwnd) {
+        doubleClickItem(hwnd, IDL_FILES, "PAPER.TEX");
+        EXPECT_TRUE(dialogEnded());
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_STREQ(szCurrentFile, "C:\\TEX\\PAPER.TEX");
+}
+
+TEST_F(FileChooser, AChosenNameOfThirteenCharactersIsRefused)
+{
+    run([](HWND hwnd) {
+        answerMessageBoxes();
+        doubleClickItem(hwnd, IDL_FILES, "VERYLONGNAME.TEX");
+        stopAnsweringMessageBoxes();
+        EXPECT_FALSE(dialogEnded());
+        EXPECT_EQ(takeFeedback().messages, std::vector<std::string> { kInvalidPath });
+        click(hwnd, DID_CANCEL);
+    });
+    EXPECT_STREQ(szCurrentFile, kOldFile);
+}
+
+TEST_F(FileChooser, DoubleClicksMoveThroughDirectoriesAndDrives)
+{
+    run([](HWND hwnd) {
+        doubleClickItem(hwnd, IDL_DIRECTORIES, "SUB");
+        expectShowsDirectory(hwnd, "C:\\TEX\\SUB", { ".." }, { "INNER.TEX" });
+        doubleClickItem(hwnd, IDL_DIRECTORIES, "..");
+        expectShowsDirectory(hwnd, "C:\\TEX", { "..", "SUB" }, { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" });
+        clickItem(hwnd, IDL_FILES, "PAPER.TEX");
+        doubleClickItem(hwnd, IDL_DIRECTORIES, " [D:]");
+        expectShowsDirectory(hwnd, "D:\\WORK", { ".." }, { "A.TEX" });
+        EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), "");
+        EXPECT_EQ(currentDirectory(), "D:\\WORK");
+        click(hwnd, DID_CANCEL);
+    });
+    EXPECT_TRUE(takeFeedback().messages.empty());
+}
+
+// Drive A has no disk: the dialog goes back to the drive it came from,
+// silently, and keeps its lists and the typed text.
+TEST_F(FileChooser, ADriveThatCannotBeReadIsLeftAgain)
+{
+    run([](HWND hwnd) {
+        typeText(hwnd, IDE_FILENAME, "KEPT.TEX");
+        doubleClickItem(hwnd, IDL_DIRECTORIES, " [A:]");
+        expectShowsDirectory(hwnd, "C:\\TEX", { "..", "SUB" }, { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" });
+        EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), "KEPT.TEX");
+        EXPECT_EQ(currentDirectory(), "C:\\TEX");
+        click(hwnd, DID_CANCEL);
+    });
+    Feedback feedback = takeFeedback();
+    EXPECT_TRUE(feedback.messages.empty());
+    EXPECT_EQ(feedback.alarms, 0);
+}
+
+TEST_F(FileChooser, CancelKeepsTheFileButNotTheDirectory)
+{
+    ULONG result = run([](HWND hwnd) {
+        doubleClickItem(hwnd, IDL_DIRECTORIES, "SUB");
+        clickItem(hwnd, IDL_FILES, "INNER.TEX");
+        pressKey(hwnd, IDL_FILES, Qt::Key_Escape);
+        EXPECT_TRUE(dialogEnded());
+    });
+    EXPECT_EQ(result, 0u);
+    EXPECT_STREQ(szCurrentFile, kOldFile);
+    EXPECT_EQ(currentDirectory(), "C:\\TEX\\SUB");
+}
+
+TEST_F(FileChooser, TheNextOpeningStartsWhereTheLastOneEnded)
+{
+    run([](HWND hwnd) {
+        doubleClickItem(hwnd, IDL_DIRECTORIES, " [D:]");
+        click(hwnd, DID_CANCEL);
+    });
+    run([](HWND hwnd) {
+        EXPECT_EQ(dlgItemText(hwnd, IDT_DIRECTORY), "D:\\WORK");
+        click(hwnd, DID_CANCEL);
+    });
+}
