@@ -2,12 +2,16 @@
 // several waiting readers, and a close under waiting readers.
 #include <os2/os2.h>
 
+#include "trace/trace.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -261,4 +265,41 @@ TEST_F(QueueTest, BadNamesAndArgumentsAreRefused)
     std::vector<char> big(65537);
     EXPECT_EQ(DosWriteQueue(queue, 0, static_cast<ULONG>(big.size()), big.data(), 0), ERROR_NOT_ENOUGH_MEMORY);
     DosCloseQueue(queue);
+}
+
+TEST_F(QueueTest, QueueCallsAreTraced)
+{
+    std::string traceFile = base_ + "/trace.jsonl";
+    setenv("OS2_DEBUG", "queue", 1);
+    setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+    os2::trace::reconfigure();
+    HQUEUE queue;
+    ASSERT_EQ(DosCreateQueue(&queue, QUE_FIFO, "\\QUEUES\\T.QUE"), NO_ERROR);
+    ASSERT_EQ(DosWriteQueue(queue, 5, 2, const_cast<char*>("ab"), 0), NO_ERROR);
+    EXPECT_EQ(readOne(queue).data, "ab");
+    ASSERT_EQ(DosCloseQueue(queue), NO_ERROR);
+    HQUEUE none;
+    EXPECT_EQ(DosOpenQueue(nullptr, &none, "\\QUEUES\\T.QUE"), ERROR_QUE_NAME_NOT_EXIST);
+    unsetenv("OS2_DEBUG");
+    unsetenv("OS2_DEBUG_FILE");
+    os2::trace::reconfigure();
+
+    std::ifstream in(traceFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string h = std::to_string(queue);
+    std::string pid = std::to_string(getpid());
+    EXPECT_EQ(text.str(),
+        "{\"ch\":\"queue\",\"op\":\"create\",\"name\":\"\\\\QUEUES\\\\T.QUE\",\"handle\":" + h
+            + ",\"result\":0}\n"
+              "{\"ch\":\"queue\",\"op\":\"write\",\"handle\":"
+            + h
+            + ",\"request\":5,\"length\":2,\"result\":0}\n"
+              "{\"ch\":\"queue\",\"op\":\"read\",\"handle\":"
+            + h + ",\"pid\":" + pid
+            + ",\"request\":5,\"length\":2,\"result\":0}\n"
+              "{\"ch\":\"queue\",\"op\":\"close\",\"handle\":"
+            + h
+            + ",\"result\":0}\n"
+              "{\"ch\":\"queue\",\"op\":\"open\",\"name\":\"\\\\QUEUES\\\\T.QUE\",\"handle\":0,\"result\":343}\n");
 }

@@ -167,3 +167,31 @@ TEST_F(TerminalTest, MissingTerminalFailsTheStart)
     ULONG id = 0;
     EXPECT_EQ(startData(data, id), ERROR_FILE_NOT_FOUND);
 }
+
+TEST_F(TerminalTest, SessionZeroIsTheShellsOwnWindow)
+{
+    // A window of this process, as the shell's main window would be.
+    Window own = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
+    long pid = getpid();
+    XChangeProperty(display_, own, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(&pid), 1);
+    XMapWindow(display_, own);
+    XSync(display_, False);
+    ASSERT_TRUE(waitFor([&] {
+        for (const ClientWindow& window : desktop_->clientWindows())
+            if (window.id == own)
+                return true;
+        return false;
+    }));
+
+    ULONG id = start("sleep");
+    ASSERT_NE(id, 0u) << lastError();
+    ClientWindow session = windowOf(id);
+    ASSERT_NE(session.id, 0u);
+    ASSERT_EQ(DosSelectSession(id), NO_ERROR);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == session.id; }));
+    ASSERT_EQ(DosSelectSession(0), NO_ERROR);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == own; }));
+    XDestroyWindow(display_, own);
+    XSync(display_, False);
+}
