@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <set>
@@ -26,10 +27,15 @@ class QueueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int count = 0;
-        base_ = ::testing::TempDir() + "que-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-        mkdir(base_.c_str(), 0700);
+        std::string pattern = ::testing::TempDir() + "que-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        base_ = pattern;
         setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(base_, ignored);
     }
     std::string runtime() const { return base_ + "/os2"; }
 

@@ -1,6 +1,7 @@
 #include "ses/sessiontest.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -12,9 +13,9 @@ namespace testing_ses {
 
 void SessionTest::SetUp()
 {
-    static int count = 0;
-    dir_ = ::testing::TempDir() + "ses-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    mkdir(dir_.c_str(), 0700);
+    std::string pattern = ::testing::TempDir() + "ses-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     unsetenv("DISPLAY");
     queueName_ = "\\QUEUES\\SESTEST\\T" + std::to_string(getpid()) + ".QUE";
@@ -28,6 +29,9 @@ void SessionTest::TearDown()
         DosStopSession(STOP_SESSION_SPECIFIED, id);
     if (queue_)
         DosCloseQueue(queue_);
+    // Sessions that were just stopped may still write here; what is left stays.
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string SessionTest::probe()
