@@ -23,6 +23,14 @@ struct State {
     std::string arg0;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QObject> keys;
+
+    // A program that ends without WinTerminate leaves Qt to the process's
+    // end: tearing it down among the other static objects would crash.
+    ~State()
+    {
+        (void)keys.release();
+        (void)app.release();
+    }
 };
 
 State& state()
