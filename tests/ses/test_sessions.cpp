@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -476,4 +478,36 @@ TEST_F(SessionTest, ProgramTypeDecidesHowItRuns)
         std::string line = trace.substr(at, trace.find('\n', at) - at);
         EXPECT_NE(line.find(std::string("\"type\":\"") + type + "\""), std::string::npos) << line;
     }
+}
+
+TEST_F(SessionTest, NothingIsLeftForTheShellToReap)
+{
+    std::string out = file("child.txt");
+    ULONG forked = start("fork " + out);
+    ASSERT_NE(forked, 0u) << lastError();
+    ASSERT_FALSE(waitForFile(out).empty());
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, forked), NO_ERROR);
+    ULONG ended = start("exit 0");
+    ASSERT_NE(ended, 0u);
+    std::set<USHORT> ids;
+    for (int i = 0; i < 2; ++i)
+        ids.insert(readElement().id);
+    EXPECT_EQ(ids, (std::set<USHORT> { static_cast<USHORT>(forked), static_cast<USHORT>(ended) }));
+
+    // Helpers leave the shell as soon as they start: no process, let alone a
+    // zombie, stays the shell's child.
+    std::vector<std::string> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid())
+            children.push_back(line);
+    }
+    EXPECT_TRUE(children.empty()) << children.front();
 }
