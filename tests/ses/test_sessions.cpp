@@ -511,3 +511,30 @@ TEST_F(SessionTest, NothingIsLeftForTheShellToReap)
     }
     EXPECT_TRUE(children.empty()) << children.front();
 }
+
+TEST_F(SessionTest, LengthSaysWhichFieldsAreRead)
+{
+    unsetenv("OS2_DOS");
+    char environment[] = "A=1\0";
+    struct Case {
+        USHORT length;
+        APIRET rc;
+    } cases[] = {
+        { 32, ERROR_BAD_FORMAT }, // SessionType 7 read: a DOS session, and no emulator
+        { 30, ERROR_INVALID_PARAMETER }, // Environment read: not supported
+        { 28, ERROR_INVALID_PARAMETER }, { 24, NO_ERROR }, // neither read: the probe runs as the text program it is
+    };
+    for (const Case& c : cases) {
+        STARTDATA data = startData(probe_.c_str(), "exit 4");
+        data.Length = c.length;
+        data.SessionType = SSF_TYPE_WINDOWEDVDM;
+        data.Environment = reinterpret_cast<PBYTE>(c.length == 32 ? nullptr : environment);
+        ULONG id = 0;
+        EXPECT_EQ(startData(data, id), c.rc) << c.length;
+        if (c.rc == NO_ERROR) {
+            Element element = readElement();
+            EXPECT_EQ(element.id, id);
+            EXPECT_EQ(element.result, 4);
+        }
+    }
+}
