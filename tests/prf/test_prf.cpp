@@ -329,6 +329,28 @@ TEST_F(Profile, BusyDatabaseReleasedSoonIsWritten)
     EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 2 }));
 }
 
+TEST_F(Profile, WriteOfAKilledProgramIsRolledBackByTheNextQuery)
+{
+    ASSERT_TRUE(write("VAREK", "OPTIONSETTINGS", { 1 }));
+    // Another program dies in the middle of its write, with its change in
+    // the file and the old page in its journal.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Connection other(file_);
+        bool written = other.exec("BEGIN IMMEDIATE; UPDATE profile SET value = x'02'") == SQLITE_OK
+            && sqlite3_db_cacheflush(other.get()) == SQLITE_OK;
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fs::exists(dir_ / "user.ini-journal"));
+
+    EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 1 }));
+    EXPECT_FALSE(fs::exists(dir_ / "user.ini-journal"));
+}
+
 TEST_F(Profile, TracesEveryQueryAndWrite)
 {
     fs::path trace = dir_ / "trace.jsonl";

@@ -149,7 +149,10 @@ bool upsert(
 QueryResult ProfileFile::query(std::string_view app, std::string_view key) const
 {
     QueryResult result;
-    Database db = open(path_, SQLITE_OPEN_READONLY, result.error);
+    // Read-write, though only read: a writer killed in its transaction leaves
+    // a journal that the next reader must roll back. Without SQLITE_OPEN_CREATE
+    // a missing file stays missing.
+    Database db = open(path_, SQLITE_OPEN_READWRITE, result.error);
     if (!db)
         return result;
     Statement stmt = prepare(db.get(), "SELECT value FROM profile WHERE app = ?1 AND key = ?2", result.error);
