@@ -1,5 +1,6 @@
 // The controls of the dialogs: entry fields, list boxes, the simple
 // combination box and the statics, driven by messages, clicks and keys.
+#include "pm/dialog.h"
 #include "pm/pmtest.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,31 @@ protected:
     }
     HWND dialog = NULLHANDLE;
 };
+
+TEST_F(Controls, DialogFrameIsFixedTitledAndHoldsItsControlsFromTheBottom)
+{
+    QWidget* frame = widgetOf(dialog);
+    os2::pm::DialogUnits units(QApplication::font());
+    EXPECT_EQ(frame->size(), QSize(units.x(300), units.y(170)));
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
+    EXPECT_EQ(frame->windowTitle(), "Test dialog");
+    Qt::WindowFlags flags = frame->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint); // FCF_SYSMENU
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    QWidget* ok = widgetOf(item(DID_OK));
+    EXPECT_EQ(ok->geometry(), QRect(units.x(10), frame->height() - units.y(4) - units.y(13), units.x(60), units.y(13)));
+    // An entry field's margin lies outside the rectangle the template gives.
+    QWidget* entry = widgetOf(item(ID_ENTRY));
+    EXPECT_EQ(entry->geometry(),
+        QRect(units.x(10), frame->height() - units.y(130) - units.y(8), units.x(150), units.y(8))
+            .adjusted(-3, -3, 3, 3));
+    SWP swp;
+    WinQueryWindowPos(item(DID_OK), &swp);
+    EXPECT_EQ(swp.x, units.x(10));
+    EXPECT_EQ(swp.y, units.y(4));
+}
 
 TEST_F(Controls, EntryFieldLimitsAndKeepsToTheCodePage)
 {
