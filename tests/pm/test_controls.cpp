@@ -93,6 +93,24 @@ TEST_F(Controls, DialogFrameIsFixedTitledAndHoldsItsControlsFromTheBottom)
     EXPECT_EQ(swp.y, units.y(4));
 }
 
+TEST_F(Controls, MnemonicLettersPressTheirButtonsOutsideEntryFields)
+{
+    QWidget* radio1 = widgetOf(item(ID_RADIO1));
+    radio1->setFocus();
+    QTest::keyClick(radio1, Qt::Key_2);
+    EXPECT_EQ(SHORT1FROMMR(send(ID_RADIO2, BM_QUERYCHECK, 0)), 1);
+    EXPECT_EQ(
+        notifications(ID_RADIO2), (std::vector<Seen> { { dialog, WM_CONTROL, MAKEULONG(ID_RADIO2, BN_CLICKED), 0 } }));
+    // In an entry field the letter is typed.
+    QWidget* entry = widgetOf(item(ID_ENTRY));
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_1);
+    EXPECT_EQ(SHORT1FROMMR(send(ID_RADIO1, BM_QUERYCHECK, 0)), 0);
+    char text[8];
+    WinQueryWindowText(item(ID_ENTRY), sizeof text, text);
+    EXPECT_STREQ(text, "1");
+}
+
 TEST_F(Controls, EntryFieldLimitsAndKeepsToTheCodePage)
 {
     HWND entry = item(ID_ENTRY);

@@ -6,6 +6,7 @@
 #include "pm/resources.h"
 #include "qt/application.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -172,6 +173,31 @@ QPushButton* enterButton(Window& dialog)
     return nullptr;
 }
 
+// In a dialog a mnemonic letter alone presses its button, once the control
+// with the focus has passed the key on (entry fields and lists keep theirs).
+bool pressMnemonic(Window& dialog, const QString& typed)
+{
+    if (typed.size() != 1 || !typed[0].isLetterOrNumber())
+        return false;
+    QChar key = typed[0].toLower();
+    for (HWND child : dialog.children) {
+        Window* window = WindowTable::instance().find(child);
+        if (!window || window->className != WC_BUTTON || !window->widget || !window->widget->isEnabled()
+            || !window->widget->isVisible())
+            continue;
+        QString text = toQt(window->text);
+        qsizetype tilde = text.indexOf(u'~');
+        if (tilde >= 0 && tilde + 1 < text.size() && text[tilde + 1].toLower() == key) {
+            if (auto* button = qobject_cast<QAbstractButton*>(window->widget.data())) {
+                button->setFocus(Qt::ShortcutFocusReason);
+                button->click();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool dialogKey(HWND hwnd, QKeyEvent* event)
@@ -190,7 +216,7 @@ bool dialogKey(HWND hwnd, QKeyEvent* event)
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         return true;
     default:
-        return false;
+        return pressMnemonic(*window, event->text());
     }
 }
 
