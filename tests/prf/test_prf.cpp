@@ -351,20 +351,28 @@ TEST_F(Profile, WriteOfAKilledProgramIsRolledBackByTheNextQuery)
     EXPECT_FALSE(fs::exists(dir_ / "user.ini-journal"));
 }
 
+// Every call is traced; a reason is given only when the file cannot be
+// read, not when there is no profile yet.
 TEST_F(Profile, TracesEveryQueryAndWrite)
 {
     fs::path trace = dir_ / "trace.jsonl";
     setenv("OS2_DEBUG", "profile", 1);
     setenv("OS2_DEBUG_FILE", trace.c_str(), 1);
     os2::trace::reconfigure();
+    query("VAREK", "WINPOSSETTINGS1", 8);
     write("VAREK", "WINPOSSETTINGS1", { 1, 2, 3, 4, 5, 6, 7, 8 });
     query("VAREK", "WINPOSSETTINGS1", 8);
+    query("VAREK", "EDSETTINGS", 722);
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << "not a profile";
     query("VAREK", "EDSETTINGS", 722);
     unsetenv("OS2_DEBUG");
     unsetenv("OS2_DEBUG_FILE");
     os2::trace::reconfigure();
     EXPECT_EQ(readFile(trace),
+        "{\"ch\":\"profile\",\"op\":\"query\",\"app\":\"VAREK\",\"key\":\"WINPOSSETTINGS1\",\"size\":0,\"ok\":false}\n"
         "{\"ch\":\"profile\",\"op\":\"write\",\"app\":\"VAREK\",\"key\":\"WINPOSSETTINGS1\",\"size\":8,\"ok\":true}\n"
         "{\"ch\":\"profile\",\"op\":\"query\",\"app\":\"VAREK\",\"key\":\"WINPOSSETTINGS1\",\"size\":8,\"ok\":true}\n"
-        "{\"ch\":\"profile\",\"op\":\"query\",\"app\":\"VAREK\",\"key\":\"EDSETTINGS\",\"size\":0,\"ok\":false}\n");
+        "{\"ch\":\"profile\",\"op\":\"query\",\"app\":\"VAREK\",\"key\":\"EDSETTINGS\",\"size\":0,\"ok\":false}\n"
+        "{\"ch\":\"profile\",\"op\":\"query\",\"app\":\"VAREK\",\"key\":\"EDSETTINGS\",\"size\":0,\"ok\":false,"
+        "\"error\":\"file is not a database\"}\n");
 }

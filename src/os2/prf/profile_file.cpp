@@ -149,6 +149,10 @@ bool upsert(
 QueryResult ProfileFile::query(std::string_view app, std::string_view key) const
 {
     QueryResult result;
+    // No file yet is the first start, not a failure worth a reason.
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec))
+        return result;
     // Read-write, though only read: a writer killed in its transaction leaves
     // a journal that the next reader must roll back. Without SQLITE_OPEN_CREATE
     // a missing file stays missing.
