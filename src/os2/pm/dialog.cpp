@@ -84,8 +84,8 @@ void keepOnScreen(Window& frame)
     frame.y = std::clamp<LONG>(frame.y, 0, std::max<LONG>(0, area.height() - frame.cy));
 }
 
-HWND loadDialog(
-    HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams, bool modal)
+// Dialogs are top-level windows: the parent is always the desktop.
+HWND loadDialog(HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams, bool modal)
 {
     const DLGTEMPLATEDEF* def = hmod == NULLHANDLE ? findDialogTemplate(idDlg) : nullptr;
     if (!def || def->cItems == 0 || !def->pItems[0].pszClass || std::strcmp(def->pItems[0].pszClass, WC_FRAME)) {
@@ -119,7 +119,6 @@ HWND loadDialog(
     }
     params.id = item.id;
     params.presParams = std::span(item.pPresParams, item.cPresParams);
-    (void)hwndParent;
     HWND frame = createWindow(params);
     if (!frame)
         return NULLHANDLE;
@@ -224,17 +223,14 @@ bool dialogKey(HWND hwnd, QKeyEvent* event)
 
 using namespace os2::pm;
 
-HWND APIENTRY WinLoadDlg(
-    HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
+HWND APIENTRY WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
 {
-    return loadDialog(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams, false);
+    return loadDialog(hwndOwner, pfnDlgProc, hmod, idDlg, pCreateParams, false);
 }
 
-ULONG APIENTRY WinDlgBox(
-    HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
+ULONG APIENTRY WinDlgBox(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
 {
-    HWND dialog
-        = loadDialog(hwndParent, hwndOwner, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, hmod, idDlg, pCreateParams, true);
+    HWND dialog = loadDialog(hwndOwner, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, hmod, idDlg, pCreateParams, true);
     if (!dialog)
         return DID_ERROR;
     Window* window = WindowTable::instance().find(dialog);
