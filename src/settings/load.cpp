@@ -121,7 +121,7 @@ VOID ResolveStartupFile(VOID)
             strcpy(szCurrentFile, szResolved);
             return;
         }
-        // The resolver has cut the name to its drive and directory.
+        // The resolver may have cut the name to its drive and directory.
         RefuseStartupFile(szName);
     }
     // A current directory too long for a qualified name leaves the new file

@@ -716,3 +716,17 @@ TEST_F(Settings, PrescannerButtonsFollowTheExtension)
 }
 
 } // namespace
+
+// A current directory too deep for an 80-byte name leaves the new file
+// relative to it, and says nothing.
+TEST_F(Settings, NewFileInADeepDirectoryStaysRelative)
+{
+    const std::string deep = "Docs/" + std::string(40, 'D') + "/" + std::string(40, 'E');
+    fs::create_directories(drives->path("c/" + deep));
+    changeDirectory(3, ("\\" + std::string(deep)).c_str());
+    start();
+    EXPECT_STREQ(szCurrentFile, "NEWTEX.TEX");
+    EXPECT_EQ(frameTitle(), "Varek:  NEWTEX.TEX");
+    EXPECT_EQ(takeBoxes(), std::vector<Box> {});
+    fs::remove_all(drives->path("c/Docs/" + std::string(40, 'D')));
+}
