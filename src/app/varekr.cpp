@@ -2,8 +2,10 @@
 // dispatch and the ways the program is ended.
 #include "app/status.h"
 #include "app/varek.h"
+#include "dialogs/editorchooser.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
+#include "settings/dialogs.h"
 #include "settings/select.h"
 #include "settings/settings.h"
 
@@ -60,6 +62,27 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
         return PreviewOptionCommand(SHORT1FROMMP(mp1));
     case IDM_SELECT:
         SelectFile(hwnd, mp2);
+        return 0;
+    case IDM_ABOUT:
+        WinDlgBox(HWND_DESKTOP, hwnd, AboutDlgProc, NULLHANDLE, IDD_ABOUT, &hwndHelp);
+        return 0;
+    case IDM_EDITOR:
+        WinDlgBox(HWND_DESKTOP, hwnd, EditorChooserDlgProc, NULLHANDLE, IDD_EDITOR, &hwndHelp);
+        return 0;
+    case IDM_ARGUMENTS:
+        WinDlgBox(HWND_DESKTOP, hwnd, ArgumentsDlgProc, NULLHANDLE, IDD_ARGUMENTS, &hwndHelp);
+        return 0;
+    case IDM_PROGRAMS:
+        // The previewer path may have changed, also by a failed OK before
+        // Cancel.
+        WinDlgBox(HWND_DESKTOP, hwnd, ProgramsDlgProc, NULLHANDLE, IDD_PROGRAMS, &hwndHelp);
+        CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
+        return 0;
+    case IDM_TEXOPTIONS:
+        WinDlgBox(HWND_DESKTOP, hwnd, TexOptionsDlgProc, NULLHANDLE, IDD_TEXOPTIONS, &hwndHelp);
+        return 0;
+    case IDM_PRINTER:
+        WinDlgBox(HWND_DESKTOP, hwnd, PrinterDlgProc, NULLHANDLE, IDD_PRINTER, &hwndHelp);
         return 0;
     case IDM_SAVESETTINGS:
         SaveSettings(hwnd);

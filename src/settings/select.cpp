@@ -3,17 +3,23 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/status.h"
 #include "app/varek.h"
+#include "dialogs/filechooser.h"
 #include "jobs/template.h"
 #include "resources/ids.h"
 
 VOID SelectFile(HWND hwnd, MPARAM mp2)
 {
+    CHAR szOldFile[CCHTEXT];
     CHAR szTitle[CCHMESSAGE];
 
-    // Choosing another file comes with the file chooser.
+    strcpy(szOldFile, szCurrentFile);
     if (SHORT1FROMMP(mp2) != ID_REFRESH)
-        return;
+        WinDlgBox(HWND_DESKTOP, hwnd, FileChooserDlgProc, NULLHANDLE, IDD_FILE, &hwndHelp);
+    // Whatever runs now works on a file it was not started for.
+    if (strcmp(szOldFile, szCurrentFile) != 0)
+        MarkOutOfDate(TRUE, TRUE, TRUE, TRUE);
 
     WinLoadString(hab, NULLHANDLE, IDS_TITLE, sizeof szTitle, szTitle);
     size_t cch = strlen(szTitle);

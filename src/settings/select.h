@@ -5,5 +5,6 @@
 
 // Shows the current file: the frame title and the prescanner buttons, which
 // only a file of their own extension can use. mp2 is the command's; with the
-// refresh marker (ID_REFRESH) the current file is shown as it is.
+// refresh marker (ID_REFRESH) the current file is shown as it is; without it
+// the file chooser runs first.
 VOID SelectFile(HWND hwndClient, MPARAM mp2);

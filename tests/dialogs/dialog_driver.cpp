@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 #include "app/varek.h"
@@ -216,6 +217,38 @@ ULONG runDialog(PFNWP proc, ULONG id, const std::function<void(HWND)>& script)
     stopAnsweringMessageBoxes();
     EXPECT_FALSE(timedOut) << "dialog " << id << " hung";
     return result;
+}
+
+void whenDialogShown(ULONG idDialog, std::function<void(HWND)> script)
+{
+    auto* poll = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        HWND hwndFound = NULLHANDLE;
+        for (HWND hwnd : os2::pm::WindowTable::instance().handles()) {
+            os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+            if (window && window->className == WC_FRAME && window->id == idDialog && WinIsWindowVisible(hwnd))
+                hwndFound = hwnd;
+        }
+        if (hwndFound == NULLHANDLE && !deadline->hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (hwndFound == NULLHANDLE) {
+            ADD_FAILURE() << "dialog " << idDialog << " did not open";
+            return;
+        }
+        hwndDialog = hwndFound;
+        ended = false;
+        waitUntilActive(hwndFound);
+        script(hwndFound);
+        if (!dialogEnded()) {
+            ADD_FAILURE() << "dialog " << idDialog << " still open after the script";
+            WinDismissDlg(hwndFound, 0xFFFF);
+        }
+        WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
+    });
+    poll->start(10);
 }
 
 bool dialogEnded()

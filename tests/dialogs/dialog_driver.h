@@ -40,6 +40,10 @@ Feedback takeFeedback();
 // Returns the dialog's result.
 ULONG runDialog(PFNWP proc, ULONG id, const std::function<void(HWND)>& script);
 
+// Runs script with the dialog of the given template id once a command has
+// opened it, inside the dialog's own loop; the script must close it.
+void whenDialogShown(ULONG idDialog, std::function<void(HWND)> script);
+
 // Whether the dialog has been dismissed (checked inside a script).
 bool dialogEnded();
 
