@@ -19,9 +19,18 @@ typedef struct _REQUESTDATA {
     ULONG ulData;
 } REQUESTDATA, *PREQUESTDATA;
 
+// Only the creator reads a queue, which lives until the creator closes it or
+// ends.
 APIRET APIENTRY DosCreateQueue(PHQUEUE phq, ULONG priority, PCSZ pszName);
+// For writing to a queue of another process; *ppid (when given) is 0, as the
+// owner of a queue cannot be told here.
 APIRET APIENTRY DosOpenQueue(PPID ppid, PHQUEUE phq, PCSZ pszName);
+// Elements hold at most 65536 bytes; a writer waits while the queue is full.
 APIRET APIENTRY DosWriteQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG ulPriority);
+// Element 0 with DCWW_WAIT and no semaphore: the first element, waiting for
+// one as long as it takes. Several threads may wait at once; each element goes
+// to one of them. A queue closed under a waiting reader fails the read with
+// ERROR_QUE_INVALID_HANDLE. The data is freed with DosFreeMem.
 APIRET APIENTRY DosReadQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf, ULONG ulElement,
     BOOL fWait, PBYTE ppriority, HEV hsem);
 APIRET APIENTRY DosCloseQueue(HQUEUE hq);

@@ -37,6 +37,11 @@ typedef struct _STARTDATA {
 // DosStopSession's scope: the one session named.
 #define STOP_SESSION_SPECIFIED 0
 
+// Starts the program as a session of its own; a child session's end writes
+// its id and result code (two USHORTs) into the queue named in TermQ. Session
+// ids are never 0 and do not come back while an end may still be unread.
 APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+// Brings the session's window to the front; 0 is the caller's own session.
 APIRET APIENTRY DosSelectSession(ULONG idSession);
+// Ends the session; its end still reaches its termination queue.
 APIRET APIENTRY DosStopSession(ULONG scope, ULONG idSession);
