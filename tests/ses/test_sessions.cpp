@@ -3,9 +3,11 @@
 #include "ses/sessiontest.h"
 
 #include "dos/drives.h"
+#include "ses/sessions.h"
 #include "trace/trace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -537,4 +539,55 @@ TEST_F(SessionTest, LengthSaysWhichFieldsAreRead)
             EXPECT_EQ(element.result, 4);
         }
     }
+}
+
+TEST_F(SessionTest, SessionsStartFromSeveralThreadsWhileOthersLookThemUp)
+{
+    constexpr int kThreads = 4, kEach = 5;
+    STARTDATA sleeping = startData(probe_.c_str(), "sleep");
+    ULONG sleeper = 0;
+    PID program = 0;
+    ASSERT_EQ(DosStartSession(&sleeping, &sleeper, &program), NO_ERROR);
+
+    std::atomic<bool> starting = true;
+    std::atomic<int> lookups = 0, wrong = 0;
+    std::thread looker([&] {
+        while (starting) {
+            if (os2::ses::sessionOfProcess(program) != sleeper)
+                ++wrong;
+            if (os2::ses::sessionOfProcess(getpid()) != 0)
+                ++wrong;
+            ++lookups;
+        }
+    });
+    std::vector<std::vector<ULONG>> ids(kThreads);
+    std::vector<std::thread> starters;
+    for (int t = 0; t < kThreads; ++t)
+        starters.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                STARTDATA data = startData(probe_.c_str(), "exit 0");
+                ULONG id = 0;
+                PID pid = 0;
+                if (DosStartSession(&data, &id, &pid) == NO_ERROR)
+                    ids[t].push_back(id);
+            }
+        });
+    for (std::thread& starter : starters)
+        starter.join();
+    starting = false;
+    looker.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(lookups, 0);
+
+    std::set<USHORT> startedIds;
+    for (const auto& list : ids)
+        for (ULONG id : list)
+            EXPECT_TRUE(startedIds.insert(static_cast<USHORT>(id)).second) << id;
+    ASSERT_EQ(startedIds.size(), static_cast<size_t>(kThreads * kEach));
+    std::set<USHORT> ended;
+    for (int i = 0; i < kThreads * kEach; ++i)
+        ended.insert(readElement().id);
+    EXPECT_EQ(ended, startedIds);
+    ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, sleeper), NO_ERROR);
+    EXPECT_EQ(readElement().id, sleeper);
 }
