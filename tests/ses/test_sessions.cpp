@@ -220,6 +220,19 @@ TEST_F(SessionTest, TextProgramWithoutDisplayWritesToALog)
     EXPECT_EQ(waitForFile(log), "hello from the session\nhello from the session\n");
 }
 
+TEST_F(SessionTest, TextProgramWithoutTerminalProgramWritesToALog)
+{
+    setenv("DISPLAY", ":7319", 1);
+    setenv("OS2_TERMINAL", "varek-no-such-terminal -e", 1);
+    ULONG id = start("print \"no window\"");
+    unsetenv("OS2_TERMINAL");
+    unsetenv("DISPLAY");
+    ASSERT_NE(id, 0u) << lastError();
+    EXPECT_EQ(readElement().result, 0);
+    std::string log = dir_ + "/os2/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
+    EXPECT_EQ(waitForFile(log), "no window\nno window\n");
+}
+
 TEST_F(SessionTest, StopEndsTheProcessGroupAndTheEndStillArrives)
 {
     std::string out = file("child.txt");
@@ -247,6 +260,35 @@ TEST_F(SessionTest, StopKillsAProgramThatIgnoresTermination)
     EXPECT_EQ(element.id, id);
     EXPECT_EQ(element.result, 2);
     EXPECT_TRUE(processGone(program));
+}
+
+TEST_F(SessionTest, EndOfASessionWhoseHelperWasKilledStillArrives)
+{
+    std::string out = file("child.txt");
+    ULONG id = start("fork " + out);
+    ASSERT_NE(id, 0u) << lastError();
+    pid_t child = std::atoi(waitForFile(out).c_str());
+    ASSERT_GT(child, 0);
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string field;
+    for (int i = 0; i < 4; ++i)
+        stat >> field;
+    pid_t program = std::atoi(field.c_str());
+    std::ifstream programStat("/proc/" + std::to_string(program) + "/stat");
+    for (int i = 0; i < 4; ++i)
+        programStat >> field;
+    pid_t helper = std::atoi(field.c_str());
+    ASSERT_GT(helper, 1);
+
+    ASSERT_EQ(kill(helper, SIGKILL), 0);
+    Element element = readElement();
+    ASSERT_EQ(element.rc, NO_ERROR);
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 2);
+    EXPECT_TRUE(waitUntilGone(id));
+    for (int i = 0; i < 1500 && !processGone(child); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(processGone(child));
 }
 
 TEST_F(SessionTest, StopAndSelectFailForSessionsThatAreNotThere)

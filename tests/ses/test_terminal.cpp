@@ -151,11 +151,14 @@ TEST_F(TerminalTest, ClosedTerminalEndsTheProgram)
     EXPECT_TRUE(kill(static_cast<pid_t>(program), 0) != 0 && errno == ESRCH);
 }
 
-TEST_F(TerminalTest, MissingTerminalFailsTheStart)
+TEST_F(TerminalTest, MissingTerminalRunsTheProgramWithoutAWindow)
 {
     setenv("OS2_TERMINAL", "no-such-terminal-program", 1);
-    EXPECT_EQ(start("exit 0"), 0u);
-    EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND);
+    ULONG id = start("exit 3");
+    EXPECT_NE(id, 0u) << lastError();
+    Element element = readElement();
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 3);
     // A program that the terminal cannot run fails the start too.
     unsetenv("OS2_TERMINAL");
     std::string script = file("broken");
@@ -164,7 +167,6 @@ TEST_F(TerminalTest, MissingTerminalFailsTheStart)
     std::fclose(f);
     chmod(script.c_str(), 0755);
     STARTDATA data = startData(script.c_str(), "");
-    ULONG id = 0;
     EXPECT_EQ(startData(data, id), ERROR_FILE_NOT_FOUND);
 }
 

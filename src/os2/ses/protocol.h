@@ -5,9 +5,10 @@
 // `recorded` when it has noted the session (and traced its start), and may
 // later ask it to `stop` the session. The helper reports the end only after
 // `recorded` (or the shell's end), so no trace shows an end before its start.
-// It closes its end of the pair when the session is over, before it writes
-// the termination element: a hang-up on the shell's end means the session is
-// over.
+// When the session is over it reports `ended` and closes its end of the pair,
+// before it writes the termination element: a hang-up on the shell's end
+// means the session is over, and a hang-up without `ended` that the helper
+// died, so the shell ends the session in its place.
 //
 // Inside a terminal window a second copy of the helper, the wrapper, runs the
 // program and reports on a pipe: `started` or `failed`, then `ended` with the

@@ -107,6 +107,25 @@ APIRET checkProgram(const std::string& path, bool executable)
     return NO_ERROR;
 }
 
+// Whether the program can be run as execvp would find it: by its path, or in
+// a directory of PATH.
+bool onPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        size_t cut = dirs.find(':');
+        std::string_view dir = dirs.substr(0, cut);
+        std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        dirs = cut == std::string_view::npos ? std::string_view() : dirs.substr(cut + 1);
+    }
+    return false;
+}
+
 std::string fileName(std::string_view path)
 {
     size_t cut = path.find_last_of("\\/:");
@@ -174,11 +193,15 @@ APIRET startSession(const STARTDATA* psd, Started& started)
         return ERROR_SMG_INVALID_SESSION_ID;
     helper.id = id;
     if (started.kind == ProgramKind::vio) {
+        // Without a terminal program a text program runs as it would without
+        // a display.
         const char* display = std::getenv("DISPLAY");
-        if (display && *display) {
+        if (display && *display)
             helper.terminal = commandFromEnvironment("OS2_TERMINAL", "xterm");
+        if (!helper.terminal.empty() && onPath(helper.terminal.front())) {
             helper.title = cp850::toUtf8(r.title && *r.title ? std::string_view(r.title) : fileName(r.name));
         } else {
+            helper.terminal.clear();
             que::PathResult runtime = que::runtimeDirectory();
             if (runtime.error) {
                 table.release(id);
@@ -193,7 +216,8 @@ APIRET startSession(const STARTDATA* psd, Started& started)
         table.release(id);
         return result.error;
     }
-    table.fill(id, { result.helper, result.program, std::move(result.control) });
+    table.fill(
+        id, { result.helper, result.program, std::move(result.control), helper.queuePath, getpgid(result.program) });
     started.id = id;
     started.program = result.program;
     return NO_ERROR;

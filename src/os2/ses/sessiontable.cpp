@@ -3,16 +3,25 @@
 #include "ses/protocol.h"
 #include "ses/sessions.h"
 
+#include "que/element.h"
+#include "trace/trace.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <poll.h>
 #include <string_view>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace os2::ses {
 
 SessionTable& SessionTable::shared()
 {
-    static SessionTable instance;
+    // Never destroyed: the watcher thread uses it until the process ends.
+    static SessionTable& instance = *new SessionTable;
     return instance;
 }
 
@@ -33,8 +42,15 @@ USHORT SessionTable::reserve()
 
 void SessionTable::fill(USHORT id, Session session)
 {
+    std::call_once(watching_, [this] {
+        wake_.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        std::thread([this] { watch(); }).detach();
+    });
     std::lock_guard lock(mutex_);
     sessions_[id] = std::move(session);
+    uint64_t one = 1;
+    ssize_t ignored = write(wake_.get(), &one, sizeof one);
+    (void)ignored;
 }
 
 void SessionTable::release(USHORT id)
@@ -91,16 +107,68 @@ void SessionTable::sweep()
             fds.push_back({ session.control.get(), POLLIN, 0 });
     if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0)
         return;
-    // The helper sends nothing after its first answer: anything readable on
-    // its end is the hang-up.
+    // After its first answer the helper sends only the report of the end,
+    // just before it hangs up.
     size_t i = 0;
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-        if (it->second.control && fds[i++].revents) {
-            it = sessions_.erase(it);
+        if (!it->second.control || !fds[i++].revents) {
+            ++it;
             continue;
         }
-        ++it;
+        Message message {};
+        if (recv(it->second.control.get(), &message, sizeof message, MSG_DONTWAIT) != sizeof message
+            || message.kind != MessageKind::ended) {
+            lost_.push_back({ it->first, it->second.queuePath, it->second.group });
+            uint64_t one = 1;
+            ssize_t ignored = write(wake_.get(), &one, sizeof one);
+            (void)ignored;
+        }
+        it = sessions_.erase(it);
     }
+}
+
+void SessionTable::watch()
+{
+    for (;;) {
+        std::vector<pollfd> fds = { { wake_.get(), POLLIN, 0 } };
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [id, session] : sessions_)
+                if (session.control)
+                    fds.push_back({ session.control.get(), POLLIN, 0 });
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            return;
+        uint64_t count;
+        ssize_t ignored = read(wake_.get(), &count, sizeof count);
+        (void)ignored;
+        std::vector<Lost> lost;
+        {
+            std::lock_guard lock(mutex_);
+            sweep();
+            lost.swap(lost_);
+        }
+        for (const Lost& session : lost)
+            end(session);
+    }
+}
+
+void SessionTable::end(const Lost& session)
+{
+    if (session.group > 0)
+        kill(-session.group, SIGKILL);
+    const USHORT result = 2;
+    if (trace::enabled(trace::Channel::session))
+        trace::Event(trace::Channel::session)
+            .text("op", "end")
+            .number("id", session.id)
+            .number("result", result)
+            .write();
+    std::optional<sockaddr_un> queue = que::socketAddress(session.queuePath);
+    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    USHORT element[2] = { session.id, result };
+    if (queue && fd)
+        que::sendElement(fd.get(), *queue, 0, element, sizeof element);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct Session {
     pid_t helper = 0;
     pid_t program = 0;
     UniqueFd control; // the shell's end of the helper's socket pair
+    std::string queuePath; // the termination queue's socket; empty: none
+    pid_t group = 0; // the program's process group
 };
 
 class SessionTable {
@@ -41,13 +44,29 @@ public:
     USHORT sessionOfAny(const std::vector<pid_t>& processes);
 
 private:
+    // A session whose helper died before it reported the end: the program
+    // is stopped and the end written in the helper's place.
+    struct Lost {
+        USHORT id;
+        std::string queuePath;
+        pid_t group;
+    };
+
     bool tell(USHORT id, MessageKind kind);
-    // Forgets the sessions whose helpers have hung up.
+    // Forgets the sessions whose helpers have hung up; those that hung up
+    // without reporting the end go to lost_.
     void sweep();
+    // The watcher thread: sweeps whenever a helper hangs up, and ends the
+    // lost sessions.
+    void watch();
+    static void end(const Lost& session);
 
     std::mutex mutex_;
     std::map<USHORT, Session> sessions_;
+    std::vector<Lost> lost_;
     USHORT next_ = 1;
+    std::once_flag watching_;
+    UniqueFd wake_; // an eventfd that makes the watcher look again
 };
 
 } // namespace os2::ses

@@ -10,7 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -30,6 +35,62 @@ constexpr std::chrono::milliseconds kGraceTime { 2000 };
 void send(int fd, Message message)
 {
     while (write(fd, &message, sizeof message) < 0 && errno == EINTR) { }
+}
+
+// A process's state letter and parent from /proc; false when it is gone.
+bool processStatus(pid_t pid, char& state, pid_t& parent)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* file = std::fopen(path, "re");
+    if (!file)
+        return false;
+    char line[1024];
+    size_t n = std::fread(line, 1, sizeof line - 1, file);
+    std::fclose(file);
+    line[n] = '\0';
+    // The command name may hold blanks and parentheses: the fields follow its
+    // last ')'.
+    const char* close = std::strrchr(line, ')');
+    int ppid = 0;
+    if (!close || std::sscanf(close + 1, " %c %d", &state, &ppid) != 2)
+        return false;
+    parent = ppid;
+    return true;
+}
+
+bool zombie(pid_t pid)
+{
+    char state = 0;
+    pid_t parent = 0;
+    return !processStatus(pid, state, parent) || state == 'Z';
+}
+
+// Every process below `root` in the process tree.
+std::vector<pid_t> descendants(pid_t root)
+{
+    std::map<pid_t, std::vector<pid_t>> children;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc))
+            if (pid_t pid = std::atoi(entry->d_name); pid > 0) {
+                char state = 0;
+                pid_t parent = 0;
+                if (processStatus(pid, state, parent))
+                    children[parent].push_back(pid);
+            }
+        closedir(proc);
+    }
+    std::vector<pid_t> found;
+    std::vector<pid_t> pending = { root };
+    while (!pending.empty()) {
+        pid_t parent = pending.back();
+        pending.pop_back();
+        for (pid_t child : children[parent]) {
+            found.push_back(child);
+            pending.push_back(child);
+        }
+    }
+    return found;
 }
 
 std::string selfPath()
@@ -148,8 +209,16 @@ bool Supervisor::finished() const
     // The shell hears of the end only after it has recorded the start.
     if (!recorded_ && control_)
         return false;
-    // A stopped session is over when its whole group is, or has been killed.
-    return !stopping_ || killed_ || kill(-group_, 0) != 0;
+    // A stopped session is over when its whole group is, with every process
+    // that left the group, or when it has been killed.
+    if (!stopping_ || killed_)
+        return true;
+    if (kill(-group_, 0) == 0)
+        return false;
+    for (pid_t process : descendants(getpid()))
+        if (!zombie(process) && (!terminal() || process != child_))
+            return false;
+    return true;
 }
 
 void Supervisor::follow()
@@ -197,7 +266,10 @@ void Supervisor::follow()
             .number("result", result)
             .write();
     // The shell sees the session gone before its element can be read, so a
-    // select after the element has been read finds no session.
+    // select after the element has been read finds no session. The report
+    // tells that hang-up from this helper's death.
+    if (control_)
+        send(control_.get(), { MessageKind::ended, status, 0 });
     control_.reset();
     writeElement(result);
 }
@@ -254,6 +326,11 @@ void Supervisor::onStatus()
 void Supervisor::signalSession(int signal)
 {
     kill(-group_, signal);
+    // Processes of the session that have left its group end with it too
+    // (but for the terminal, which the program's end closes).
+    for (pid_t process : descendants(getpid()))
+        if (!terminal() || process != child_)
+            kill(process, signal);
     // A terminal that outlives its program would keep the session open.
     if (terminal() && signal == SIGKILL)
         kill(-child_, SIGKILL);
