@@ -10,12 +10,12 @@
 
 namespace {
 
-std::string toolPath()
+std::string besideTest(const std::string& program)
 {
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "fault_tool";
+    return path.substr(0, path.rfind('/') + 1) + program;
 }
 
 } // namespace
@@ -30,9 +30,9 @@ gid_t Child::unprivilegedGid()
     return getuid() == 0 ? 65534 : getgid();
 }
 
-Child::Child(const std::vector<std::string>& args, bool unprivileged)
+Child::Child(const std::string& program, const std::vector<std::string>& args, bool unprivileged)
 {
-    std::string path = toolPath();
+    std::string path = besideTest(program);
     std::vector<std::string> words = { path };
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;

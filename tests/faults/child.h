@@ -1,4 +1,4 @@
-// The fault tool as a child process of a test: its standard input and output
+// A tool of the fault tests as a child process of a test: its standard input and output
 // are pipes of the test, and it can run as an unprivileged user (when the
 // test runs as root, permissions would not hold it back).
 #pragma once
@@ -10,8 +10,8 @@
 
 class Child {
 public:
-    // Starts fault_tool (beside the test program) with the arguments.
-    explicit Child(const std::vector<std::string>& args, bool unprivileged = false);
+    // Starts the program (beside the test program) with the arguments.
+    Child(const std::string& program, const std::vector<std::string>& args, bool unprivileged = false);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

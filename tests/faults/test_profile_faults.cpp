@@ -82,7 +82,7 @@ protected:
 TEST_F(ProfileFault, WriteToAProfileLockedByAnotherProgramFailsAndChangesNothing)
 {
     ASSERT_TRUE(write("OPTIONSETTINGS", 10, 'o'));
-    Child holder({ "lock", file_ });
+    Child holder("profile_tool", { "lock", file_ });
     ASSERT_EQ(holder.readLine(), "locked");
 
     EXPECT_FALSE(write("OPTIONSETTINGS", 10, 'n'));
@@ -98,7 +98,7 @@ TEST_F(ProfileFault, WriteToAProfileLockedByAnotherProgramFailsAndChangesNothing
 TEST_F(ProfileFault, WriteWaitsForAShortLockOfAnotherProgram)
 {
     ASSERT_TRUE(write("OPTIONSETTINGS", 10, 'o'));
-    Child holder({ "lock", file_ });
+    Child holder("profile_tool", { "lock", file_ });
     ASSERT_EQ(holder.readLine(), "locked");
     // The other program ends its transaction while the write waits.
     std::thread release([&holder] {
@@ -120,7 +120,7 @@ TEST_F(ProfileFault, WriterKilledAtAnyMomentLeavesEveryEntryOldOrNew)
     std::uniform_int_distribution<int> delay(1, 40);
     int changed = 0;
     for (int round = 0; round < 25; ++round) {
-        Child writer({ "churn" });
+        Child writer("profile_tool", { "churn" });
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         writer.kill(SIGKILL);
         ASSERT_EQ(writer.wait(), 128 + SIGKILL);
@@ -140,13 +140,13 @@ TEST_F(ProfileFault, ReadOnlyDirectoryRefusesWritesAndKeepsTheProfile)
 {
     ASSERT_EQ(chown(dir_.c_str(), Child::unprivilegedUid(), Child::unprivilegedGid()), 0);
     {
-        Child writer({ "write", "OPTIONSETTINGS", "10", "o" }, true);
+        Child writer("profile_tool", { "write", "OPTIONSETTINGS", "10", "o" }, true);
         ASSERT_EQ(writer.wait(), 0);
     }
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
     std::vector<fs::path> before { fs::directory_iterator(dir_), fs::directory_iterator() };
 
-    Child writer({ "write", "OPTIONSETTINGS", "10", "n" }, true);
+    Child writer("profile_tool", { "write", "OPTIONSETTINGS", "10", "n" }, true);
     EXPECT_EQ(writer.wait(), 1);
 
     EXPECT_EQ(query("OPTIONSETTINGS"), std::string(10, 'o'));
@@ -158,7 +158,7 @@ TEST_F(ProfileFault, ReadOnlyDirectoryWithoutAProfileCreatesNone)
 {
     ASSERT_EQ(chown(dir_.c_str(), Child::unprivilegedUid(), Child::unprivilegedGid()), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-    Child writer({ "write", "OPTIONSETTINGS", "10", "n" }, true);
+    Child writer("profile_tool", { "write", "OPTIONSETTINGS", "10", "n" }, true);
     EXPECT_EQ(writer.wait(), 1);
     EXPECT_TRUE(fs::is_empty(dir_));
 }
