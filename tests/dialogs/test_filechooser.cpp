@@ -219,3 +219,20 @@ TEST_F(FileChooser, TheNextOpeningStartsWhereTheLastOneEnded)
         click(hwnd, DID_CANCEL);
     });
 }
+
+// Enter in a list acts on its selected item, as a double click does; it
+// does not press OK with the entry field's text.
+TEST_F(FileChooser, EnterInTheListsActsOnTheSelectedItem)
+{
+    ULONG result = run([](HWND hwnd) {
+        clickItem(hwnd, IDL_DIRECTORIES, "SUB");
+        pressKey(hwnd, IDL_DIRECTORIES, Qt::Key_Return);
+        ASSERT_FALSE(dialogEnded());
+        expectShowsDirectory(hwnd, "C:\\TEX\\SUB", { ".." }, { "INNER.TEX" });
+        clickItem(hwnd, IDL_FILES, "INNER.TEX");
+        pressKey(hwnd, IDL_FILES, Qt::Key_Return);
+        EXPECT_TRUE(dialogEnded());
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_STREQ(szCurrentFile, "C:\\TEX\\SUB\\INNER.TEX");
+}
