@@ -8,7 +8,8 @@
 //   wait LOCK CODE [FILE]  waits until the test lets go of its lock on LOCK,
 //                     writes "released" to FILE if given, and exits with CODE
 //   sleep             waits until it is ended
-//   ignoreterm FILE   ignores SIGTERM, writes its pid to FILE and waits
+//   ignoreterm FILE   ignores SIGTERM, writes its pid to FILE and waits (further
+//                     arguments are ignored: it can stand in for a terminal)
 //   fork FILE         forks a child that waits too, writes the child's pid to FILE and waits
 // Files are written under a temporary name and renamed, so that a reader
 // sees them whole.
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     }
     if (mode == "sleep")
         waitForever();
-    if (mode == "ignoreterm" && argc == 3) {
+    if (mode == "ignoreterm" && argc >= 3) {
         std::signal(SIGTERM, SIG_IGN);
         writeFile(argv[2], std::to_string(getpid()));
         waitForever();

@@ -197,3 +197,16 @@ TEST_F(TerminalTest, SessionZeroIsTheShellsOwnWindow)
     XDestroyWindow(display_, own);
     XSync(display_, False);
 }
+
+TEST_F(TerminalTest, TerminalThatNeverRunsTheProgramIsGivenUp)
+{
+    // A "terminal" that only waits: the start fails after a while, and the
+    // terminal is ended with it.
+    std::string out = file("terminal.txt");
+    setenv("OS2_TERMINAL", (probe_ + " ignoreterm " + out).c_str(), 1);
+    EXPECT_EQ(start("exit 0"), 0u);
+    EXPECT_EQ(lastError(), ERROR_TIMEOUT);
+    pid_t terminal = std::atoi(waitForFile(out).c_str());
+    ASSERT_GT(terminal, 0);
+    EXPECT_TRUE(waitFor([&] { return kill(terminal, 0) != 0 && errno == ESRCH; }));
+}

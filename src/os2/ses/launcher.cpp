@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@ extern char** environ;
 
 namespace os2::ses {
 namespace {
+
+constexpr int kAnswerTimeoutMs = 10000;
 
 std::string helperPath()
 {
@@ -125,6 +128,13 @@ HelperStarted startHelper(const HelperRequest& request)
     int status;
     while (waitpid(first, &status, 0) < 0 && errno == EINTR) { }
 
+    // A program starts at once; a terminal window takes a moment. One that
+    // never runs the program must not hold the shell up for good.
+    pollfd answered { shellEnd.get(), POLLIN, 0 };
+    int ready;
+    while ((ready = poll(&answered, 1, kAnswerTimeoutMs)) < 0 && errno == EINTR) { }
+    if (ready == 0)
+        return failure(ERROR_TIMEOUT);
     Message answer {};
     ssize_t n;
     while ((n = recv(shellEnd.get(), &answer, sizeof answer, 0)) < 0 && errno == EINTR) { }

@@ -186,6 +186,15 @@ bool Supervisor::start()
     if (child_ < 0)
         return fail(error);
 
+    // The shell gives up waiting when the terminal takes too long to run the
+    // program: then the terminal goes, and nothing of the session is left.
+    pollfd fds[2] = { { status_.get(), POLLIN, 0 }, { control_.get(), POLLIN, 0 } };
+    while (poll(fds, 2, -1) < 0 && errno == EINTR) { }
+    if (!fds[0].revents) {
+        kill(-child_, SIGKILL);
+        while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) { }
+        return false;
+    }
     Message first {};
     ssize_t n;
     while ((n = read(status_.get(), &first, sizeof first)) < 0 && errno == EINTR) { }
