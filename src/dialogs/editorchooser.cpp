@@ -12,15 +12,6 @@
 
 static EditorList elWork;
 
-// The number of valid entries, kept within the array whatever the profile
-// held.
-static SHORT ValidCount(const EditorList* pList)
-{
-    if (pList->count < 0)
-        return 0;
-    return pList->count > MAXEDITORS ? MAXEDITORS : pList->count;
-}
-
 static SHORT SearchEditor(HWND hwndDlg, PCSZ pszText)
 {
     return SHORT1FROMMR(
@@ -32,7 +23,7 @@ static SHORT SearchEditor(HWND hwndDlg, PCSZ pszText)
 static VOID FillEditorCombo(HWND hwndDlg, const EditorList* pList)
 {
     WinSendDlgItemMsg(hwndDlg, IDC_EDITOR, LM_DELETEALL, MPVOID, MPVOID);
-    SHORT cEntries = ValidCount(pList);
+    SHORT cEntries = pList->count;
     if (cEntries == 0) {
         WinSetDlgItemText(hwndDlg, IDC_EDITOR, pList->current);
     } else {
@@ -69,7 +60,7 @@ static VOID AcceptEditor(HWND hwnd)
         return;
     }
     if (SearchEditor(hwnd, szText) < 0) {
-        SHORT cEntries = ValidCount(&elWork);
+        SHORT cEntries = elWork.count;
         if (cEntries >= MAXEDITORS) {
             RefuseEditor(hwnd, IDS_MAXEDITORS);
             return;
@@ -88,7 +79,7 @@ static VOID DeleteEditor(HWND hwnd)
 {
     CHAR szText[CCHTEXT];
     WinQueryDlgItemText(hwnd, IDC_EDITOR, sizeof szText, szText);
-    SHORT cEntries = ValidCount(&elWork);
+    SHORT cEntries = elWork.count;
     SHORT cKept = 0;
     for (SHORT i = 0; i < cEntries; i++) {
         if (strcmp(elWork.entries[i], szText) == 0)
@@ -110,7 +101,12 @@ MRESULT EXPENTRY EditorChooserDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
     switch (msg) {
     case WM_INITDLG: {
         memcpy(&elWork, &editorList, sizeof elWork);
-        // The texts come from the profile: make sure each one ends.
+        // The record comes from the profile: keep the count within the
+        // array and make sure each text ends.
+        if (elWork.count < 0)
+            elWork.count = 0;
+        else if (elWork.count > MAXEDITORS)
+            elWork.count = MAXEDITORS;
         for (CHAR* pszEntry : elWork.entries)
             pszEntry[CCHTEXT - 1] = '\0';
         elWork.current[CCHTEXT - 1] = '\0';

@@ -219,3 +219,27 @@ TEST_F(EditorChooser, AfterDeletingTheLastEntryOkOnlyBeepsAndCancelDiscards)
     EXPECT_EQ(editors(), std::vector<std::string> { editor("ED1.EXE") });
     EXPECT_STREQ(editorList.current, editor("ED1.EXE").c_str());
 }
+
+// A damaged profile record may hold any count: the chooser keeps to the
+// eight entries there are.
+TEST_F(EditorChooser, ACountOutsideTheListIsKeptWithinIt)
+{
+    std::vector<std::string> eight;
+    for (int i = 1; i <= 8; i++)
+        eight.push_back(editor("ED" + std::to_string(i) + ".EXE"));
+    setEditors(eight, eight[0]);
+    editorList.count = 20;
+    run([](HWND hwnd) {
+        EXPECT_EQ(listItems(hwnd, IDC_EDITOR).size(), 8u);
+        click(hwnd, DID_OK);
+    });
+    EXPECT_EQ(editors(), eight);
+
+    setEditors({}, editor("E.EXE"));
+    editorList.count = -3;
+    run([](HWND hwnd) {
+        EXPECT_TRUE(listItems(hwnd, IDC_EDITOR).empty());
+        click(hwnd, DID_OK);
+    });
+    EXPECT_EQ(editors(), std::vector<std::string> { editor("E.EXE") });
+}
