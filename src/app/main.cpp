@@ -24,6 +24,8 @@ int main(int argc, char* argv[])
     }
     // Running sessions and their monitor threads are left alone.
     CloseMutexes();
+    if (hqTerm)
+        DosCloseQueue(hqTerm);
     WinTerminate(hab);
     return 0;
 }
