@@ -119,12 +119,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buffer[16] = {};
-        ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+        // Xvfb writes the number and the newline apart; closing the pipe
+        // before the newline has come makes it fail.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
-        if (n <= 0)
+        if (number.empty())
             return false;
-        display_ = ":" + std::string(buffer, strcspn(buffer, "\n"));
+        display_ = ":" + number;
         wm_ = fork();
         if (wm_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
