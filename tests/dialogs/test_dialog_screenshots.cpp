@@ -14,19 +14,17 @@
 #include <QTime>
 #include <QWidget>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/varek.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/drive_tree.h"
 #include "dialogs/editorchooser.h"
 #include "dialogs/filechooser.h"
+#include "e2e/desktop.h"
 #include "pm/window.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"
@@ -34,6 +32,7 @@
 
 using namespace dialogtest;
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -102,59 +101,6 @@ void settle(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Xvfb on a display it picks itself, and openbox on it.
-class XServer {
-public:
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        xvfb_ = fork();
-        if (xvfb_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                (char*)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes the number and the newline apart; closing the pipe
-        // before the newline has come makes it fail.
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        display_ = ":" + number;
-        wm_ = fork();
-        if (wm_ == 0) {
-            setenv("DISPLAY", display_.c_str(), 1);
-            execlp("openbox", "openbox", (char*)nullptr);
-            _exit(127);
-        }
-        sleep(1); // openbox takes about a second to manage new windows
-        return true;
-    }
-    ~XServer()
-    {
-        for (pid_t pid : { wm_, xvfb_ }) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t xvfb_ = -1;
-    pid_t wm_ = -1;
-    std::string display_;
-};
-
 } // namespace
 
 // Runs only as the X client started by the test below.
@@ -187,33 +133,21 @@ TEST(DialogScreenshots, EveryDialogLooksRightOnX11)
 {
     if (std::getenv("DIALOG_SCREENSHOT_CLIENT"))
         GTEST_SKIP();
-    XServer server;
-    ASSERT_TRUE(server.start());
+    e2e::Desktop desktop(e2e::Desktop::WindowManager::openbox);
+    ASSERT_TRUE(desktop.hasWindowManager());
     // The client moves its working directory with the current drive's, so
     // it gets the directory as an absolute path.
     fs::path dir = fs::absolute(screenshotDir());
     fs::remove_all(dir);
 
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    pid_t client = fork();
-    if (client == 0) {
-        setenv("DISPLAY", server.display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("DIALOG_SCREENSHOT_CLIENT", "1", 1);
-        setenv("SCREENSHOT_DIR", dir.c_str(), 1);
-        // libxkbcommon-x11 reads past a string when Qt connects to the X
-        // server; AddressSanitizer's strict string checks would stop there.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string options = std::string(asan ? asan : "") + ":strict_string_checks=0";
-        setenv("ASAN_OPTIONS", options.c_str(), 1);
-        execl(self, self, "--gtest_filter=DialogScreenshotsClient.*", (char*)nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(client, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // libxkbcommon-x11 reads past a string when Qt connects to the X
+    // server; AddressSanitizer's strict string checks would stop there.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    e2e::Process client({ fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=DialogScreenshotsClient.*" },
+        { "DISPLAY=" + desktop.display(), "QT_QPA_PLATFORM=xcb", "DIALOG_SCREENSHOT_CLIENT=1",
+            "SCREENSHOT_DIR=" + dir.string(),
+            "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0" });
+    EXPECT_EQ(client.waitForExit(60s), 0);
 
     for (const Shot& shot : kShots) {
         SCOPED_TRACE(shot.name);
