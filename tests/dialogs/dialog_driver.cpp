@@ -33,7 +33,6 @@ std::streamoff traceOffset = 0;
 PFNWP realProc = nullptr;
 HWND hwndDialog = NULLHANDLE;
 bool ended = false;
-HWND hwndHelpInstance = NULLHANDLE;
 HMQ hmq = NULLHANDLE;
 
 MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -213,7 +212,7 @@ ULONG runDialog(PFNWP proc, ULONG id, const std::function<void(HWND)>& script)
     });
     watchdog.start(20000);
 
-    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, id, &hwndHelpInstance);
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, RecordingDlgProc, NULLHANDLE, id, &hwndHelp);
     stopAnsweringMessageBoxes();
     EXPECT_FALSE(timedOut) << "dialog " << id << " hung";
     return result;

@@ -33,10 +33,11 @@ struct Feedback {
 };
 Feedback takeFeedback();
 
-// Runs WinDlgBox(HWND_DESKTOP, owner, proc, 0, id, &hwndHelp) and calls
-// script with the dialog once it is shown, inside the dialog's own loop. A
-// dialog still open after the script is closed with Cancel and counts as a
-// failure; so does one that stays open for more than a few seconds.
+// Runs WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, 0, id, &hwndHelp), as the
+// main window does with the shell's help instance (if any), and calls
+// script with the dialog once it is shown and active, inside the dialog's
+// own loop. A dialog still open after the script is dismissed and counts as
+// a failure; so does one that stays open for more than a few seconds.
 // Returns the dialog's result.
 ULONG runDialog(PFNWP proc, ULONG id, const std::function<void(HWND)>& script);
 
