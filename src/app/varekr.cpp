@@ -1,5 +1,6 @@
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
+#include "app/commands.h"
 #include "app/status.h"
 #include "app/varek.h"
 #include "dialogs/editorchooser.h"
@@ -31,6 +32,12 @@ MRESULT DeferredInit(HWND hwnd)
     return 0;
 }
 
+// The caller holds hmtxFlags.
+BOOL AnyJobRunning(VOID)
+{
+    return jobEdit.fRunning || jobTex.fRunning || jobPreview.fRunning || jobPrint.fRunning || jobPrescan.fRunning;
+}
+
 // End asks first while any job runs. hmtxFlags stays held while the question
 // is open, so no job can be marked ended behind the user's back.
 MRESULT EndCommand(HWND hwnd)
@@ -38,7 +45,7 @@ MRESULT EndCommand(HWND hwnd)
     CHAR szMessage[CCHMESSAGE];
 
     DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    if (jobEdit.fRunning || jobTex.fRunning || jobPreview.fRunning || jobPrint.fRunning || jobPrescan.fRunning) {
+    if (AnyJobRunning()) {
         WinLoadString(hab, NULLHANDLE, IDS_ACTIVESESSIONS, sizeof szMessage, szMessage);
         WinAlarm(HWND_DESKTOP, WA_NOTE);
         if (WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_QUESTION) == MBID_YES)
@@ -50,9 +57,82 @@ MRESULT EndCommand(HWND hwnd)
     return 0;
 }
 
+VOID EnableMenuItem(USHORT id)
+{
+    WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+        MPFROM2SHORT(MIA_DISABLED, ~MIA_DISABLED));
+}
+
+// A job's session has ended: its mark, what its start took away, and TeX's
+// result.
+MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    CHAR szMessage[CCHMESSAGE];
+    USHORT usJob = SHORT1FROMMP(mp1);
+
+    DosSleep(400);
+    if (usJob == 0) {
+        ReportOs2Error(SHORT2FROMMP(mp1), __LINE__, "varekr");
+        return 0;
+    }
+    WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
+    WinSetDlgItemText(hwnd, usJob, szScratch);
+
+    switch (usJob) {
+    case JOB_EDIT:
+        EnableMenuItem(IDM_SELECT);
+        break;
+    case JOB_TEX: {
+        RestorePreviewerAfterTeX();
+        WinEnableWindow(WinWindowFromID(hwnd, IDB_PREVIEW), TRUE);
+        WinEnableWindow(WinWindowFromID(hwnd, IDB_PRINT), TRUE);
+        EnableMenuItem(IDM_TEXOPTIONS);
+        USHORT usResult = SHORT1FROMMP(mp2);
+        DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
+        jobTex.ulResult = usResult;
+        DosReleaseMutexSem(hmtxTex);
+        if (usResult <= 1) {
+            TriggerPreviewRefresh();
+        } else {
+            ULONG idMessage = usResult == 2 ? IDS_TEXERROR : usResult == 3 ? IDS_TEXINTERNALERROR : IDS_TEXUNKNOWNERROR;
+            WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
+            WinAlarm(HWND_DESKTOP, WA_ERROR);
+            WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_WARNING);
+        }
+        break;
+    }
+    case JOB_PRINT:
+        EnableMenuItem(IDM_PRINTER);
+        WinEnableWindow(WinWindowFromID(hwnd, IDB_TEX), TRUE);
+        break;
+    }
+
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    if (!AnyJobRunning())
+        EnableMenuItem(IDM_SELECT);
+    DosReleaseMutexSem(hmtxFlags);
+    return 0;
+}
+
 MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
-    switch (SHORT1FROMMP(mp1)) {
+    USHORT usCommand = SHORT1FROMMP(mp1);
+
+    switch (usCommand) {
+    case IDB_EDIT:
+    case IDB_TEX:
+    case IDB_PREVIEW:
+    case IDB_PRINT:
+    case IDB_MORVIL:
+    case IDB_SABREL:
+        return JobCommand(hwnd, usCommand, SHORT2FROMMP(mp1));
+    case IDB_FORMATTEX:
+    case IDB_FORMATLATEX:
+        WinSendDlgItemMsg(hwnd, usCommand, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+        WinSendMsg(hwnd, WM_CONTROL, MPFROM2SHORT(usCommand, BN_CLICKED), MPVOID);
+        return 0;
+    case IDM_USINGHELP:
+        return hwndHelp ? WinSendMsg(hwndHelp, HM_DISPLAY_HELP, MPVOID, MPVOID) : 0;
     case IDB_END:
     case IDM_END:
         return EndCommand(hwnd);
@@ -103,6 +183,8 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return DeferredInit(hwnd);
     case WM_COMMAND:
         return MainCommand(hwnd, mp1, mp2);
+    case WM_JOBENDED:
+        return JobEnded(hwnd, mp1, mp2);
     case DM_ENDCONVERSATION:
         return EndDropConversation(hab, hwnd, mp1, mp2);
     case WM_CONTROL:

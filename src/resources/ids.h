@@ -75,6 +75,8 @@
 #define IDS_FILENOTFOUND 352
 #define IDS_MAXEDITORS 353
 #define IDS_NODRIVE 354
+#define IDS_ARGSTOOLONG 355 // appended to a template whose expansion would not fit
+#define IDS_NAMETOOLONG 356 // appended to a file name whose DVI name would not fit
 #define IDS_NEWFILE 370
 #define IDS_DEFFORMAT 371
 #define IDS_DEFEDITOR 372

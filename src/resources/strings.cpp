@@ -18,6 +18,8 @@ const STRINGDEF aStrings[] = {
     { IDS_FILENOTFOUND, "\r         File could not be found! \r" },
     { IDS_MAXEDITORS, "         Max. number of editors reached!\r" },
     { IDS_NODRIVE, "\r         Filename must include drive! \r" },
+    { IDS_ARGSTOOLONG, "\r         Arguments are too long! \r" },
+    { IDS_NAMETOOLONG, "\r         Filename is too long! \r" },
     { IDS_NEWFILE, "NEWTEX.TEX" },
     { IDS_DEFFORMAT, "LATEX" },
     { IDS_DEFEDITOR, "C:\\OS2\\E.EXE" },

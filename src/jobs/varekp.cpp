@@ -1,0 +1,328 @@
+// Job control: the job slots, the start of the tools' sessions, switching
+// to and stopping them, and the termination queue with its monitor threads.
+//
+// Every failure is shown where it happens with its own line and this
+// module's name; the operations then return a failure-site code.
+#include "jobs/jobs.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "app/status.h"
+#include "dialogs/resolve.h"
+#include "jobs/template.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+#define MODULE "varekp"
+#define REPORT(code) ReportOs2Error((code), __LINE__, MODULE)
+
+// Each job's parameter string: 240 bytes for TeX, 320 for the others.
+enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
+
+// What job control keeps of each job beside the slot itself.
+struct Job {
+    JobSlot* pslot;
+    HMTX* phmtx;  // the slot's mutex
+    CHAR szParams[CCHPARAMS];
+};
+
+static Job jobs[] = {
+    {&jobEdit, &hmtxEdit, ""},       {&jobTex, &hmtxTex, ""},         {&jobPreview, &hmtxPreview, ""},
+    {&jobPrint, &hmtxPrint, ""},     {&jobPrescan, &hmtxPrescan, ""},
+};
+enum { EDIT, TEX, PREVIEW, PRINT, PRESCAN };
+
+static CHAR szTermQueue[CCHTEXT];  // guarded by hmtxFlags, like hqTerm
+
+static HWND Client(VOID) { return WinWindowFromID(hwndFrame, FID_CLIENT); }
+
+static VOID PostCommand(USHORT usCommand) { WinPostMsg(Client(), WM_COMMAND, MPFROMSHORT(usCommand), 0); }
+
+static VOID SetMark(USHORT usField, ULONG idMark)
+{
+    CHAR szMark[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
+    WinSetDlgItemText(Client(), usField, szMark);
+}
+
+static ULONG SessionOf(Job& job)
+{
+    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
+    ULONG idSession = job.pslot->idSession;
+    DosReleaseMutexSem(*job.phmtx);
+    return idSession;
+}
+
+static VOID SetRunning(Job& job, ULONG fRunning)
+{
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    job.pslot->fRunning = fRunning;
+    DosReleaseMutexSem(hmtxFlags);
+}
+
+USHORT EnsureTermQueue(PSZ pszName)
+{
+    PTIB ptib;
+    PPIB ppib;
+    DosGetInfoBlocks(&ptib, &ppib);
+
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    if (hqTerm == NULLHANDLE) {
+        snprintf(szTermQueue, sizeof szTermQueue, "\\QUEUES\\VAREK\\SES%lu.QUE", (unsigned long)ppib->pib_ulpid);
+        APIRET rc = DosCreateQueue(&hqTerm, QUE_FIFO, szTermQueue);
+        if (rc != NO_ERROR) {
+            hqTerm = NULLHANDLE;
+            DosReleaseMutexSem(hmtxFlags);
+            REPORT(rc);
+            return JOB_ERR_QUEUE;
+        }
+    }
+    strcpy(pszName, szTermQueue);
+    DosReleaseMutexSem(hmtxFlags);
+    return JOB_OK;
+}
+
+VOID APIENTRY TermMonitorThread(ULONG)
+{
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    HQUEUE hq = hqTerm;
+    DosReleaseMutexSem(hmtxFlags);
+
+    REQUESTDATA request;
+    ULONG cbElement = 0;
+    PVOID pvElement = nullptr;
+    BYTE bPriority = 0;
+    APIRET rc = DosReadQueue(hq, &request, &cbElement, &pvElement, 0, DCWW_WAIT, &bPriority, NULLHANDLE);
+    if (rc != NO_ERROR) {
+        WinPostMsg(Client(), WM_JOBENDED, MPFROM2SHORT(0, rc), 0);
+        return;
+    }
+    // A short element names no session that could match.
+    USHORT idSession = 0, usResult = 0;
+    if (cbElement >= 2 * sizeof(USHORT)) {
+        memcpy(&idSession, pvElement, sizeof idSession);
+        memcpy(&usResult, (PBYTE)pvElement + sizeof idSession, sizeof usResult);
+    }
+
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    for (Job& job : jobs) {
+        DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
+        if (idSession != 0 && job.pslot->idSession == idSession) {
+            job.pslot->idSession = 0;
+            job.pslot->ulResult = usResult;
+            SetRunning(job, 0);
+            WinPostMsg(Client(), WM_JOBENDED, MPFROMSHORT(job.pslot->usJobCode), MPFROMSHORT(usResult));
+        }
+        DosReleaseMutexSem(*job.phmtx);
+    }
+    DosFreeMem(pvElement);
+    DosReleaseMutexSem(hmtxDispatch);
+}
+
+// The common start operation: steps that differ between the jobs are keyed
+// on the slot.
+static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
+{
+    BOOL fBackground = &job == &jobs[PREVIEW] && optionSettings.previewUpdate == 2;
+    CHAR szProgram[CCHTEXT];
+
+    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
+    ULONG idRunning = job.pslot->idSession;
+    if (&job == &jobs[EDIT]) {
+        strcpy(szProgram, job.pslot->szProgram);
+        pszProgram = szProgram;
+    }
+    DosReleaseMutexSem(*job.phmtx);
+    if (LOUSHORT(idRunning) != 0) {
+        REPORT(JOB_ERR_BUSY);
+        return JOB_ERR_BUSY;
+    }
+
+    CHAR szQueue[CCHTEXT];
+    USHORT usRc = EnsureTermQueue(szQueue);
+    if (usRc != JOB_OK)
+        return usRc;
+
+    STARTDATA sd;
+    memset(&sd, 0, sizeof sd);
+    sd.Length = 30;
+    sd.Related = SSF_RELATED_CHILD;
+    sd.FgBg = fBackground ? SSF_FGBG_BACK : SSF_FGBG_FORE;
+    sd.TraceOpt = SSF_TRACEOPT_NONE;
+    sd.PgmTitle = nullptr;
+    sd.PgmName = pszProgram;
+    sd.PgmInputs = (PBYTE)pszParams;
+    sd.TermQ = (PBYTE)szQueue;
+    sd.Environment = nullptr;
+    sd.InheritOpt = SSF_INHERTOPT_PARENT;
+    if (flAppType & FAPPTYP_DOS) {
+        sd.Length = 32;
+        sd.SessionType = SSF_TYPE_WINDOWEDVDM;
+    }
+
+    if (!fBackground)
+        DosSelectSession(0);
+
+    ULONG idSession = 0;
+    PID pid = 0;
+    APIRET rc = DosStartSession(&sd, &idSession, &pid);
+    if (rc != NO_ERROR) {
+        REPORT(rc);
+        return JOB_ERR_SESSION;
+    }
+
+    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
+    job.pslot->idSession = idSession;
+    DosReleaseMutexSem(*job.phmtx);
+    SetRunning(job, 1);
+    if (&job != &jobs[PRESCAN])
+        SetMark(job.pslot->usJobCode, IDS_RUNNING);
+
+    TID tid;
+    if (DosCreateThread(&tid, TermMonitorThread, 0, CREATE_READY | STACK_SPARSE, 8192) != NO_ERROR) {
+        REPORT(65535);
+        return JOB_ERR_THREAD;
+    }
+
+    if (&job == &jobs[TEX] && optionSettings.previewUpdate == 2) {
+        ULONG idPreview = SessionOf(jobs[PREVIEW]);
+        if (idPreview != 0)
+            DosStopSession(STOP_SESSION_SPECIFIED, idPreview);
+    }
+    return JOB_OK;
+}
+
+// A job whose command would not fit its buffer is refused: a silently cut
+// command would run the tool on the wrong input.
+static VOID ShowTooLong(PCSZ pszWhat, ULONG idMessage)
+{
+    CHAR szText[CCHMESSAGE];
+    CHAR szMessage[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
+    snprintf(szText, sizeof szText, "         %s%s", pszWhat, szMessage);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
+}
+
+// The DVI file beside the job's file; FALSE when its name would not fit.
+static BOOL MakeDviName(PSZ pszDvi, ULONG cbDvi, PCSZ pszFile)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+    SplitPath(pszFile, szDrive, szDir, szName, szExt);
+    return MakePath(pszDvi, cbDvi, szDrive, szDir, szName, ".DVI");
+}
+
+// Which file a job needs before its program may start.
+enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_DVI };
+
+// The prepare operation shared by all jobs: expand, check, start.
+static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile, USHORT usFixCommand,
+                         InputFile input)
+{
+    PSZ pszParams = pszFile;  // the editor gets the file name itself
+    if (pszTemplate) {
+        BOOL fSlash = &job == &jobs[TEX];
+        ULONG cbParams = fSlash ? CCHTEXPARAMS : CCHPARAMS;
+        if (!ExpandTemplate(fSlash, pszTemplate, pszFile, job.szParams, cbParams)) {
+            ShowTooLong(pszTemplate, IDS_ARGSTOOLONG);
+            return JOB_ERR_TOOLONG;
+        }
+        pszParams = job.szParams;
+    }
+
+    if (!CheckFileExists(pszProgram)) {
+        PostCommand(usFixCommand);
+        return JOB_ERR_NOFILE;
+    }
+    if (!CheckDrive(pszProgram)) {
+        PostCommand(usFixCommand);
+        return JOB_ERR_NODRIVE;
+    }
+
+    if (input != INPUT_NONE) {
+        CHAR szDvi[CCHTEXT];
+        PSZ pszInput = pszFile;
+        if (input == INPUT_DVI) {
+            if (!MakeDviName(szDvi, sizeof szDvi, pszFile)) {
+                ShowTooLong(pszFile, IDS_NAMETOOLONG);
+                return JOB_ERR_TOOLONG;
+            }
+            pszInput = szDvi;
+        }
+        if (!CheckFileExists(pszInput)) {
+            DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+            BOOL fEditing = jobEdit.fRunning;
+            DosReleaseMutexSem(hmtxFlags);
+            PostCommand(fEditing ? IDB_EDIT : IDM_SELECT);
+            return JOB_ERR_NOFILE;
+        }
+    }
+
+    ULONG flAppType = 0;
+    APIRET rc = DosQueryAppType(pszProgram, &flAppType);
+    if (rc != NO_ERROR) {
+        if (!HasExtension(pszProgram, ".COM")) {
+            REPORT(rc);
+            return JOB_ERR_APPTYPE;
+        }
+        flAppType = FAPPTYP_DOS;
+    }
+
+    USHORT usRc = StartJob(job, pszProgram, pszParams, flAppType);
+    if (usRc != JOB_OK) {
+        REPORT(usRc);
+        return JOB_ERR_START;
+    }
+    return JOB_OK;
+}
+
+USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile)
+{
+    return PrepareJob(jobs[EDIT], pszProgram, nullptr, pszFile, IDM_EDITOR, INPUT_NONE);
+}
+
+USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(jobs[TEX], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_FILE);
+}
+
+USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(jobs[PREVIEW], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_DVI);
+}
+
+USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(jobs[PRINT], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_DVI);
+}
+
+USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(jobs[PRESCAN], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_FILE);
+}
+
+// A second press: bring the running session forward, or stop it when it
+// has no window to bring forward (it may have ended already).
+static USHORT SelectOrStop(Job& job, USHORT idSession)
+{
+    DosSelectSession(0);
+    APIRET rc = DosSelectSession(idSession);
+    if (rc == NO_ERROR)
+        return JOB_OK;
+    REPORT(rc);
+    REPORT(DosStopSession(STOP_SESSION_SPECIFIED, idSession));
+
+    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
+    job.pslot->idSession = 0;
+    DosReleaseMutexSem(*job.phmtx);
+    SetRunning(job, 0);
+    if (&job != &jobs[PRESCAN])
+        SetMark(job.pslot->usJobCode, IDS_NOTRUNNING);
+    return JOB_STOPPED;
+}
+
+USHORT SelectOrStopEdit(USHORT idSession) { return SelectOrStop(jobs[EDIT], idSession); }
+USHORT SelectOrStopTex(USHORT idSession) { return SelectOrStop(jobs[TEX], idSession); }
+USHORT SelectOrStopPreview(USHORT idSession) { return SelectOrStop(jobs[PREVIEW], idSession); }
+USHORT SelectOrStopPrint(USHORT idSession) { return SelectOrStop(jobs[PRINT], idSession); }
+USHORT SelectOrStopPrescan(USHORT idSession) { return SelectOrStop(jobs[PRESCAN], idSession); }

@@ -1,0 +1,379 @@
+// The job commands with real sessions of a stand-in tool: what it is started
+// with, what each end gives back, and how refusals lead the user on.
+#include "app/shell.h"
+#include "dos/drivepath.h"
+#include "jobs/jobs.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string drivePath(const fs::path& linux)
+{
+    std::string path;
+    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
+    return path;
+}
+
+class Jobs : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        dir_ = fs::path(::testing::TempDir()) / ("varek-jobs-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        log_ = dir_ / "tool.log";
+        setenv("VAREK_TOOL_LOG", log_.c_str(), 1);
+        unsetenv("VAREK_TOOL_WAIT");
+        setExit(0);
+
+        std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "fake_tool");
+        ProgramSettings& ps = programSettings;
+        for (PSZ program : { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram,
+                 ps.morvilProgram, ps.sabrelProgram, editorList.current })
+            std::snprintf(program, CCHTEXT, "%s", tool.c_str());
+        std::snprintf(ps.texArgs, CCHTEXT, "&plain %%1.TEX");
+        std::snprintf(ps.latexArgs, CCHTEXT, "&latex %%1.TEX");
+        std::snprintf(ps.previewerArgs, CCHTEXT, "%%1.DVI");
+        std::snprintf(ps.printer1Args, CCHTEXT, "-o %%2.ps %%1.DVI");
+        optionSettings = OptionSettings { 0, 1, 0, 0, 0 };
+        WinSendDlgItemMsg(client(), IDB_FORMATTEX, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+        for (USHORT id : { IDB_TEX, IDB_PREVIEW, IDB_PRINT })
+            WinEnableWindow(WinWindowFromID(client(), id), TRUE);
+        for (USHORT id : { IDT_EDIT, IDT_TEX, IDT_PREVIEW, IDT_PRINT })
+            WinSetDlgItemText(client(), id, "-");
+    }
+
+    void TearDown() override
+    {
+        release();
+        waitUntil([] { return !anyRunning(); });
+        fs::remove_all(dir_);
+    }
+
+    static bool anyRunning()
+    {
+        return jobEdit.idSession || jobTex.idSession || jobPreview.idSession || jobPrint.idSession
+            || jobPrescan.idSession;
+    }
+
+    void setExit(int code) { setenv("VAREK_TOOL_EXIT", std::to_string(code).c_str(), 1); }
+
+    // Later tool runs wait until release() is called.
+    void holdTools()
+    {
+        fifo_ = dir_ / "hold";
+        mkfifo(fifo_.c_str(), 0600);
+        setenv("VAREK_TOOL_WAIT", fifo_.c_str(), 1);
+    }
+
+    void release()
+    {
+        if (fifo_.empty())
+            return;
+        int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            close(fd);
+    }
+
+    // Sets the current file to a file in the test's directory, made there
+    // when `make` is set.
+    std::string currentFile(const std::string& name, bool make = true)
+    {
+        if (make)
+            std::ofstream(dir_ / name) << "\\bye\n";
+        std::string path = drivePath(dir_ / name);
+        std::snprintf(szCurrentFile, CCHTEXT, "%s", path.c_str());
+        return path;
+    }
+
+    static std::string text(USHORT id)
+    {
+        CHAR sz[CCHTEXT];
+        WinQueryDlgItemText(client(), id, sizeof sz, sz);
+        return sz;
+    }
+
+    static bool enabled(USHORT id) { return WinIsWindowEnabled(WinWindowFromID(client(), id)); }
+
+    static bool menuEnabled(USHORT id)
+    {
+        HWND menu = WinWindowFromID(hwndFrame, FID_MENU);
+        return !(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)))
+            & MIA_DISABLED);
+    }
+
+    static void press(USHORT command) { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(command), MPVOID); }
+
+    // Dispatches messages until done() holds; false after the watchdog.
+    static bool waitUntil(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            quitPosted();
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    // The lines the tool wrote, each its working directory and arguments.
+    std::vector<std::vector<std::string>> runs()
+    {
+        std::vector<std::vector<std::string>> lines;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> fields;
+            std::stringstream s(line);
+            for (std::string field; std::getline(s, field, '\t');)
+                fields.push_back(field);
+            lines.push_back(fields);
+        }
+        return lines;
+    }
+
+    // The next posted command, taken off the queue without running it (it
+    // would open a dialog).
+    static USHORT nextPostedCommand()
+    {
+        QMSG qmsg;
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
+                continue;
+            if (qmsg.msg == WM_COMMAND && qmsg.hwnd == client())
+                return SHORT1FROMMP(qmsg.mp1);
+            WinDispatchMsg(hab, &qmsg);
+        }
+        return 0;
+    }
+
+    fs::path dir_;
+    fs::path log_;
+    fs::path fifo_;
+};
+
+TEST_F(Jobs, TexRunsOnTheTexFileOfAPrescannerFileWithSlashes)
+{
+    std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
+    std::string mor = currentFile("PAPER.MOR");
+    std::string tex = mor.substr(0, mor.size() - 4) + ".TEX";
+    for (char& c : tex)
+        if (c == '\\')
+            c = '/';
+
+    press(IDB_TEX);
+    EXPECT_EQ(text(IDT_TEX), "x");
+    EXPECT_FALSE(menuEnabled(IDM_SELECT));
+    EXPECT_FALSE(menuEnabled(IDM_TEXOPTIONS));
+    EXPECT_FALSE(enabled(IDB_PREVIEW));
+    EXPECT_FALSE(enabled(IDB_PRINT));
+    EXPECT_STREQ(jobTex.szFile, tex.c_str()) << "slash mode rewrites the job's file";
+    ASSERT_TRUE(waitUntil([] { return text(IDT_TEX) == "-"; }));
+
+    auto lines = runs();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (std::vector<std::string> { fs::canonical(fs::current_path()).string(), "&plain",
+                            (dir_ / "PAPER.TEX").string() }));
+    EXPECT_TRUE(enabled(IDB_PREVIEW));
+    EXPECT_TRUE(enabled(IDB_PRINT));
+    EXPECT_TRUE(menuEnabled(IDM_TEXOPTIONS));
+    EXPECT_TRUE(menuEnabled(IDM_SELECT));
+}
+
+TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
+{
+    struct Case {
+        int result;
+        const char* message; // nullptr: no box
+    } cases[] = {
+        { 0, nullptr },
+        { 1, nullptr },
+        { 2, "TeX-process:\\rAn error occured or the user canceld this session." },
+        { 3, "TeX-process:\\rAn internal TeX-error occured or TeX ran out of space." },
+        { 5, "TeX-process:\\rNot identifiable error." },
+    };
+    currentFile("PAPER.TEX");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        setExit(c.result);
+        ShellTest::SetUp(); // empty trace
+        if (c.message)
+            answerNextBox(Answer::enter);
+        press(IDB_TEX);
+        ASSERT_EQ(text(IDT_TEX), "x");
+        ASSERT_TRUE(waitUntil([] { return text(IDT_TEX) == "-"; }));
+        quitPosted();
+
+        auto boxes = trace("msgbox");
+        auto alarms = trace("alarm");
+        if (c.message) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find("\"style\":16416"), std::string::npos) << boxes[0];
+            ASSERT_EQ(alarms.size(), 1u);
+            EXPECT_NE(alarms[0].find("2"), std::string::npos) << alarms[0];
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(alarms.empty());
+        }
+        EXPECT_TRUE(enabled(IDB_PREVIEW));
+        EXPECT_TRUE(enabled(IDB_PRINT));
+        EXPECT_TRUE(menuEnabled(IDM_TEXOPTIONS));
+        EXPECT_EQ(jobTex.ulResult, ULONG(c.result));
+    }
+}
+
+TEST_F(Jobs, PreviewAndPrintWithoutDviNameItAndLeadOn)
+{
+    std::string tex = currentFile("PAPER.TEX");
+    std::string dvi = tex.substr(0, tex.size() - 4) + ".DVI";
+    for (USHORT command : { IDB_PREVIEW, IDB_PRINT }) {
+        SCOPED_TRACE(command);
+        ShellTest::SetUp();
+        answerNextBox(Answer::enter);
+        press(command);
+        auto boxes = trace("msgbox");
+        ASSERT_EQ(boxes.size(), 1u);
+        std::string escaped;
+        for (char c : dvi)
+            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        EXPECT_NE(boxes[0].find(escaped), std::string::npos) << boxes[0];
+        EXPECT_EQ(nextPostedCommand(), IDM_SELECT) << "no editor runs: the file chooser opens";
+        EXPECT_EQ(text(command == IDB_PREVIEW ? IDT_PREVIEW : IDT_PRINT), "-");
+        EXPECT_TRUE(runs().empty());
+    }
+
+    // While the editor runs, it is brought forward instead.
+    holdTools();
+    press(IDB_EDIT);
+    ASSERT_EQ(text(IDT_EDIT), "x");
+    answerNextBox(Answer::enter);
+    press(IDB_PREVIEW);
+    EXPECT_EQ(nextPostedCommand(), IDB_EDIT);
+}
+
+TEST_F(Jobs, AMissingProgramOpensTheDialogWhereItIsSet)
+{
+    currentFile("PAPER.TEX");
+    std::snprintf(programSettings.texProgram, CCHTEXT, "%s", drivePath(dir_ / "NOTEX").c_str());
+    std::snprintf(editorList.current, CCHTEXT, "%s", drivePath(dir_ / "NOEDIT").c_str());
+    struct Case {
+        USHORT command;
+        USHORT posted;
+    } cases[] = { { IDB_TEX, IDM_PROGRAMS }, { IDB_EDIT, IDM_EDITOR } };
+    for (const Case& c : cases) {
+        answerNextBox(Answer::enter);
+        press(c.command);
+        EXPECT_EQ(nextPostedCommand(), c.posted);
+    }
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)
+{
+    currentFile("PAPER.TEX");
+    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%s", std::string(26, 'x').append("%0%0%0%0%0%0").c_str());
+    std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+    answerNextBox(Answer::enter);
+    press(IDB_PREVIEW);
+    auto boxes = trace("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Arguments are too long!"), std::string::npos) << boxes[0];
+    EXPECT_EQ(jobPreview.idSession, 0u);
+    EXPECT_EQ(text(IDT_PREVIEW), "-");
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
+{
+    currentFile("PAPER.TEX");
+    holdTools();
+    press(IDB_TEX);
+    ASSERT_EQ(text(IDT_TEX), "x");
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
+
+    // Without a display the tool has no window to bring forward.
+    answerNextBox(Answer::enter);
+    press(IDB_TEX);
+    EXPECT_EQ(text(IDT_TEX), "-");
+    EXPECT_EQ(jobTex.idSession, 0u);
+    EXPECT_FALSE(jobTex.fRunning);
+    EXPECT_FALSE(trace("msgbox").empty()) << "the failed selection is reported";
+
+    // The stopped session's end still arrives, and changes nothing.
+    ASSERT_TRUE(waitUntil([] {
+        for (const std::string& line : trace("session"))
+            if (line.find("\"op\":\"end\"") != std::string::npos)
+                return true;
+        return false;
+    }));
+    ShellTest::SetUp();
+    std::this_thread::sleep_for(500ms);
+    quitPosted();
+    EXPECT_FALSE(enabled(IDB_PREVIEW)) << "no job-ended message gave the buttons back";
+    EXPECT_FALSE(menuEnabled(IDM_TEXOPTIONS));
+}
+
+TEST_F(Jobs, EditEndingWhileTexRunsGivesSelectBackAtOnce)
+{
+    currentFile("PAPER.TEX");
+    holdTools();
+    press(IDB_TEX);
+    ASSERT_EQ(text(IDT_TEX), "x");
+    unsetenv("VAREK_TOOL_WAIT");
+    press(IDB_EDIT);
+    ASSERT_EQ(text(IDT_EDIT), "x");
+    ASSERT_TRUE(waitUntil([] { return text(IDT_EDIT) == "-"; }));
+    EXPECT_TRUE(menuEnabled(IDM_SELECT));
+    EXPECT_EQ(text(IDT_TEX), "x");
+}
+
+TEST_F(Jobs, TwoSessionsEndingTogetherAreBothHandled)
+{
+    currentFile("PAPER.TEX");
+    std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+    holdTools();
+    press(IDB_EDIT);
+    press(IDB_PREVIEW);
+    ASSERT_EQ(text(IDT_EDIT), "x");
+    ASSERT_EQ(text(IDT_PREVIEW), "x");
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 2; }));
+    release();
+    ASSERT_TRUE(waitUntil([] { return text(IDT_EDIT) == "-" && text(IDT_PREVIEW) == "-"; }));
+    EXPECT_FALSE(jobEdit.fRunning || jobPreview.fRunning);
+    EXPECT_TRUE(menuEnabled(IDM_SELECT));
+}
+
+TEST_F(Jobs, TexMarksTheRunningPreviewerOutOfDate)
+{
+    currentFile("PAPER.TEX");
+    std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+    holdTools();
+    press(IDB_PREVIEW);
+    ASSERT_EQ(text(IDT_PREVIEW), "x");
+    press(IDB_TEX);
+    EXPECT_EQ(text(IDT_PREVIEW), "!");
+    EXPECT_EQ(text(IDT_PRINT), "-") << "only running jobs are marked";
+}
+
+} // namespace
