@@ -6,6 +6,7 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,17 +124,29 @@ protected:
 
     static void press(USHORT command) { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(command), MPVOID); }
 
-    // Dispatches messages until done() holds; false after the watchdog.
+    // Dispatches messages until done() holds; false after the watchdog. A
+    // ticker keeps the queue from blocking, also while a message box's own
+    // loop runs inside a dispatched message.
     static bool waitUntil(const std::function<bool()>& done)
     {
+        const ULONG WM_TICK = WM_USER + 101;
+        std::atomic<bool> waiting = true;
+        std::thread ticker([&] {
+            while (waiting) {
+                WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
         auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            quitPosted();
-            std::this_thread::sleep_for(10ms);
+        bool met;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+            QMSG qmsg;
+            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
+                WinDispatchMsg(hab, &qmsg);
         }
-        return true;
+        waiting = false;
+        ticker.join();
+        return met;
     }
 
     // The lines the tool wrote, each its working directory and arguments.
@@ -292,7 +305,7 @@ TEST_F(Jobs, AMissingProgramOpensTheDialogWhereItIsSet)
 TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)
 {
     currentFile("PAPER.TEX");
-    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%s", std::string(26, 'x').append("%0%0%0%0%0%0").c_str());
+    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%s", std::string(20, 'x').append("%0%0%0%0%0%0%0%0%0%0%0%0%0%0").c_str());
     std::ofstream(dir_ / "PAPER.DVI") << "dvi";
     answerNextBox(Answer::enter);
     press(IDB_PREVIEW);
