@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <fcntl.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -23,10 +22,8 @@ int main(int argc, char** argv)
         }
     }
     if (const char* wait = std::getenv("VAREK_TOOL_WAIT")) {
-        int fd = open(wait, O_RDONLY);
-        char c;
-        while (fd >= 0 && read(fd, &c, 1) > 0) {
-        }
+        while (access(wait, F_OK) != 0)
+            usleep(10 * 1000);
     }
     const char* code = std::getenv("VAREK_TOOL_EXIT");
     return code ? std::atoi(code) : 0;

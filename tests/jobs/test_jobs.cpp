@@ -11,12 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -81,18 +79,14 @@ protected:
     // Later tool runs wait until release() is called.
     void holdTools()
     {
-        fifo_ = dir_ / "hold";
-        mkfifo(fifo_.c_str(), 0600);
-        setenv("VAREK_TOOL_WAIT", fifo_.c_str(), 1);
+        released_ = dir_ / "released";
+        setenv("VAREK_TOOL_WAIT", released_.c_str(), 1);
     }
 
     void release()
     {
-        if (fifo_.empty())
-            return;
-        int fd = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            close(fd);
+        if (!released_.empty())
+            std::ofstream(released_) << "go\n";
     }
 
     // Sets the current file to a file in the test's directory, made there
@@ -182,7 +176,7 @@ protected:
 
     fs::path dir_;
     fs::path log_;
-    fs::path fifo_;
+    fs::path released_;
 };
 
 TEST_F(Jobs, TexRunsOnTheTexFileOfAPrescannerFileWithSlashes)
