@@ -82,7 +82,8 @@ USHORT subtreeEnd(const DLGTEMPLATEDEF& dlg, USHORT first)
 
 TEST(StringTable, HoldsExactlyTheShellsIds)
 {
-    std::set<USHORT> expected = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354 };
+    // 355 and 356 are ours: the refusal of a job whose command would not fit.
+    std::set<USHORT> expected = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356 };
     for (USHORT id = 370; id <= 400; ++id)
         expected.insert(id);
     std::multiset<USHORT> present;

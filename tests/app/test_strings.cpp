@@ -38,7 +38,7 @@ TEST_F(Strings, LoadIntoTheShellsBuffers)
 
 TEST_F(Strings, IdsOutsideTheTableLoadNothing)
 {
-    for (ULONG id : { 302u, 304u, 309u, 318u, 349u, 355u, 369u, 401u }) {
+    for (ULONG id : { 302u, 304u, 309u, 318u, 349u, 357u, 369u, 401u }) {
         CHAR sz[CCHTEXT] = "unchanged";
         EXPECT_EQ(WinLoadString(hab, NULLHANDLE, id, sizeof sz, sz), 0) << id;
     }
