@@ -31,5 +31,5 @@ typedef struct _SWBLOCK {
 static_assert(sizeof(SWENTRY) == 100, "the shell sizes switch-list blocks by hand");
 
 // With a null block: the number of entries. Otherwise fills as many entries
-// as the block's size holds and returns their number.
+// as the block's size holds and returns their number. On the PM thread.
 ULONG APIENTRY WinQuerySwitchList(HAB hab, PSWBLOCK pswblk, ULONG usDataLength);
