@@ -244,14 +244,13 @@ protected:
         SWCNTRL found {};
         EXPECT_TRUE(waitFor([&] {
             auto list = switchList();
-            // The session may hold a terminal's window too.
-            const SWENTRY* e = entryOf(list, [&](const SWCNTRL& c) {
-                return c.idSession == session_ && std::strncmp(c.szSwtitle, "dvipm - ", 8) == 0;
-            });
+            const SWENTRY* e = entryOf(list, [&](const SWCNTRL& c) { return c.idSession == session_; });
             if (e)
                 found = e->swctl;
             return e != nullptr;
         })) << "the previewer's window carries its session's id";
+        EXPECT_STREQ(found.szSwtitle, "dvipm - first.dvi") << "a PM program runs without a terminal";
+        EXPECT_EQ(found.idProcess, pid);
         return found;
     }
 

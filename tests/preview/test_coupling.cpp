@@ -1,0 +1,235 @@
+// The previewer coupling with a real previewer: the stand-in previewer runs
+// as a session of the shell on a private Xvfb with openbox; the shell's own
+// main window (offscreen) minimizes, restores and reloads it through the
+// switch list, and frees each drop when the previewer ends the conversation.
+#include "app/startup.h"
+#include "app/varek.h"
+#include "pm/queue.h"
+#include "preview/preview.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+#include "trace/trace.h"
+#include "x11/desktop.h"
+#include "x11/xserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using testing_x11::waitFor;
+using testing_x11::XServer;
+
+namespace {
+
+std::unique_ptr<XServer> server;
+std::string driveC, traceFile;
+HMQ hmq;
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        server = XServer::start(XServer::WindowManager::openbox);
+        ASSERT_TRUE(server);
+        setenv("DISPLAY", server->display().c_str(), 1);
+        driveC = ::testing::TempDir() + "coupling-c-" + std::to_string(getpid());
+        std::filesystem::create_directories(driveC + "/DOCS");
+        // D: holds the previewer program.
+        setenv("OS2_DRIVES", ("C=" + driveC + ",D=/").c_str(), 1);
+        traceFile = ::testing::TempDir() + "coupling-trace-" + std::to_string(getpid());
+        setenv("OS2_DEBUG", "drop,msgbox", 1);
+        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+        os2::trace::reconfigure();
+
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        // The previewer shows a real window; the shell's own stay offscreen.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        CreateMutexes();
+        ASSERT_TRUE(InitMainWindow());
+        pump([] { return WinIsWindowVisible(hwndFrame); });
+
+        // A message box would mean a failure; it is answered so the test goes on.
+        auto* answer = new QTimer(QApplication::instance());
+        QObject::connect(answer, &QTimer::timeout, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->isVisible() && widget->inherits("QMessageBox"))
+                    QTest::keyClick(widget, Qt::Key_Return);
+        });
+        answer->start(10);
+    }
+    void TearDown() override
+    {
+        WinDestroyWindow(hwndFrame);
+        WinDestroyMsgQueue(hmq);
+        CloseMutexes();
+        WinTerminate(hab);
+        std::filesystem::remove_all(driveC);
+        std::remove(traceFile.c_str());
+        // The X server ends with the program, after the platform's connections.
+    }
+
+public:
+    // Dispatches the shell's messages until the condition holds.
+    static bool pump(const std::function<bool()>& done, int seconds = 15)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        QTimer tick;
+        tick.start(20);
+        auto queue = os2::pm::currentQueue();
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QMSG msg;
+            if (queue->peek(msg)) {
+                WinDispatchMsg(hab, &msg);
+                continue;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+std::vector<std::string> traceLines(const std::string& op)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(traceFile);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"op\":\"" + op + "\"") != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+class Coupling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        record_ = driveC + "/record-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        setenv("DVIPM_RECORD", record_.c_str(), 1);
+        // The check puts the path in upper case; the drive finds it all the same.
+        std::snprintf(programSettings.previewerProgram, sizeof programSettings.previewerProgram, "D:%s", DVIPM_PATH);
+        CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
+        ASSERT_EQ(previewerIsDvipm, 1);
+        optionSettings.previewUpdate = 1;
+        optionSettings.previewMinMax = 1;
+        std::remove(traceFile.c_str());
+        os2::trace::reconfigure();
+    }
+    void TearDown() override
+    {
+        if (jobPreview.idSession)
+            DosStopSession(STOP_SESSION_SPECIFIED, jobPreview.idSession);
+        jobPreview.idSession = 0;
+        unsetenv("DVIPM_REFUSE");
+        unsetenv("DVIPM_RECORD");
+    }
+
+    // Starts the previewer as the Preview job would, and waits for its window.
+    void startPreviewer()
+    {
+        STARTDATA data {};
+        data.Length = 30;
+        data.Related = SSF_RELATED_CHILD;
+        data.FgBg = SSF_FGBG_BACK;
+        data.PgmName = programSettings.previewerProgram;
+        data.PgmInputs = reinterpret_cast<PBYTE>(const_cast<char*>("C:/DOCS/PAPER.DVI"));
+        data.InheritOpt = SSF_INHERTOPT_PARENT;
+        ULONG id = 0;
+        PID pid = 0;
+        ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR);
+        DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
+        jobPreview.idSession = id;
+        DosReleaseMutexSem(hmtxPreview);
+        ASSERT_TRUE(waitFor([&] { return FindSessionWindow(static_cast<USHORT>(id)) != NULLHANDLE; }));
+        ASSERT_TRUE(waitFor([&] { return !recorded().empty(); })) << "the previewer runs";
+    }
+
+    // The previewer's X window: the one of the session's process.
+    bool iconic()
+    {
+        auto desktop = os2::x11::Desktop::connect(server->display().c_str());
+        for (const auto& w : desktop->clientWindows())
+            if (w.title.starts_with("dvipm - "))
+                return desktop->isIconic(w.id);
+        ADD_FAILURE() << "no previewer window";
+        return false;
+    }
+
+    std::string recorded()
+    {
+        std::ifstream in(record_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string record_;
+};
+
+TEST_F(Coupling, MinimizedWhileTeXRunsAndRestoredAfter)
+{
+    startPreviewer();
+    ASSERT_FALSE(iconic());
+    MinimizePreviewerForTeX();
+    EXPECT_TRUE(waitFor([&] { return iconic(); }));
+    RestorePreviewerAfterTeX();
+    EXPECT_TRUE(waitFor([&] { return !iconic(); }));
+
+    // With min/max off nothing is minimized, and nothing restored.
+    optionSettings.previewMinMax = 0;
+    MinimizePreviewerForTeX();
+    WinPostMsg(
+        FindSessionWindow(static_cast<USHORT>(jobPreview.idSession)), WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID);
+    ASSERT_TRUE(waitFor([&] { return iconic(); }));
+    RestorePreviewerAfterTeX();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(iconic());
+}
+
+TEST_F(Coupling, ReloadDropsTheDviFileAndTheEndOfTheConversationFreesIt)
+{
+    std::ofstream(driveC + "/DOCS/PAPER.DVI") << "dvi";
+    startPreviewer();
+    WinSetDlgItemText(WinWindowFromID(hwndFrame, FID_CLIENT), IDT_PREVIEW, "!");
+    MinimizePreviewerForTeX();
+    ASSERT_TRUE(waitFor([&] { return iconic(); }));
+
+    // As when TeX has ended: the restore and the drop follow each other at once.
+    RestorePreviewerAfterTeX();
+    EXPECT_EQ(ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX"), nullptr);
+    std::string uri = "file://" + driveC + "/DOCS/PAPER.DVI";
+    EXPECT_TRUE(waitFor([&] { return recorded().find("drop " + uri + "\n") != std::string::npos; })) << recorded();
+    EXPECT_TRUE(Environment::pump([] { return !traceLines("free").empty(); })) << "DM_ENDCONVERSATION frees the drop";
+    EXPECT_NE(traceLines("answer").at(0).find("\"result\":\"finished\""), std::string::npos);
+    EXPECT_NE(traceLines("free").at(0).find("\"ok\":true"), std::string::npos);
+    CHAR mark[4] = "";
+    WinQueryDlgItemText(WinWindowFromID(hwndFrame, FID_CLIENT), IDT_PREVIEW, sizeof mark, mark);
+    EXPECT_STREQ(mark, "x");
+    EXPECT_TRUE(traceLines("msgbox").empty());
+}
+
+TEST_F(Coupling, ARefusedDropIsFreedToo)
+{
+    std::ofstream(driveC + "/DOCS/PAPER.DVI") << "dvi";
+    setenv("DVIPM_REFUSE", "1", 1);
+    startPreviewer();
+    ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX");
+    EXPECT_TRUE(Environment::pump([] { return !traceLines("free").empty(); }));
+    EXPECT_NE(traceLines("answer").at(0).find("\"result\":\"refused\""), std::string::npos);
+    EXPECT_EQ(recorded().find("drop "), std::string::npos);
+}
+
+} // namespace
