@@ -1,0 +1,240 @@
+// The real program with Debian's TeX Live under X11: the settings a TeX Live
+// user enters, TeX run on a real file, its DVI file previewed with xdvi and
+// printed with dvips into a PostScript file, and an interrupted TeX run
+// reported as a failure.
+#include "e2e/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "settings/profile.h"
+#include "settings/settings.h"
+
+namespace fs = std::filesystem;
+using e2e::Desktop;
+using e2e::Varek;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The settings of the README's quick start, as Save settings stores them.
+ProgramSettings texLivePrograms()
+{
+    ProgramSettings p {};
+    auto set = [](CHAR(&field)[CCHTEXT], const char* text) { snprintf(field, sizeof field, "%s", text); };
+    set(p.texProgram, "C:\\USR\\BIN\\PDFTEX");
+    set(p.bigTexProgram, "C:\\USR\\BIN\\PDFTEX");
+    set(p.previewerProgram, "C:\\USR\\BIN\\XDVI-XAW");
+    set(p.printerProgram, "C:\\USR\\BIN\\DVIPS");
+    set(p.sabrelProgram, "C:\\USR\\BIN\\TRUE");
+    set(p.morvilProgram, "C:\\USR\\BIN\\TRUE");
+    set(p.texArgs, "&etex %1.TEX");
+    set(p.latexArgs, "&latex %1.TEX");
+    set(p.bigTexArgs, "&etex %1.TEX");
+    set(p.bigLatexArgs, "&latex %1.TEX");
+    set(p.previewerArgs, "%1.DVI");
+    set(p.printer1Args, "-o !lpr %1.DVI");
+    set(p.printer2Args, "-o %1.PS %1.DVI");
+    set(p.printer1Name, "lpr");
+    set(p.printer2Name, "PostScript file");
+    return p;
+}
+
+bool installed(const char* command)
+{
+    return std::system((std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// A drive D: of the test's own holding the documents, the program started
+// in it, and a profile holding the TeX Live settings. Its name is short, as
+// the file chooser's names are.
+class TexLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* missing : { "kpsewhich -engine=pdftex etex.fmt", "kpsewhich -engine=pdftex latex.fmt",
+                 "test -x /usr/bin/dvips", "test -x /usr/bin/xdvi-xaw" })
+            if (!installed(missing))
+                GTEST_SKIP() << "TeX Live is not installed (" << missing
+                             << " failed); scripts/install-deps installs it";
+
+        std::string pattern = (fs::temp_directory_path() / "vtexXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(documents());
+        start_ = fs::current_path();
+        fs::current_path(documents());
+
+        std::ofstream(documents() / "PAPER.TEX")
+            << "\\documentclass{article}\n\\begin{document}\nA paper typeset by \\LaTeX.\n\\end{document}\n";
+        // TeX writes the file MARK.tex, then stops at the undefined command
+        // and waits for an answer.
+        std::ofstream(documents() / "ERR.TEX") << "\\immediate\\openout1=MARK \\immediate\\closeout1\n"
+                                                  "Plain \\TeX\\ and an \\undefinedcommand.\n\\bye\n";
+    }
+    void TearDown() override
+    {
+        if (root_.empty())
+            return;
+        fs::current_path(start_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path documents() const { return root_ / "d"; }
+    std::string profile() const { return (root_ / "os2.ini").string(); }
+    std::string drives() const { return "C=/,D=" + documents().string(); }
+
+    // Writes the settings through the platform's profile, as the program's
+    // Save settings does.
+    void writeSettings(SHORT format, SHORT printerChoice)
+    {
+        setenv("USER_INI", profile().c_str(), 1);
+        ProgramSettings programs = texLivePrograms();
+        OptionSettings options = { 0, printerChoice, format, 0, 0 };
+        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &programs, sizeof programs));
+        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
+    }
+
+    fs::path root_;
+    fs::path start_;
+};
+
+// The first visible window of the given X class.
+unsigned long waitForClass(const Desktop& desktop, const std::string& windowClass)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
+        std::string out = desktop.run({ "xdotool", "search", "--onlyvisible", "--class", windowClass });
+        if (!out.empty())
+            return std::stoul(out);
+        std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no window of class " << windowClass;
+    return 0;
+}
+
+// The session id of the trace's start line for the program, or -1.
+long waitForStart(const Varek& varek, const std::string& program)
+{
+    std::string part = "\"program\":\"" + program + "\"";
+    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"start\"", part })) {
+        std::string lines;
+        for (const std::string& line : varek.trace())
+            lines += line + "\n";
+        ADD_FAILURE() << "no start of " << program << " in the trace:\n" << lines;
+        return -1;
+    }
+    for (const std::string& line : varek.trace())
+        if (line.find("\"op\":\"start\"") != std::string::npos && line.find(part) != std::string::npos) {
+            size_t at = line.find("\"id\":");
+            return at == std::string::npos ? -1 : std::atol(line.c_str() + at + 5);
+        }
+    return -1;
+}
+
+bool waitForEnd(const Varek& varek, long id, int result)
+{
+    return varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"id\":" + std::to_string(id) + ",",
+        "\"result\":" + std::to_string(result) + "}" });
+}
+
+} // namespace
+
+TEST_F(TexLive, LatexMakesTheDviFileThatXdviShowsAndDvipsPrints)
+{
+    writeSettings(1, 2);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Varek varek(desktop, { "PAPER.TEX" }, { { "USER_INI", profile() }, { "OS2_DRIVES", drives() } });
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+
+    varek.key(window, "ctrl+t");
+    long tex = waitForStart(varek, "/usr/bin/pdftex");
+    ASSERT_GT(tex, 0) << "TeX did not start";
+    std::string paper = (documents() / "PAPER.TEX").string();
+    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"start\"", "\"args\":[\"&latex\",\"" + paper + "\"]" }));
+    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX did not end with result 0";
+    EXPECT_EQ(contents(documents() / "PAPER.dvi").substr(0, 2), "\xf7\x02") << "no DVI file beside PAPER.TEX";
+    EXPECT_NE(contents(documents() / "PAPER.log").find("Output written on PAPER.dvi (1 page"), std::string::npos);
+
+    varek.key(window, "ctrl+v");
+    long preview = waitForStart(varek, "/usr/bin/xdvi-xaw");
+    ASSERT_GT(preview, 0) << "the previewer did not start";
+    unsigned long xdvi = waitForClass(desktop, "XDvi");
+    ASSERT_NE(xdvi, 0u);
+    EXPECT_NE(desktop.run({ "xdotool", "getwindowname", std::to_string(xdvi) }).find("PAPER"), std::string::npos);
+
+    varek.key(window, "ctrl+p");
+    long print = waitForStart(varek, "/usr/bin/dvips");
+    ASSERT_GT(print, 0) << "dvips did not start";
+    ASSERT_TRUE(waitForEnd(varek, print, 0)) << "dvips did not end with result 0";
+    EXPECT_EQ(contents(documents() / "PAPER.PS").substr(0, 4), "%!PS");
+
+    // xdvi's q key ends it, and its session's end reaches the program.
+    desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(xdvi) });
+    desktop.run({ "xdotool", "key", "--window", std::to_string(xdvi), "q" });
+    EXPECT_TRUE(waitForEnd(varek, preview, 0));
+    varek.key(window, "F3");
+    EXPECT_EQ(varek.waitForExit(), 0);
+}
+
+TEST_F(TexLive, TexInterruptedAtAnErrorIsReportedAsAFailure)
+{
+    writeSettings(0, 2);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Varek varek(desktop, { "ERR.TEX" }, { { "USER_INI", profile() }, { "OS2_DRIVES", drives() } });
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+
+    varek.key(window, "ctrl+t");
+    long tex = waitForStart(varek, "/usr/bin/pdftex");
+    ASSERT_GT(tex, 0) << "TeX did not start";
+    EXPECT_TRUE(varek.waitForTrace(
+        { "\"op\":\"start\"", "\"args\":[\"&etex\",\"" + (documents() / "ERR.TEX").string() + "\"]" }));
+    // TeX waits at its error prompt in its terminal window; the window is
+    // closed under it.
+    unsigned long terminal = waitForClass(desktop, "XTerm");
+    ASSERT_NE(terminal, 0u);
+    for (auto deadline = std::chrono::steady_clock::now() + 20s;
+         !fs::exists(documents() / "MARK.tex") && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(documents() / "MARK.tex")) << "TeX did not reach the error";
+    desktop.run({ "xdotool", "windowkill", std::to_string(terminal) });
+    ASSERT_TRUE(waitForEnd(varek, tex, 2)) << "the interrupted TeX did not end with result 2";
+
+    // The failure's message box, dismissed with Enter.
+    unsigned long box = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; !box && std::chrono::steady_clock::now() < deadline;) {
+        std::istringstream lines(
+            desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && std::stoul(line) != window)
+                box = std::stoul(line);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(box, 0u) << "no message box";
+    varek.key(box, "Return");
+    EXPECT_TRUE(varek.waitForTrace(
+        { "\"ch\":\"msgbox\"", "\"text\":\"TeX-process:\\rAn error occured or the user canceld this session.\"" }));
+    varek.key(window, "F3");
+    EXPECT_EQ(varek.waitForExit(), 0);
+}
