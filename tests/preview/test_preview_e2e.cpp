@@ -1,0 +1,223 @@
+// The real program under X11 with the stand-in previewer and a stand-in TeX
+// (which runs until the test releases it and ends with a chosen code): the
+// previewer is minimized while TeX runs and restored after, takes the new DVI
+// file by drag and drop after a successful run and not after a failed one,
+// and in restart mode is stopped when TeX starts and started again after.
+#include "dos/drivepath.h"
+#include "e2e/desktop.h"
+#include "settings/settings.h"
+#include "x11/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+using e2e::Desktop;
+using e2e::Varek;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string drivePath(const fs::path& linux)
+{
+    std::string path;
+    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
+    return path;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 20s)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + watchdog; !condition(); std::this_thread::sleep_for(50ms))
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    return true;
+}
+
+size_t count(const std::vector<std::string>& lines, std::initializer_list<std::string> parts)
+{
+    size_t n = 0;
+    for (const auto& line : lines)
+        n += std::all_of(
+            parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; });
+    return n;
+}
+
+class PreviewEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("varek-preview-e2e-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
+        // The stand-in TeX writes no DVI file: the one it would have written is there.
+        std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir_);
+        unsetenv("USER_INI");
+    }
+
+    // The profile the shell reads at start-up, as Save settings writes it.
+    void writeProfile(SHORT previewUpdate, SHORT previewMinMax)
+    {
+        fs::path ini = dir_ / "os2.ini";
+        setenv("USER_INI", ini.c_str(), 1);
+        ProgramSettings programs = {};
+        fs::path here = fs::canonical("/proc/self/exe").parent_path();
+        std::snprintf(programs.texProgram, CCHTEXT, "%s", drivePath(here / "fake_tool").c_str());
+        std::snprintf(programs.texArgs, CCHTEXT, "&plain %%1.TEX");
+        std::snprintf(programs.previewerProgram, CCHTEXT, "%s", drivePath(here / "dvipm.exe").c_str());
+        std::snprintf(programs.previewerArgs, CCHTEXT, "%%1.DVI");
+        OptionSettings options = { 0, 1, 0, previewUpdate, previewMinMax };
+        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", "PROGSETTINGS", &programs, sizeof programs));
+        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", "OPTIONSETTINGS", &options, sizeof options));
+    }
+
+    std::unique_ptr<Varek> start(const Desktop& desktop, int texExit)
+    {
+        return std::make_unique<Varek>(desktop, std::vector<std::string> { drivePath(dir_ / "PAPER.TEX") },
+            std::initializer_list<std::pair<std::string, std::string>> {
+                { "USER_INI", (dir_ / "os2.ini").string() },
+                { "VAREK_TOOL_LOG", (dir_ / "tool.log").string() },
+                { "VAREK_TOOL_WAIT", (dir_ / "release").string() },
+                { "VAREK_TOOL_EXIT", std::to_string(texExit) },
+                { "DVIPM_RECORD", record().string() },
+            });
+    }
+
+    fs::path record() const { return dir_ / "record"; }
+    std::vector<std::string> recorded() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(record());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The previewer's window on the display, 0 while there is none.
+    static os2::x11::ClientWindow previewer(os2::x11::Desktop& desktop)
+    {
+        for (const auto& w : desktop.clientWindows())
+            if (w.title.starts_with("dvipm - "))
+                return w;
+        return { 0, "", 0 };
+    }
+
+    // Answers TeX's failure message: it is the shell's second window.
+    static void answerBox(const Desktop& desktop, Varek& varek, unsigned long main)
+    {
+        ASSERT_TRUE(waitFor([&] {
+            std::istringstream out(
+                desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
+            for (unsigned long w; out >> w;)
+                if (w != main) {
+                    varek.key(w, "Return");
+                    return true;
+                }
+            return false;
+        })) << "the shell shows TeX's failure";
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMax)
+{
+    writeProfile(1, 1);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    auto x = os2::x11::Desktop::connect(desktop.display().c_str());
+    ASSERT_TRUE(x);
+    auto varek = start(desktop, 0);
+    unsigned long window = varek->waitForWindow();
+    ASSERT_NE(window, 0u);
+
+    varek->key(window, "ctrl+v");
+    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "Preview starts the previewer";
+    ASSERT_EQ(recorded().at(0), "start " + (dir_ / "PAPER.DVI").string());
+    os2::x11::WindowId viewer = previewer(*x).id;
+
+    varek->key(window, "ctrl+t");
+    EXPECT_TRUE(waitFor([&] { return x->isIconic(viewer); })) << "minimized while TeX runs";
+    std::ofstream(dir_ / "release");
+    EXPECT_TRUE(waitFor([&] { return !x->isIconic(viewer); })) << "restored when TeX has ended";
+
+    std::string drop = "drop file://" + (dir_ / "PAPER.DVI").string();
+    EXPECT_TRUE(waitFor([&] { return recorded().size() == 2; }));
+    EXPECT_EQ(recorded().back(), drop) << "the previewer got the new DVI file";
+    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" }));
+    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"free\"", "\"ok\":true" }))
+        << "DM_ENDCONVERSATION frees the DRAGINFO";
+    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"window\"", "\"id\":114", "\"text\":\"x\"" }));
+
+    // A failed run restores the previewer too, but drops nothing.
+    fs::remove(dir_ / "release");
+    varek.reset();
+    varek = start(desktop, 2);
+    window = varek->waitForWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "the previewer runs on";
+    kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return previewer(*x).id == 0; }));
+    fs::remove(record());
+
+    varek->key(window, "ctrl+v");
+    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; }));
+    viewer = previewer(*x).id;
+    varek->key(window, "ctrl+t");
+    EXPECT_TRUE(waitFor([&] { return x->isIconic(viewer); }));
+    std::ofstream(dir_ / "release");
+    EXPECT_TRUE(waitFor([&] { return !x->isIconic(viewer); })) << "restored after a failed run";
+    answerBox(desktop, *varek, window);
+    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"msgbox\"", "TeX-process:" }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count(varek->trace(), { "\"ch\":\"drop\"", "\"op\":\"post\"" }), 0u) << "no drop after a failed run";
+    EXPECT_EQ(recorded().size(), 1u);
+
+    kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
+}
+
+TEST_F(PreviewEndToEnd, RestartMode)
+{
+    writeProfile(2, 0);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    auto x = os2::x11::Desktop::connect(desktop.display().c_str());
+    ASSERT_TRUE(x);
+    auto varek = start(desktop, 0);
+    unsigned long window = varek->waitForWindow();
+    ASSERT_NE(window, 0u);
+
+    varek->key(window, "ctrl+v");
+    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; }));
+    long first = previewer(*x).pid;
+
+    varek->key(window, "ctrl+t");
+    EXPECT_TRUE(waitFor([&] { return previewer(*x).id == 0; })) << "TeX's start stops the previewer";
+    std::ofstream(dir_ / "release");
+    EXPECT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "started again after TeX";
+    EXPECT_NE(previewer(*x).pid, first);
+    EXPECT_EQ(recorded().size(), 2u);
+    EXPECT_EQ(count(recorded(), { "start " }), 2u);
+    auto alarms = varek->trace();
+    size_t note = count(alarms, { "\"ch\":\"alarm\"", "\"type\":1" });
+    size_t warning = count(alarms, { "\"ch\":\"alarm\"", "\"type\":0" });
+    EXPECT_GE(note, 1u);
+    EXPECT_GE(warning, 1u);
+
+    kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
+}
+
+} // namespace
