@@ -68,10 +68,28 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // A slot's session and running flag, read under their mutexes as the
+    // monitor threads write them.
+    static ULONG session(JobSlot& job, HMTX hmtx)
+    {
+        DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
+        ULONG id = job.idSession;
+        DosReleaseMutexSem(hmtx);
+        return id;
+    }
+
+    static bool running(JobSlot& job)
+    {
+        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+        bool flag = job.fRunning;
+        DosReleaseMutexSem(hmtxFlags);
+        return flag;
+    }
+
     static bool anyRunning()
     {
-        return jobEdit.idSession || jobTex.idSession || jobPreview.idSession || jobPrint.idSession
-            || jobPrescan.idSession;
+        return session(jobEdit, hmtxEdit) || session(jobTex, hmtxTex) || session(jobPreview, hmtxPreview)
+            || session(jobPrint, hmtxPrint) || session(jobPrescan, hmtxPrescan);
     }
 
     void setExit(int code) { setenv("VAREK_TOOL_EXIT", std::to_string(code).c_str(), 1); }
@@ -246,7 +264,10 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
         EXPECT_TRUE(enabled(IDB_PREVIEW));
         EXPECT_TRUE(enabled(IDB_PRINT));
         EXPECT_TRUE(menuEnabled(IDM_TEXOPTIONS));
-        EXPECT_EQ(jobTex.ulResult, ULONG(c.result));
+        DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
+        ULONG result = jobTex.ulResult;
+        DosReleaseMutexSem(hmtxTex);
+        EXPECT_EQ(result, ULONG(c.result));
     }
 }
 
@@ -306,7 +327,7 @@ TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("Arguments are too long!"), std::string::npos) << boxes[0];
-    EXPECT_EQ(jobPreview.idSession, 0u);
+    EXPECT_EQ(session(jobPreview, hmtxPreview), 0u);
     EXPECT_EQ(text(IDT_PREVIEW), "-");
     EXPECT_TRUE(runs().empty());
 }
@@ -323,8 +344,8 @@ TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
     answerNextBox(Answer::enter);
     press(IDB_TEX);
     EXPECT_EQ(text(IDT_TEX), "-");
-    EXPECT_EQ(jobTex.idSession, 0u);
-    EXPECT_FALSE(jobTex.fRunning);
+    EXPECT_EQ(session(jobTex, hmtxTex), 0u);
+    EXPECT_FALSE(running(jobTex));
     EXPECT_FALSE(trace("msgbox").empty()) << "the failed selection is reported";
 
     // The stopped session's end still arrives, and changes nothing.
@@ -367,7 +388,7 @@ TEST_F(Jobs, TwoSessionsEndingTogetherAreBothHandled)
     ASSERT_TRUE(waitUntil([this] { return runs().size() == 2; }));
     release();
     ASSERT_TRUE(waitUntil([] { return text(IDT_EDIT) == "-" && text(IDT_PREVIEW) == "-"; }));
-    EXPECT_FALSE(jobEdit.fRunning || jobPreview.fRunning);
+    EXPECT_FALSE(running(jobEdit) || running(jobPreview));
     EXPECT_TRUE(menuEnabled(IDM_SELECT));
 }
 
