@@ -83,12 +83,19 @@ TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
     }
     std::vector<std::string> boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 5u);
-    EXPECT_NE(boxes[0].find("\"style\":16676"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("\"result\":7"), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find("There are still active sessions!\\r\\r         Do you want to terminate Varek? \\r \""),
-        std::string::npos)
-        << boxes[0];
-    EXPECT_EQ(trace("alarm").size(), 5u) << "one note alarm each time";
+    for (const std::string& box : boxes) {
+        EXPECT_NE(box.find("\"style\":16676"), std::string::npos) << box;
+        EXPECT_NE(box.find("\"result\":7"), std::string::npos) << box;
+        EXPECT_NE(
+            box.find("\"text\":\"         There are still active sessions!\\r\\r         Do you want to terminate "
+                     "Varek? \\r \""),
+            std::string::npos)
+            << box;
+    }
+    std::vector<std::string> alarms = trace("alarm");
+    EXPECT_EQ(alarms.size(), 5u) << "one note alarm each time";
+    for (const std::string& alarm : alarms)
+        EXPECT_NE(alarm.find("\"type\":1"), std::string::npos) << alarm;
 }
 
 TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
