@@ -1,5 +1,6 @@
 #include "dos/drivepath.h"
 #include "dos/drivetree.h"
+#include "dos/names.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -8,8 +9,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -245,4 +250,42 @@ TEST(DrivePath, ToDrivePath)
             EXPECT_EQ(drivePath, c.drivePath) << c.linux;
         }
     }
+}
+
+TEST(DrivePath, NameInAnotherCaseIsTheFirstOfTheListing)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path dir = pattern;
+    for (const char* name : { "paper.tex", "PAPER.tex", "Paper.TEX", "PAPERS.TEX", "m\xC3\xBCller.tex",
+             "M\xC3\x9C"
+             "LLER.tex" })
+        std::ofstream(dir / name) << "x";
+    struct Case {
+        const char* name;
+        const char* found;
+    } cases[] = {
+        { "paper.tex", "paper.tex" }, // the exact name first
+        { "PaPeR.TeX", "PAPER.tex" },
+        { "papers.tex", "PAPERS.TEX" },
+        { "M\x9A"
+          "ller.TEX",
+            "M\xC3\x9C"
+            "LLER.tex" },
+        { "paper", "" },
+        { "paper.tex.", "" },
+    };
+    for (const auto& c : cases) {
+        std::string found = os2::dos::findEntry(dir.string(), c.name);
+        EXPECT_EQ(found, c.found) << c.name;
+        if (*c.found && std::string(c.name) != c.found) {
+            // The same entry as the file chooser's listing shows first.
+            for (const auto& e : os2::dos::listDirectory(dir.string()))
+                if (os2::dos::sameName(e.name, c.name)) {
+                    EXPECT_EQ(e.linuxName, c.found) << c.name;
+                    break;
+                }
+        }
+    }
+    std::filesystem::remove_all(dir);
 }

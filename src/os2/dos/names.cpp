@@ -137,10 +137,28 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     struct stat st;
     if (lstat(joinLinux(linuxDir, exact).c_str(), &st) == 0)
         return exact;
-    for (const auto& e : listDirectory(linuxDir))
-        if (sameName(e.name, name))
-            return e.linuxName;
-    return {};
+    // The name in another case: the entry that comes first in the listing's
+    // order, found in one pass, since directories such as /usr/bin hold
+    // thousands of entries and every program start looks names up.
+    std::unique_ptr<DIR, DirCloser> dir(opendir(linuxDir.c_str()));
+    if (!dir)
+        return {};
+    std::string first;
+    std::string firstLinux;
+    while (const dirent* e = readdir(dir.get())) {
+        std::string_view linuxName = e->d_name;
+        // A UTF-8 name is never shorter than its CP850 form.
+        if (linuxName.size() < name.size() || linuxName == "." || linuxName == "..")
+            continue;
+        auto converted = cp850::fromUtf8(linuxName);
+        if (!converted || !sameName(*converted, name))
+            continue;
+        if (firstLinux.empty() || *converted < first) {
+            first = std::move(*converted);
+            firstLinux = linuxName;
+        }
+    }
+    return firstLinux;
 }
 
 std::string joinLinux(const std::string& dir, std::string_view name)
