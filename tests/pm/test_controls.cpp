@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <cctype>
+
 using namespace pmtest;
 
 namespace {
@@ -164,6 +166,32 @@ TEST_F(Controls, ListInsertsAtTheEndAtAnIndexAndSorted)
     EXPECT_TRUE(LONGFROMMR(send(ID_LIST, LM_DELETEALL, 0)));
     EXPECT_EQ(SHORT1FROMMR(send(ID_LIST, LM_QUERYITEMCOUNT, 0)), 0);
     EXPECT_TRUE(notifications(ID_LIST).empty());
+}
+
+TEST_F(Controls, SortedInsertionKeepsALongListInOrderBothWays)
+{
+    // Many names in a scrambled order, with ties that only the letter case breaks.
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        names.push_back(std::string(1, "abAB"[i % 4]) + std::to_string((i * 37) % 100));
+    for (SHORT where : { LIT_SORTASCENDING, LIT_SORTDESCENDING }) {
+        send(ID_LIST, LM_DELETEALL, 0);
+        for (const std::string& name : names)
+            insert(ID_LIST, where, name.c_str());
+        std::vector<std::string> got = items(ID_LIST);
+        ASSERT_EQ(got.size(), names.size());
+        EXPECT_EQ(got.front(), where == LIT_SORTASCENDING ? "a0" : "B99");
+        for (size_t i = 1; i < got.size(); ++i) {
+            std::string a = got[i - 1], b = got[i];
+            if (where == LIT_SORTDESCENDING)
+                std::swap(a, b);
+            std::string upperA = a, upperB = b;
+            for (std::string* s : { &upperA, &upperB })
+                for (char& c : *s)
+                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(upperA < upperB || (upperA == upperB && a <= b)) << a << " before " << b;
+        }
+    }
 }
 
 TEST_F(Controls, ListItemTextIsCutToTheBuffer)

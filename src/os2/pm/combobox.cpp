@@ -35,7 +35,7 @@ void makeComboBox(Window& window, QWidget* parent)
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list, edit] {
         QList<QListWidgetItem*> selected = list->selectedItems();
         if (!selected.isEmpty())
-            edit->setText(toQt(list->texts[list->row(selected.front())]));
+            edit->setText(toQt(list->text(list->row(selected.front()))));
     });
     window.extra = std::move(extra);
     window.widget = box;

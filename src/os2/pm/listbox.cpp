@@ -45,6 +45,8 @@ bool matches(const std::string& item, const std::string& text, USHORT flags)
     return item.size() == text.size() && std::equal(text.begin(), text.end(), item.begin(), equal);
 }
 
+constexpr int kTextRole = Qt::UserRole;
+
 SHORT asIndex(MPARAM mp)
 {
     return static_cast<SHORT>(SHORT1FROMMP(mp));
@@ -86,6 +88,25 @@ void ListWidget::mouseDoubleClickEvent(QMouseEvent* event)
         notify(hwnd_, LN_ENTER);
 }
 
+std::string ListWidget::text(int row) const
+{
+    QListWidgetItem* it = item(row);
+    return it ? it->data(kTextRole).toByteArray().toStdString() : std::string();
+}
+
+void ListWidget::insertText(int row, const std::string& text)
+{
+    auto* it = new QListWidgetItem(toQt(text));
+    it->setData(kTextRole, QByteArray::fromStdString(text));
+    insertItem(row, it);
+}
+
+void ListWidget::setText(int row, const std::string& text)
+{
+    item(row)->setText(toQt(text));
+    item(row)->setData(kTextRole, QByteArray::fromStdString(text));
+}
+
 ListWidget* makeListWidget(Window& window, bool takesEnter, QWidget* parent)
 {
     auto* list = new ListWidget(window.hwnd, takesEnter, parent);
@@ -98,8 +119,7 @@ ListWidget* makeListWidget(Window& window, bool takesEnter, QWidget* parent)
 
 bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
 {
-    std::vector<std::string>& texts = list->texts;
-    auto count = static_cast<SHORT>(texts.size());
+    auto count = static_cast<SHORT>(list->count());
     auto valid = [count](SHORT index) { return index >= 0 && index < count; };
     // Only LM_SELECTITEM notifies, like a user's choice.
     struct Quiet {
@@ -122,10 +142,17 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         SHORT where = asIndex(mp1);
         SHORT index;
         if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
+            // After the equal items, so that equal texts keep the order they came in.
             int sign = where == LIT_SORTASCENDING ? 1 : -1;
-            auto it = std::find_if(texts.begin(), texts.end(),
-                [&](const std::string& item) { return sign * compareTexts(item, text) > 0; });
-            index = static_cast<SHORT>(it - texts.begin());
+            SHORT low = 0, high = count;
+            while (low < high) {
+                SHORT middle = static_cast<SHORT>(low + (high - low) / 2);
+                if (sign * compareTexts(list->text(middle), text) > 0)
+                    high = middle;
+                else
+                    low = static_cast<SHORT>(middle + 1);
+            }
+            index = low;
         } else if (where == LIT_END || where >= count)
             index = count;
         else if (where >= 0)
@@ -134,22 +161,18 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
             result = MRFROMSHORT(LIT_ERROR);
             return true;
         }
-        texts.insert(texts.begin() + index, text);
-        list->insertItem(index, toQt(text));
+        list->insertText(index, text);
         result = MRFROMSHORT(index);
         return true;
     }
     case LM_DELETEITEM: {
         SHORT index = asIndex(mp1);
-        if (valid(index)) {
-            texts.erase(texts.begin() + index);
+        if (valid(index))
             delete list->takeItem(index);
-        }
-        result = MRFROMSHORT(texts.size());
+        result = MRFROMSHORT(list->count());
         return true;
     }
     case LM_DELETEALL:
-        texts.clear();
         list->clear();
         result = MRFROMLONG(TRUE);
         return true;
@@ -183,14 +206,13 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
             result = MRFROMLONG(FALSE);
             return true;
         }
-        texts[index] = static_cast<const char*>(mp2);
-        list->item(index)->setText(toQt(texts[index]));
+        list->setText(index, static_cast<const char*>(mp2));
         result = MRFROMLONG(TRUE);
         return true;
     }
     case LM_QUERYITEMTEXTLENGTH: {
         SHORT index = asIndex(mp1);
-        result = MRFROMSHORT(valid(index) ? static_cast<SHORT>(texts[index].size()) : LIT_ERROR);
+        result = MRFROMSHORT(valid(index) ? static_cast<SHORT>(list->text(index).size()) : LIT_ERROR);
         return true;
     }
     case LM_QUERYITEMTEXT: {
@@ -206,8 +228,9 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
             result = 0;
             return true;
         }
-        size_t length = std::min<size_t>(texts[index].size(), static_cast<size_t>(cchMax - 1));
-        std::memcpy(buffer, texts[index].data(), length);
+        std::string text = list->text(index);
+        size_t length = std::min<size_t>(text.size(), static_cast<size_t>(cchMax - 1));
+        std::memcpy(buffer, text.data(), length);
         buffer[length] = '\0';
         result = MRFROMSHORT(length);
         return true;
@@ -221,7 +244,7 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         SHORT first = start == LIT_FIRST ? 0 : static_cast<SHORT>(start + 1);
         for (SHORT n = 0; n < count; ++n) {
             SHORT i = static_cast<SHORT>((first + n) % count);
-            if (matches(texts[i], text, flags)) {
+            if (matches(list->text(i), text, flags)) {
                 found = i;
                 break;
             }

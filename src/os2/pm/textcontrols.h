@@ -22,8 +22,11 @@ class ListWidget : public QListWidget {
 public:
     ListWidget(HWND hwnd, bool takesEnter, QWidget* parent);
 
-    // The items' texts as the program gave them (CP850).
-    std::vector<std::string> texts;
+    // An item's text as the program gave it (CP850), kept in the item, so
+    // that an insertion moves no texts.
+    std::string text(int row) const;
+    void insertText(int row, const std::string& text);
+    void setText(int row, const std::string& text);
     // Set while the program changes the list, so only its selections notify.
     bool quiet = false;
 
