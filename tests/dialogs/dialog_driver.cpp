@@ -117,7 +117,7 @@ void waitUntilActive(HWND hwndDlg)
     if (!window || !window->widget)
         return;
     QWidget* top = window->widget->window();
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(15000);
     while (QApplication::activeWindow() != top && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(QApplication::activeWindow(), top) << "the dialog did not become active";

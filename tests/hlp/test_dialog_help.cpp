@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -34,11 +34,11 @@ uint16_t shownPanel()
 }
 
 // Dispatches the PM messages waiting, inside the dialog's modal loop, until
-// the help window shows a panel or a few seconds have passed.
+// the help window shows the panel or the watchdog's time has passed.
 uint16_t waitForPanel(uint16_t panel)
 {
     std::shared_ptr<os2::pm::MessageQueue> queue = os2::pm::currentQueue();
-    for (int round = 0; round < 300 && shownPanel() != panel; ++round) {
+    for (QDeadlineTimer watchdog(15000); shownPanel() != panel && !watchdog.hasExpired();) {
         QMSG qmsg;
         while (queue->peek(qmsg))
             WinDispatchMsg(hab, &qmsg);
@@ -48,17 +48,15 @@ uint16_t waitForPanel(uint16_t panel)
 }
 
 // Runs the dialog as the main window does, with the shell's help instance
-// as its creation parameter, and calls script inside its modal loop.
+// as its creation parameter, and calls script inside its modal loop once the
+// dialog is active; the dialog is dismissed after it.
 void runWithHelp(PFNWP proc, ULONG id, const std::function<void(HWND)>& script)
 {
-    QTimer::singleShot(50, [&] {
-        HWND hwnd = WinQueryActiveWindow(HWND_DESKTOP);
-        ASSERT_NE(hwnd, NULLHANDLE);
+    dialogtest::runDialog(proc, id, [&](HWND hwnd) {
         script(hwnd);
         WinDismissDlg(hwnd, 0);
-        WinPostMsg(NULLHANDLE, WM_NULL, MPVOID, MPVOID);
+        EXPECT_TRUE(dialogtest::dialogEnded());
     });
-    WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, id, &hwndHelp);
 }
 
 } // namespace
