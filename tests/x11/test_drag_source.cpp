@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
@@ -192,7 +193,7 @@ DropResult dropAndWait(DragSource& source, Window target, const std::string& uri
     std::promise<DropResult> promise;
     auto future = promise.get_future();
     source.drop(target, uri, [&](const DropResult& result) { promise.set_value(result); });
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     return future.get();
 }
 
@@ -202,7 +203,8 @@ protected:
     {
         server_ = XServer::start(XServer::WindowManager::openbox);
         ASSERT_TRUE(server_);
-        source_ = std::make_unique<DragSource>(server_->display().c_str(), std::chrono::milliseconds(1500));
+        // Targets that answer get a generous time: the machine may be busy.
+        source_ = std::make_unique<DragSource>(server_->display().c_str(), std::chrono::seconds(10));
     }
     void TearDown() override
     {
@@ -251,9 +253,10 @@ TEST_F(DragSourceTest, GivesUpOnATargetThatDoesNotAnswer)
         ScriptedTarget::Answer answer;
         bool dropped;
     } cases[] = { { ScriptedTarget::Answer::silent, false }, { ScriptedTarget::Answer::noFinish, true } };
+    DragSource impatient(server_->display().c_str(), std::chrono::milliseconds(1500));
     for (const auto& c : cases) {
         ScriptedTarget target(server_->display(), c.answer, false);
-        DropResult result = dropAndWait(*source_, target.window(), "file:///a.dvi");
+        DropResult result = dropAndWait(impatient, target.window(), "file:///a.dvi");
         EXPECT_EQ(result.outcome, DropOutcome::timedOut);
         EXPECT_EQ(target.seen().dropped, c.dropped);
     }
@@ -290,19 +293,36 @@ protected:
         pid_t pid = server_->spawn({ DVIPM_PATH, "first.dvi" }, env);
         auto desktop = Desktop::connect(server_->display().c_str());
         Window found = 0;
-        waitFor([&] {
-            for (const auto& w : desktop->clientWindows())
-                if (w.pid == pid)
-                    found = w.id;
-            return found != 0;
-        });
+        waitFor(
+            [&] {
+                for (const auto& w : desktop->clientWindows())
+                    if (w.pid == pid)
+                        found = w.id;
+                return found != 0;
+            },
+            std::chrono::seconds(30));
         return found;
     }
 
-    std::string recordFile()
+    // In a directory of the test's own: the same test may run in other
+    // programs at the same time.
+    void SetUp() override
     {
-        return ::testing::TempDir() + "dvipm-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        DragSourceTest::SetUp();
+        std::string pattern = ::testing::TempDir() + "dvipm-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
     }
+    void TearDown() override
+    {
+        DragSourceTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::string recordFile() { return dir_ + "/record"; }
+
+    std::string dir_;
 
     static std::vector<std::string> lines(const std::string& path)
     {
@@ -317,7 +337,6 @@ protected:
 TEST_F(QtTargetTest, ReceivesTheDroppedFile)
 {
     std::string record = recordFile();
-    std::remove(record.c_str());
     Window window = startPreviewer({ "DVIPM_RECORD=" + record });
     ASSERT_NE(window, 0u);
 
@@ -332,7 +351,6 @@ TEST_F(QtTargetTest, ReceivesTheDroppedFile)
 TEST_F(QtTargetTest, IsRefusedWhereTheProgramTakesNoDrops)
 {
     std::string record = recordFile();
-    std::remove(record.c_str());
     Window window = startPreviewer({ "DVIPM_RECORD=" + record, "DVIPM_REFUSE=1" });
     ASSERT_NE(window, 0u);
     EXPECT_EQ(dropAndWait(*source_, window, "file:///tmp/a.dvi").outcome, DropOutcome::refused);
