@@ -58,7 +58,8 @@ void endProcess(pid_t pid)
 }
 
 // openbox announces itself before it manages windows: a probe window that
-// shows up in its client list says it is ready.
+// shows up in its client list says it is ready. The probe is gone from the
+// list again before the tests look at it.
 bool windowManagerManages(const std::string& display)
 {
     Display* d = XOpenDisplay(display.c_str());
@@ -68,7 +69,7 @@ bool windowManagerManages(const std::string& display)
     XMapWindow(d, probe);
     XSync(d, False);
     Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
-    bool managed = waitFor([&] {
+    auto listed = [&] {
         Atom type;
         int format;
         unsigned long count, remaining;
@@ -84,10 +85,13 @@ bool windowManagerManages(const std::string& display)
         if (data)
             XFree(data);
         return found;
-    });
+    };
+    bool managed = waitFor(listed, std::chrono::seconds(30));
     XDestroyWindow(d, probe);
+    XSync(d, False);
+    bool forgotten = waitFor([&] { return !listed(); }, std::chrono::seconds(30));
     XCloseDisplay(d);
-    return managed;
+    return managed && forgotten;
 }
 
 } // namespace
