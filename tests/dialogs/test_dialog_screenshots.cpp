@@ -6,12 +6,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
-#include <QTime>
 #include <QWidget>
 
 #include <cstdlib>
@@ -94,11 +94,36 @@ void loadDefaultSettings()
     strcpy(szCurrentFile, "C:\\TEX\\PAPER.TEX");
 }
 
-void settle(int ms)
+// Colours in a sample of the picture's pixels.
+int colourCount(const QImage& image)
 {
-    QTime until = QTime::currentTime().addMSecs(ms);
-    while (QTime::currentTime() < until)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+// The window with its frame as the screen shows it, once it is drawn: in
+// colours, and the same in two grabs a little apart, so that neither the
+// window manager's placing nor the painting is still going on. After the
+// watchdog's time, what the screen shows then.
+QPixmap grabWhenDrawn(QWidget* top)
+{
+    QPixmap previous;
+    for (QDeadlineTimer watchdog(20000);;) {
+        QDeadlineTimer pause(200);
+        while (!pause.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QRect frame = top->frameGeometry();
+        QPixmap pixmap
+            = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        QImage image = pixmap.toImage();
+        bool drawn = !pixmap.isNull() && colourCount(image) > 8 && image == previous.toImage();
+        if (drawn || watchdog.hasExpired())
+            return pixmap;
+        previous = pixmap;
+    }
 }
 
 } // namespace
@@ -113,14 +138,12 @@ TEST(DialogScreenshotsClient, CaptureEveryDialog)
     for (const Shot& shot : kShots) {
         changeDirectory("C:\\TEX");
         runDialog(shot.proc, shot.id, [&](HWND hwnd) {
-            settle(600);
             os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
             ASSERT_NE(window, nullptr);
             QWidget* top = window->widget->window();
-            QRect frame = top->frameGeometry();
-            QPixmap pixmap
-                = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-            ASSERT_FALSE(pixmap.isNull()) << "nothing grabbed at " << frame.x() << "," << frame.y();
+            QPixmap pixmap = grabWhenDrawn(top);
+            ASSERT_FALSE(pixmap.isNull())
+                << "nothing grabbed at " << top->frameGeometry().x() << "," << top->frameGeometry().y();
             QString file = QString::fromStdString((screenshotDir() / (std::string(shot.name) + ".png")).string());
             EXPECT_TRUE(pixmap.save(file)) << file.toStdString();
             WinDismissDlg(hwnd, 0);
@@ -147,7 +170,7 @@ TEST(DialogScreenshots, EveryDialogLooksRightOnX11)
         { "DISPLAY=" + desktop.display(), "QT_QPA_PLATFORM=xcb", "DIALOG_SCREENSHOT_CLIENT=1",
             "SCREENSHOT_DIR=" + dir.string(),
             "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0" });
-    EXPECT_EQ(client.waitForExit(60s), 0);
+    EXPECT_EQ(client.waitForExit(180s), 0);
 
     for (const Shot& shot : kShots) {
         SCOPED_TRACE(shot.name);
@@ -156,10 +179,6 @@ TEST(DialogScreenshots, EveryDialogLooksRightOnX11)
         EXPECT_GT(image.width(), 100);
         EXPECT_GT(image.height(), 60);
         // A drawn dialog has a frame, texts and controls: many colours.
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 8);
+        EXPECT_GT(colourCount(image), 8);
     }
 }
