@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -58,13 +59,13 @@ std::vector<unsigned long> visibleWindows(const Desktop& desktop, const Varek& v
     return windows;
 }
 
-// A visible window of the program other than the main window: an open menu
-// or a message box.
-unsigned long waitForOtherWindow(const Desktop& desktop, const Varek& varek, unsigned long main)
+// A visible window of the program other than the known ones: an open menu
+// or a message box. A menu just closed may still show for a moment.
+unsigned long waitForOtherWindow(const Desktop& desktop, const Varek& varek, std::vector<unsigned long> known)
 {
     for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
         for (unsigned long window : visibleWindows(desktop, varek))
-            if (window != main)
+            if (std::find(known.begin(), known.end(), window) == known.end())
                 return window;
         std::this_thread::sleep_for(50ms);
     }
@@ -138,11 +139,11 @@ TEST(EndToEnd, WindowComesBackWhereItWasSaved)
 
         // Settings, Save settings, by the menu's keys.
         varek.key(window, "alt+s");
-        unsigned long menu = waitForOtherWindow(desktop, varek, window);
+        unsigned long menu = waitForOtherWindow(desktop, varek, { window });
         ASSERT_NE(menu, 0u);
         varek.key(menu, "s");
         EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"profile\"", "\"op\":\"write\"", "EDSETTINGS", "\"ok\":true" }));
-        unsigned long box = waitForOtherWindow(desktop, varek, window);
+        unsigned long box = waitForOtherWindow(desktop, varek, { window, menu });
         ASSERT_NE(box, 0u);
         varek.key(box, "Return");
         EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"msgbox\"", "Settings are saved!" }));
