@@ -1,0 +1,186 @@
+// Faults seen from the real main window: a session helper killed under a
+// running TeX job, a missing terminal program, and a runtime directory that
+// is not the user's. Each test runs in a process of its own (the termination
+// queue is made once per process).
+#include "app/shell.h"
+#include "dos/drivepath.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowFault : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("varek-window-fault-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        setenv("XDG_RUNTIME_DIR", runtimeBase().c_str(), 1);
+        std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
+        std::snprintf(szCurrentFile, CCHTEXT, "%s", drivePath(dir_ / "PAPER.TEX").c_str());
+        std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "fault_tool");
+        std::snprintf(programSettings.texProgram, CCHTEXT, "%s", tool.c_str());
+        std::snprintf(programSettings.texArgs, CCHTEXT, "flood 80");
+        optionSettings = OptionSettings { 0, 1, 0, 0, 0 };
+        WinSendDlgItemMsg(client(), IDB_FORMATTEX, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+        WinEnableWindow(WinWindowFromID(client(), IDB_TEX), TRUE);
+        WinSetDlgItemText(client(), IDT_TEX, "-");
+        ShellTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        waitUntil([] { return jobTex.idSession == 0 && mark() == "-"; });
+        fs::remove_all(dir_);
+    }
+
+    // The runtime directory's parent, the same for every test of the process,
+    // as the termination queue lives on.
+    static const fs::path& runtimeBase()
+    {
+        static const fs::path base = [] {
+            fs::path path = fs::path(::testing::TempDir()) / ("varek-window-fault-run-" + std::to_string(getpid()));
+            fs::create_directories(path);
+            std::atexit([] { fs::remove_all(runtimeBase()); });
+            return path;
+        }();
+        return base;
+    }
+
+    static std::string drivePath(const fs::path& linux)
+    {
+        std::string path;
+        EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
+        return path;
+    }
+
+    static std::string mark()
+    {
+        CHAR sz[CCHTEXT];
+        WinQueryDlgItemText(client(), IDT_TEX, sizeof sz, sz);
+        return sz;
+    }
+
+    static void pressTex() { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDB_TEX), MPVOID); }
+
+    // Dispatches messages until done() holds; false after the watchdog.
+    static bool waitUntil(const std::function<bool()>& done)
+    {
+        const ULONG WM_TICK = WM_USER + 101;
+        std::atomic<bool> waiting = true;
+        std::thread ticker([&] {
+            while (waiting) {
+                WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
+                std::this_thread::sleep_for(20ms);
+            }
+        });
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        bool met;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+            QMSG qmsg;
+            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
+                WinDispatchMsg(hab, &qmsg);
+        }
+        waiting = false;
+        ticker.join();
+        return met;
+    }
+
+    static pid_t parentOf(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string field;
+        for (int i = 0; i < 4; ++i)
+            stat >> field;
+        return std::atoi(field.c_str());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(WindowFault, TexJobWhoseHelperIsKilledEndsInTheWindow)
+{
+    std::snprintf(programSettings.texArgs, CCHTEXT, "stubborn %%1.pid");
+    pressTex();
+    ASSERT_EQ(mark(), "x");
+    std::string pids;
+    ASSERT_TRUE(waitUntil([&] {
+        std::ifstream in(dir_ / "PAPER.pid");
+        return std::getline(in, pids) && !pids.empty();
+    }));
+    pid_t program = 0, child = 0, grandchild = 0;
+    std::istringstream(pids) >> program >> child >> grandchild;
+    pid_t helper = parentOf(program);
+    ASSERT_GT(helper, 1);
+
+    // The session ends as if it had been stopped: TeX's failure message.
+    answerNextBox(Answer::enter);
+    ASSERT_EQ(kill(helper, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([] { return mark() == "-"; }));
+    quitPosted();
+    EXPECT_EQ(jobTex.idSession, 0u);
+    EXPECT_EQ(jobTex.ulResult, 2u);
+    auto boxes = trace("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("An error occured or the user canceld this session."), std::string::npos) << boxes[0];
+    EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_PREVIEW)));
+    kill(grandchild, SIGKILL);
+}
+
+TEST_F(WindowFault, TexRunsWithoutAWindowWhenTheTerminalIsMissing)
+{
+    setenv("DISPLAY", ":7319", 1);
+    setenv("OS2_TERMINAL", "varek-no-such-terminal", 1);
+    pressTex();
+    unsetenv("OS2_TERMINAL");
+    unsetenv("DISPLAY");
+    ASSERT_EQ(mark(), "x");
+    ASSERT_TRUE(waitUntil([] { return mark() == "-"; }));
+    quitPosted();
+    EXPECT_EQ(jobTex.ulResult, 0u);
+    EXPECT_TRUE(trace("msgbox").empty());
+}
+
+TEST_F(WindowFault, RuntimeDirectoryOfSomeoneElseRefusesTheJobWithAMessage)
+{
+    if (hqTerm != NULLHANDLE)
+        GTEST_SKIP() << "the termination queue of this process exists already";
+    fs::path runtime = runtimeBase() / "os2";
+    if (getuid() == 0) {
+        fs::create_directory(runtime);
+        ASSERT_EQ(chown(runtime.c_str(), 65534, 65534), 0);
+    } else {
+        fs::create_directory_symlink("/var/tmp", runtime);
+    }
+    // The error where it happened, then the job's failure.
+    answerNextBox(Answer::enter);
+    answerNextBox(Answer::enter);
+    pressTex();
+    quitPosted();
+    EXPECT_EQ(mark(), "-");
+    EXPECT_EQ(jobTex.idSession, 0u);
+    auto boxes = trace("msgbox");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("OS2-Error: 5 "), std::string::npos) << boxes[0];
+    EXPECT_TRUE(trace("session").empty());
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// Job traffic through the real main window: many jobs started and ended in
+// quick succession, and the shell's memory over a long run of them.
+//
+// VAREK_SOAK_SECONDS sets how long the memory test runs (scripts/soak runs it
+// for an hour); the suite runs it briefly.
+#include "app/shell.h"
+#include "dos/drivepath.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Job {
+    USHORT button;
+    USHORT mark;
+};
+// Edit, TeX, Preview and Print, in the order a user might press them.
+const Job kJobs[]
+    = { { IDB_TEX, IDT_TEX }, { IDB_EDIT, IDT_EDIT }, { IDB_PREVIEW, IDT_PREVIEW }, { IDB_PRINT, IDT_PRINT } };
+
+class Stress : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) / ("varek-stress-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
+        std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+        std::snprintf(szCurrentFile, CCHTEXT, "%s", drivePath(dir_ / "PAPER.TEX").c_str());
+
+        std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "quick_tool");
+        ProgramSettings& ps = programSettings;
+        for (PSZ program :
+            { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram, editorList.current })
+            std::snprintf(program, CCHTEXT, "%s", tool.c_str());
+        for (PSZ args : { ps.texArgs, ps.latexArgs, ps.previewerArgs, ps.printer1Args })
+            std::snprintf(args, CCHTEXT, "%%1");
+        optionSettings = OptionSettings { 0, 1, 0, 0, 0 };
+        for (const Job& job : kJobs) {
+            WinEnableWindow(WinWindowFromID(client(), job.button), TRUE);
+            WinSetDlgItemText(client(), job.mark, "-");
+        }
+        ShellTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        waitUntil([] { return idle(); });
+        fs::remove_all(dir_);
+    }
+
+    static std::string drivePath(const fs::path& linux)
+    {
+        std::string path;
+        EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
+        return path;
+    }
+
+    static std::string mark(USHORT id)
+    {
+        CHAR sz[CCHTEXT];
+        WinQueryDlgItemText(client(), id, sizeof sz, sz);
+        return sz;
+    }
+
+    static bool idle()
+    {
+        for (const Job& job : kJobs)
+            if (mark(job.mark) != "-")
+                return false;
+        return !(jobEdit.idSession || jobTex.idSession || jobPreview.idSession || jobPrint.idSession);
+    }
+
+    static bool pressable(const Job& job)
+    {
+        return mark(job.mark) == "-" && WinIsWindowEnabled(WinWindowFromID(client(), job.button));
+    }
+
+    // Dispatches messages until done() holds; false after the watchdog. A
+    // ticker keeps the queue from blocking.
+    static bool waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog = 60s)
+    {
+        const ULONG WM_TICK = WM_USER + 101;
+        std::atomic<bool> waiting = true;
+        std::thread ticker([&] {
+            while (waiting) {
+                WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+        auto deadline = std::chrono::steady_clock::now() + watchdog;
+        bool met;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+            QMSG qmsg;
+            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
+                WinDispatchMsg(hab, &qmsg);
+        }
+        waiting = false;
+        ticker.join();
+        return met;
+    }
+
+    // Presses the next job's button as soon as a user could: when its mark
+    // says it is not running and the button is enabled. The mark shows the
+    // running job at once.
+    static void startNext(size_t& turn)
+    {
+        const Job* job = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (size_t i = 0; i < std::size(kJobs) && !job; ++i)
+                if (pressable(kJobs[(turn + i) % std::size(kJobs)]))
+                    job = &kJobs[(turn + i) % std::size(kJobs)];
+            return job != nullptr;
+        }));
+        turn = (job - kJobs) + 1;
+        WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(job->button), MPVOID);
+        ASSERT_EQ(mark(job->mark), "x") << "job " << job->button;
+    }
+
+    static size_t residentKilobytes()
+    {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stoul(line.substr(6));
+        return 0;
+    }
+
+    fs::path dir_;
+};
+
+// A number from a trace line's field, or -1.
+long field(const std::string& line, const std::string& name)
+{
+    size_t at = line.find("\"" + name + "\":");
+    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + name.size() + 3);
+}
+
+TEST_F(Stress, HundredJobsInQuickSuccessionEachEndOnce)
+{
+    const size_t count = 100;
+    size_t turn = 0;
+    for (size_t i = 0; i < count; ++i)
+        ASSERT_NO_FATAL_FAILURE(startNext(turn)) << "job " << i;
+    ASSERT_TRUE(waitUntil([] { return idle(); }));
+    quitPosted();
+
+    // Every session that started ended once, and nothing else did.
+    std::set<long> started, ended;
+    for (const std::string& line : trace("session")) {
+        if (line.find("\"op\":\"start\"") != std::string::npos) {
+            EXPECT_TRUE(started.insert(field(line, "id")).second) << line;
+        }
+        if (line.find("\"op\":\"end\"") != std::string::npos) {
+            EXPECT_TRUE(ended.insert(field(line, "id")).second) << line;
+            EXPECT_EQ(field(line, "result"), 0) << line;
+        }
+    }
+    EXPECT_EQ(started.size(), count);
+    EXPECT_EQ(ended, started);
+
+    // Each end was handled once: one "-" on its job's mark for each start,
+    // after its "x".
+    std::map<long, int> running, starts, ends;
+    for (const std::string& line : trace("window")) {
+        if (line.find("\"op\":\"settext\"") == std::string::npos)
+            continue;
+        long id = field(line, "id");
+        if (line.find("\"text\":\"x\"") != std::string::npos) {
+            EXPECT_EQ(running[id]++, 0) << "a second start before the end: " << line;
+            ++starts[id];
+        } else if (line.find("\"text\":\"-\"") != std::string::npos) {
+            EXPECT_EQ(running[id]--, 1) << "an end without a start: " << line;
+            ++ends[id];
+        }
+    }
+    EXPECT_EQ(ends, starts);
+    size_t total = 0;
+    for (const auto& [id, n] : starts)
+        total += n;
+    EXPECT_EQ(total, count);
+    for (const Job& job : kJobs)
+        EXPECT_EQ(mark(job.mark), "-");
+    EXPECT_TRUE(trace("msgbox").empty());
+}
+
+TEST_F(Stress, MemoryStaysFlatUnderJobTraffic)
+{
+    const char* seconds = std::getenv("VAREK_SOAK_SECONDS");
+    const auto duration = std::chrono::seconds(seconds ? std::atol(seconds) : 10);
+    const auto start = std::chrono::steady_clock::now();
+    size_t turn = 0, jobs = 0;
+    size_t warm = 0;
+    size_t peak = 0;
+    while (std::chrono::steady_clock::now() - start < duration) {
+        ASSERT_NO_FATAL_FAILURE(startNext(turn));
+        ++jobs;
+        // The first tenth fills the caches that a long run keeps.
+        if (!warm && std::chrono::steady_clock::now() - start >= duration / 10) {
+            ASSERT_TRUE(waitUntil([] { return idle(); }));
+            warm = residentKilobytes();
+        }
+        if (jobs % 50 == 0)
+            peak = std::max(peak, residentKilobytes());
+    }
+    ASSERT_TRUE(waitUntil([] { return idle(); }));
+    quitPosted();
+    size_t end = residentKilobytes();
+    ASSERT_GT(warm, 0u);
+    std::printf("%zu jobs in %lld s; resident %zu kB after the first tenth, %zu kB at the end, %zu kB at most\n", jobs,
+        static_cast<long long>(duration.count()), warm, end, std::max(peak, end));
+    // Flat: what the run adds after its first tenth is noise, not jobs.
+    EXPECT_LT(end, warm + 4096) << jobs << " jobs";
+}
+
+} // namespace
