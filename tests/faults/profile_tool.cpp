@@ -2,7 +2,8 @@
 //   lock DB               holds DB's write lock (BEGIN EXCLUSIVE), writes "locked"
 //                         to standard output and waits for standard input to close
 //   churn                 writes the four entries of the user profile again and
-//                         again, alternating between all bytes 'o' and all 'n'
+//                         again, alternating between all bytes 'o' and all 'n',
+//                         and writes "written" to standard output after each 'n'
 //   write KEY SIZE BYTE   writes SIZE bytes of BYTE as KEY; exits 0 when stored
 // The profile entries are those of the application "VAREK".
 #include <os2/os2.h>
@@ -39,11 +40,16 @@ int lock(const char* path)
 
 [[noreturn]] void churn()
 {
-    for (char fill = 'n';; fill = fill == 'n' ? 'o' : 'n')
+    for (char fill = 'n';; fill = fill == 'n' ? 'o' : 'n') {
         for (const auto& entry : kEntries) {
             std::vector<char> value(entry.size, fill);
             PrfWriteProfileData(HINI_USERPROFILE, "VAREK", entry.key, value.data(), value.size());
         }
+        if (fill == 'n') {
+            std::puts("written");
+            std::fflush(stdout);
+        }
+    }
 }
 
 } // namespace

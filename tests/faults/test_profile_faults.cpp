@@ -117,10 +117,11 @@ TEST_F(ProfileFault, WriterKilledAtAnyMomentLeavesEveryEntryOldOrNew)
     for (const auto& entry : kEntries)
         ASSERT_TRUE(write(entry.key, entry.size, 'o'));
     std::mt19937 random(20261222);
-    std::uniform_int_distribution<int> delay(1, 40);
+    std::uniform_int_distribution<int> delay(0, 20);
     int changed = 0;
     for (int round = 0; round < 25; ++round) {
         Child writer("profile_tool", { "churn" });
+        ASSERT_EQ(writer.readLine(), "written");
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
         writer.kill(SIGKILL);
         ASSERT_EQ(writer.wait(), 128 + SIGKILL);
