@@ -1,11 +1,12 @@
 // The real program with Debian's TeX Live under X11: the settings a TeX Live
 // user enters, TeX run on a real file, its DVI file previewed with xdvi and
-// printed with dvips into a PostScript file, and an interrupted TeX run
-// reported as a failure.
+// printed with dvips into a PostScript file, and a TeX run ended at its
+// error prompt reported as a failure.
 #include "e2e/desktop.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -149,6 +150,21 @@ long waitForStart(const Varek& varek, const std::string& program)
     return -1;
 }
 
+// The process whose arguments include the given one, or 0.
+pid_t processWith(const std::string& argument)
+{
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0)
+            continue;
+        std::istringstream args(contents(entry.path() / "cmdline"));
+        for (std::string arg; std::getline(args, arg, '\0');)
+            if (arg == argument)
+                return pid;
+    }
+    return 0;
+}
+
 bool waitForEnd(const Varek& varek, long id, int result)
 {
     return varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"id\":" + std::to_string(id) + ",",
@@ -210,15 +226,17 @@ TEST_F(TexLive, TexInterruptedAtAnErrorIsReportedAsAFailure)
     ASSERT_GT(tex, 0) << "TeX did not start";
     EXPECT_TRUE(varek.waitForTrace(
         { "\"op\":\"start\"", "\"args\":[\"&etex\",\"" + (documents() / "ERR.TEX").string() + "\"]" }));
-    // TeX waits at its error prompt in its terminal window; the window is
-    // closed under it.
-    unsigned long terminal = waitForClass(desktop, "XTerm");
-    ASSERT_NE(terminal, 0u);
+    // TeX waits at its error prompt in its terminal window and is ended
+    // there. (Closing the window instead lets TeX, reading the vanished
+    // terminal, sometimes end with its own result 1 before the hangup.)
+    ASSERT_NE(waitForClass(desktop, "XTerm"), 0u);
     for (auto deadline = std::chrono::steady_clock::now() + 20s;
          !fs::exists(documents() / "MARK.tex") && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(fs::exists(documents() / "MARK.tex")) << "TeX did not reach the error";
-    desktop.run({ "xdotool", "windowkill", std::to_string(terminal) });
+    pid_t pid = processWith((documents() / "ERR.TEX").string());
+    ASSERT_GT(pid, 0) << "no TeX process";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(waitForEnd(varek, tex, 2)) << "the interrupted TeX did not end with result 2";
 
     // The failure's message box, dismissed with Enter.
