@@ -1,9 +1,11 @@
-// Faults seen from the real main window: a session helper killed under a
-// running TeX job, a missing terminal program, and a runtime directory that
-// is not the user's. Each test runs in a process of its own (the termination
+// Faults seen from the real main window: the profile locked by another
+// program during Save settings, a session helper killed under a running TeX
+// job, a missing terminal program, and a runtime directory that is not the
+// user's. Each test runs in a process of its own (the termination
 // queue is made once per process).
 #include "app/shell.h"
 #include "dos/drivepath.h"
+#include "faults/child.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -20,6 +22,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -115,6 +118,39 @@ protected:
 
     fs::path dir_;
 };
+
+// The stored value, or "(absent)".
+std::string stored(const char* key)
+{
+    std::vector<char> value(4096);
+    ULONG size = value.size();
+    if (!PrfQueryProfileData(HINI_USERPROFILE, "VAREK", const_cast<char*>(key), value.data(), &size))
+        return "(absent)";
+    return std::string(value.data(), std::min<size_t>(size, value.size()));
+}
+
+TEST_F(WindowFault, SaveToAProfileLockedByAnotherProgramFailsWithItsMessageAndWritesNothing)
+{
+    fs::path profile = dir_ / "os2.ini";
+    setenv("USER_INI", profile.c_str(), 1);
+    std::vector<char> old(10, 'o');
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", "OPTIONSETTINGS", old.data(), old.size()));
+    Child holder("profile_tool", { "lock", profile.string() });
+    ASSERT_EQ(holder.readLine(), "locked");
+
+    answerNextBox(Answer::enter);
+    WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_SAVESETTINGS), MPVOID);
+    holder.closeInput();
+    EXPECT_EQ(holder.wait(), 0);
+    quitPosted();
+    auto boxes = trace("msgbox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Settings could not be saved!"), std::string::npos) << boxes[0];
+    EXPECT_EQ(stored("OPTIONSETTINGS"), std::string(10, 'o'));
+    for (const char* key : { "WINPOSSETTINGS1", "PROGSETTINGS", "EDSETTINGS" })
+        EXPECT_EQ(stored(key), "(absent)") << key;
+    unsetenv("USER_INI");
+}
 
 TEST_F(WindowFault, TexJobWhoseHelperIsKilledEndsInTheWindow)
 {
