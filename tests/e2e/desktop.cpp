@@ -121,10 +121,35 @@ void Process::stop()
 
 Desktop::Desktop(WindowManager wm)
 {
+    // A display whose server ends right after announcing itself (as when
+    // another server is still leaving the same number) leaves openbox
+    // nothing to connect to: start both again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        switch (start(wm)) {
+        case Start::ready:
+            return;
+        case Start::noServer:
+            ADD_FAILURE() << "Xvfb did not start";
+            return;
+        case Start::noWindowManager:
+            ADD_FAILURE() << "openbox did not start";
+            return;
+        case Start::lost:
+            windowManager_.stop();
+            xvfb_.stop();
+            display_.clear();
+            break;
+        }
+    }
+    ADD_FAILURE() << "openbox could not connect to its display";
+}
+
+Desktop::Start Desktop::start(WindowManager wm)
+{
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return;
+        return Start::noServer;
     }
     xvfb_
         = Process({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
@@ -136,24 +161,23 @@ Desktop::Desktop(WindowManager wm)
     while (read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
-    if (number.empty()) {
-        ADD_FAILURE() << "Xvfb did not start";
-        return;
-    }
+    if (number.empty())
+        return Start::noServer;
     display_ = ":" + number;
     if (wm == WindowManager::openbox) {
         windowManager_ = Process({ "openbox", "--sm-disable" }, { "DISPLAY=" + display_ });
         // openbox is managing the screen once it has set its check window.
-        auto deadline = std::chrono::steady_clock::now() + 20s;
+        auto deadline = std::chrono::steady_clock::now() + 30s;
         while (run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ADD_FAILURE() << "openbox did not start";
-                return;
-            }
+            if (windowManager_.waitForExit(0ms))
+                return Start::lost;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return Start::noWindowManager;
             std::this_thread::sleep_for(50ms);
         }
         hasWindowManager_ = true;
     }
+    return Start::ready;
 }
 
 std::string Desktop::run(std::vector<std::string> argv) const

@@ -61,6 +61,9 @@ public:
     std::string run(std::vector<std::string> argv) const;
 
 private:
+    enum class Start { ready, noServer, noWindowManager, lost };
+    Start start(WindowManager wm);
+
     std::string display_;
     bool hasWindowManager_ = false;
     Process xvfb_;
