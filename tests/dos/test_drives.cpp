@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -287,5 +289,24 @@ TEST(DrivePath, NameInAnotherCaseIsTheFirstOfTheListing)
                 }
         }
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path dir = pattern;
+    std::ofstream(dir / "paper.tex") << "x";
+    // A directory that has not changed for a long time, looked through once.
+    timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
+    EXPECT_EQ(os2::dos::findEntry(dir.string(), "PAPER.TEX"), "paper.tex");
+    EXPECT_EQ(os2::dos::findEntry(dir.string(), "OTHER.TEX"), "");
+
+    std::ofstream(dir / "other.tex") << "x";
+    EXPECT_EQ(os2::dos::findEntry(dir.string(), "OTHER.TEX"), "other.tex");
+    std::filesystem::remove(dir / "paper.tex");
+    EXPECT_EQ(os2::dos::findEntry(dir.string(), "PAPER.TEX"), "");
     std::filesystem::remove_all(dir);
 }

@@ -4,10 +4,14 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace os2::dos {
 
@@ -91,6 +95,55 @@ struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
 
+// The CP850 and Linux names of one directory, read at a time when it had
+// not changed for a while: a directory's time stamp may be as coarse as two
+// seconds, and a change in the same tick as the reading must not go unseen.
+struct NameCache {
+    std::mutex mutex;
+    std::string dir;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed {};
+    bool settled = false;
+    std::vector<std::pair<std::string, std::string>> names;
+
+    bool holds(const std::string& linuxDir, const struct stat& st) const
+    {
+        return settled && dir == linuxDir && device == st.st_dev && inode == st.st_ino
+            && changed.tv_sec == st.st_mtim.tv_sec && changed.tv_nsec == st.st_mtim.tv_nsec;
+    }
+
+    bool read(const std::string& linuxDir, const struct stat& st)
+    {
+        dir.clear();
+        names.clear();
+        std::unique_ptr<DIR, DirCloser> d(opendir(linuxDir.c_str()));
+        if (!d)
+            return false;
+        while (const dirent* e = readdir(d.get())) {
+            std::string_view linuxName = e->d_name;
+            if (linuxName == "." || linuxName == "..")
+                continue;
+            if (auto converted = cp850::fromUtf8(linuxName))
+                names.emplace_back(std::move(*converted), std::string(linuxName));
+        }
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        dir = linuxDir;
+        device = st.st_dev;
+        inode = st.st_ino;
+        changed = st.st_mtim;
+        settled = now.tv_sec - st.st_mtim.tv_sec > 2;
+        return true;
+    }
+};
+
+NameCache& nameCache()
+{
+    static NameCache cache;
+    return cache;
+}
+
 } // namespace
 
 bool sameName(std::string_view a, std::string_view b)
@@ -138,27 +191,21 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     if (lstat(joinLinux(linuxDir, exact).c_str(), &st) == 0)
         return exact;
     // The name in another case: the entry that comes first in the listing's
-    // order, found in one pass, since directories such as /usr/bin hold
-    // thousands of entries and every program start looks names up.
-    std::unique_ptr<DIR, DirCloser> dir(opendir(linuxDir.c_str()));
-    if (!dir)
+    // order. A program start looks the same path up several times, and
+    // directories such as /usr/bin hold thousands of entries, so the names of
+    // the directory read last are kept while it is unchanged.
+    struct stat dirStat;
+    if (stat(linuxDir.c_str(), &dirStat) != 0)
         return {};
-    std::string first;
-    std::string firstLinux;
-    while (const dirent* e = readdir(dir.get())) {
-        std::string_view linuxName = e->d_name;
-        // A UTF-8 name is never shorter than its CP850 form.
-        if (linuxName.size() < name.size() || linuxName == "." || linuxName == "..")
-            continue;
-        auto converted = cp850::fromUtf8(linuxName);
-        if (!converted || !sameName(*converted, name))
-            continue;
-        if (firstLinux.empty() || *converted < first) {
-            first = std::move(*converted);
-            firstLinux = linuxName;
-        }
-    }
-    return firstLinux;
+    NameCache& cache = nameCache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.holds(linuxDir, dirStat) && !cache.read(linuxDir, dirStat))
+        return {};
+    const std::pair<std::string, std::string>* first = nullptr;
+    for (const auto& entry : cache.names)
+        if (sameName(entry.first, name) && (!first || entry.first < first->first))
+            first = &entry;
+    return first ? first->second : std::string();
 }
 
 std::string joinLinux(const std::string& dir, std::string_view name)
