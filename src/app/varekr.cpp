@@ -114,6 +114,12 @@ MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
     return 0;
 }
 
+// Every dialog runs modally over the client and gets the help instance.
+VOID RunDialog(HWND hwnd, PFNWP pfnDlgProc, ULONG idDialog)
+{
+    WinDlgBox(HWND_DESKTOP, hwnd, pfnDlgProc, NULLHANDLE, idDialog, &hwndHelp);
+}
+
 MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     USHORT usCommand = SHORT1FROMMP(mp1);
@@ -144,25 +150,25 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
         SelectFile(hwnd, mp2);
         return 0;
     case IDM_ABOUT:
-        WinDlgBox(HWND_DESKTOP, hwnd, AboutDlgProc, NULLHANDLE, IDD_ABOUT, &hwndHelp);
+        RunDialog(hwnd, AboutDlgProc, IDD_ABOUT);
         return 0;
     case IDM_EDITOR:
-        WinDlgBox(HWND_DESKTOP, hwnd, EditorChooserDlgProc, NULLHANDLE, IDD_EDITOR, &hwndHelp);
+        RunDialog(hwnd, EditorChooserDlgProc, IDD_EDITOR);
         return 0;
     case IDM_ARGUMENTS:
-        WinDlgBox(HWND_DESKTOP, hwnd, ArgumentsDlgProc, NULLHANDLE, IDD_ARGUMENTS, &hwndHelp);
+        RunDialog(hwnd, ArgumentsDlgProc, IDD_ARGUMENTS);
         return 0;
     case IDM_PROGRAMS:
         // The previewer path may have changed, also by a failed OK before
         // Cancel.
-        WinDlgBox(HWND_DESKTOP, hwnd, ProgramsDlgProc, NULLHANDLE, IDD_PROGRAMS, &hwndHelp);
+        RunDialog(hwnd, ProgramsDlgProc, IDD_PROGRAMS);
         CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
         return 0;
     case IDM_TEXOPTIONS:
-        WinDlgBox(HWND_DESKTOP, hwnd, TexOptionsDlgProc, NULLHANDLE, IDD_TEXOPTIONS, &hwndHelp);
+        RunDialog(hwnd, TexOptionsDlgProc, IDD_TEXOPTIONS);
         return 0;
     case IDM_PRINTER:
-        WinDlgBox(HWND_DESKTOP, hwnd, PrinterDlgProc, NULLHANDLE, IDD_PRINTER, &hwndHelp);
+        RunDialog(hwnd, PrinterDlgProc, IDD_PRINTER);
         return 0;
     case IDM_SAVESETTINGS:
         SaveSettings(hwnd);

@@ -3,8 +3,8 @@
 // job, a missing terminal program, and a runtime directory that is not the
 // user's. Each test runs in a process of its own (the termination
 // queue is made once per process).
+#include "drivepath.h"
 #include "app/shell.h"
-#include "dos/drivepath.h"
 #include "faults/child.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -68,12 +68,6 @@ protected:
         return base;
     }
 
-    static std::string drivePath(const fs::path& linux)
-    {
-        std::string path;
-        EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
-        return path;
-    }
 
     static std::string mark()
     {

@@ -1,7 +1,7 @@
 // The job commands with real sessions of a stand-in tool: what it is started
 // with, what each end gives back, and how refusals lead the user on.
+#include "drivepath.h"
 #include "app/shell.h"
-#include "dos/drivepath.h"
 #include "jobs/jobs.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -24,12 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string drivePath(const fs::path& linux)
-{
-    std::string path;
-    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
-    return path;
-}
 
 class Jobs : public ShellTest {
 protected:

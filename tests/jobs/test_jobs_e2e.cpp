@@ -1,6 +1,6 @@
 // The real program under X11 with a profile that names the stand-in tool as
 // TeX: Ctrl+T runs it on the current file, and its status field follows.
-#include "dos/drivepath.h"
+#include "drivepath.h"
 #include "e2e/desktop.h"
 #include "settings/settings.h"
 
@@ -21,12 +21,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string drivePath(const fs::path& linux)
-{
-    std::string path;
-    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
-    return path;
-}
 
 // Index of the first trace line at or after `from` that holds every part.
 size_t findLine(const std::vector<std::string>& lines, size_t from, std::initializer_list<std::string> parts)

@@ -3,7 +3,7 @@
 // previewer is minimized while TeX runs and restored after, takes the new DVI
 // file by drag and drop after a successful run and not after a failed one,
 // and in restart mode is stopped when TeX starts and started again after.
-#include "dos/drivepath.h"
+#include "drivepath.h"
 #include "e2e/desktop.h"
 #include "settings/settings.h"
 #include "x11/desktop.h"
@@ -27,12 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string drivePath(const fs::path& linux)
-{
-    std::string path;
-    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
-    return path;
-}
 
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 20s)
 {

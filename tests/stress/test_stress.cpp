@@ -3,8 +3,8 @@
 //
 // VAREK_SOAK_SECONDS sets how long the memory test runs (scripts/soak runs it
 // for an hour); the suite runs it briefly.
+#include "drivepath.h"
 #include "app/shell.h"
-#include "dos/drivepath.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -66,12 +66,6 @@ protected:
         fs::remove_all(dir_);
     }
 
-    static std::string drivePath(const fs::path& linux)
-    {
-        std::string path;
-        EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
-        return path;
-    }
 
     static std::string mark(USHORT id)
     {

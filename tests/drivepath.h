@@ -1,0 +1,18 @@
+// The drive path of a Linux path, for tests that hand the shell file names.
+#pragma once
+
+#include "dos/drivepath.h"
+
+#include <os2/errors.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+inline std::string drivePath(const std::filesystem::path& linux)
+{
+    std::string path;
+    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
+    return path;
+}
