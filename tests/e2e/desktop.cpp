@@ -151,9 +151,11 @@ Desktop::Start Desktop::start(WindowManager wm)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return Start::noServer;
     }
-    xvfb_
-        = Process({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
-            {}, fds[1]);
+    // -noreset: else the server resets whenever its last client (an xprop or
+    // xdotool of ours) goes, and a program connecting just then is refused.
+    xvfb_ = Process({ "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                        "-noreset" },
+        {}, fds[1]);
     close(fds[1]);
     // Xvfb writes the display number it chose, then a newline, once it is ready.
     std::string number;

@@ -106,8 +106,10 @@ std::unique_ptr<XServer> XServer::start(WindowManager wm)
     posix_spawn_file_actions_init(&actions);
     // The child's copy of the pipe loses O_CLOEXEC through dup2.
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    server->xvfb_
-        = spawnWith({ "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24" }, {}, &actions);
+    // -noreset keeps the server up between clients: a reset when the last
+    // one goes refuses whoever connects meanwhile.
+    server->xvfb_ = spawnWith(
+        { "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24" }, {}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string number;
