@@ -10,10 +10,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -122,6 +124,28 @@ void ShellTest::answerNextBox(Answer answer)
         ADD_FAILURE() << "the box has no button " << text.toStdString();
     });
     timer->start(20);
+}
+
+bool ShellTest::waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog)
+{
+    const ULONG WM_TICK = WM_USER + 101;
+    std::atomic<bool> waiting = true;
+    std::thread ticker([&] {
+        while (waiting) {
+            WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + watchdog;
+    bool met;
+    while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+        QMSG qmsg;
+        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
+            WinDispatchMsg(hab, &qmsg);
+    }
+    waiting = false;
+    ticker.join();
+    return met;
 }
 
 QMSG ShellTest::dispatchNext()

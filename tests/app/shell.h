@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ public:
     // Handles the queued messages; true when WM_QUIT was among them. Not for
     // messages that open a modal loop, which would take the sentinel it uses.
     static bool quitPosted();
+
+    // Dispatches messages until done() holds; false after the watchdog. A
+    // ticker keeps the queue from blocking, also while a message box or a
+    // dialog runs its own loop inside a dispatched message.
+    static bool waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog = std::chrono::seconds(30));
 
     // Takes the next message off the queue and dispatches it; returns it.
     static QMSG dispatchNext();

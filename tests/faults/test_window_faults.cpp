@@ -68,7 +68,6 @@ protected:
         return base;
     }
 
-
     static std::string mark()
     {
         CHAR sz[CCHTEXT];
@@ -77,29 +76,6 @@ protected:
     }
 
     static void pressTex() { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDB_TEX), MPVOID); }
-
-    // Dispatches messages until done() holds; false after the watchdog.
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        const ULONG WM_TICK = WM_USER + 101;
-        std::atomic<bool> waiting = true;
-        std::thread ticker([&] {
-            while (waiting) {
-                WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
-                std::this_thread::sleep_for(20ms);
-            }
-        });
-        auto deadline = std::chrono::steady_clock::now() + 30s;
-        bool met;
-        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-            QMSG qmsg;
-            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
-                WinDispatchMsg(hab, &qmsg);
-        }
-        waiting = false;
-        ticker.join();
-        return met;
-    }
 
     static pid_t parentOf(pid_t pid)
     {

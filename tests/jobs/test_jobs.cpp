@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 class Jobs : public ShellTest {
 protected:
     void SetUp() override
@@ -129,31 +128,6 @@ protected:
     }
 
     static void press(USHORT command) { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(command), MPVOID); }
-
-    // Dispatches messages until done() holds; false after the watchdog. A
-    // ticker keeps the queue from blocking, also while a message box's own
-    // loop runs inside a dispatched message.
-    static bool waitUntil(const std::function<bool()>& done)
-    {
-        const ULONG WM_TICK = WM_USER + 101;
-        std::atomic<bool> waiting = true;
-        std::thread ticker([&] {
-            while (waiting) {
-                WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
-                std::this_thread::sleep_for(20ms);
-            }
-        });
-        auto deadline = std::chrono::steady_clock::now() + 30s;
-        bool met;
-        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-            QMSG qmsg;
-            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
-                WinDispatchMsg(hab, &qmsg);
-        }
-        waiting = false;
-        ticker.join();
-        return met;
-    }
 
     // The lines the tool wrote, each its working directory and arguments.
     std::vector<std::vector<std::string>> runs()

@@ -66,7 +66,6 @@ protected:
         fs::remove_all(dir_);
     }
 
-
     static std::string mark(USHORT id)
     {
         CHAR sz[CCHTEXT];
@@ -85,30 +84,6 @@ protected:
     static bool pressable(const Job& job)
     {
         return mark(job.mark) == "-" && WinIsWindowEnabled(WinWindowFromID(client(), job.button));
-    }
-
-    // Dispatches messages until done() holds; false after the watchdog. A
-    // ticker keeps the queue from blocking.
-    static bool waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog = 60s)
-    {
-        const ULONG WM_TICK = WM_USER + 101;
-        std::atomic<bool> waiting = true;
-        std::thread ticker([&] {
-            while (waiting) {
-                WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
-                std::this_thread::sleep_for(5ms);
-            }
-        });
-        auto deadline = std::chrono::steady_clock::now() + watchdog;
-        bool met;
-        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-            QMSG qmsg;
-            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
-                WinDispatchMsg(hab, &qmsg);
-        }
-        waiting = false;
-        ticker.join();
-        return met;
     }
 
     // Presses the next job's button as soon as a user could: when its mark
