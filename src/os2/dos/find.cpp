@@ -3,10 +3,12 @@
 
 #include "dos/drivepath.h"
 #include "dos/names.h"
+#include "que/fd.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,34 +51,46 @@ void setDateTime(time_t t, FDATE& date, FTIME& time)
     time.hours = USHORT(tm.tm_hour);
 }
 
-bool inGroup(gid_t gid)
-{
-    if (gid == getegid())
-        return true;
-    int n = getgroups(0, nullptr);
-    std::vector<gid_t> groups(n > 0 ? n : 0);
-    n = getgroups(int(groups.size()), groups.data());
-    return n > 0 && std::find(groups.begin(), groups.begin() + n, gid) != groups.begin() + n;
-}
+// The user and groups whose permission bits apply, read once for a whole
+// search rather than once for every entry of a large directory.
+class Credentials {
+public:
+    Credentials()
+        : uid_(geteuid())
+        , gid_(getegid())
+    {
+        int n = getgroups(0, nullptr);
+        groups_.resize(n > 0 ? n : 0);
+        n = getgroups(int(groups_.size()), groups_.data());
+        groups_.resize(n > 0 ? n : 0);
+    }
 
-// Read-only is a property of the file, as on OS/2: the write permission of
-// the mode bits that apply to this user, even where the superuser could write
-// anyway.
-bool mayWrite(const struct stat& st)
-{
-    if (st.st_uid == geteuid())
-        return st.st_mode & S_IWUSR;
-    if (inGroup(st.st_gid))
-        return st.st_mode & S_IWGRP;
-    return st.st_mode & S_IWOTH;
-}
+    // Read-only is a property of the file, as on OS/2: the write permission
+    // of the mode bits that apply to this user, even where the superuser
+    // could write anyway.
+    bool mayWrite(const struct stat& st) const
+    {
+        if (st.st_uid == uid_)
+            return st.st_mode & S_IWUSR;
+        if (st.st_gid == gid_ || std::find(groups_.begin(), groups_.end(), st.st_gid) != groups_.end())
+            return st.st_mode & S_IWGRP;
+        return st.st_mode & S_IWOTH;
+    }
 
-FILEFINDBUF3 describe(const std::string& name, const std::string& linuxPath)
+private:
+    uid_t uid_;
+    gid_t gid_;
+    std::vector<gid_t> groups_;
+};
+
+// The entry `linuxName` of the open directory `dirFd`, looked up relative to
+// it so that the directory's own path is not walked again for every entry.
+FILEFINDBUF3 describe(const std::string& name, int dirFd, const char* linuxName, const Credentials& credentials)
 {
     FILEFINDBUF3 info {};
     struct stat st;
-    bool followed = stat(linuxPath.c_str(), &st) == 0;
-    if (!followed && lstat(linuxPath.c_str(), &st) != 0)
+    bool followed = fstatat(dirFd, linuxName, &st, 0) == 0;
+    if (!followed && fstatat(dirFd, linuxName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         std::memset(&st, 0, sizeof st);
 
     // A link that leads nowhere, a device, a socket or a pipe is no file a
@@ -88,7 +102,7 @@ FILEFINDBUF3 describe(const std::string& name, const std::string& linuxPath)
         attr |= FILE_SYSTEM;
     if (name.size() > 1 && name[0] == '.' && name != "..")
         attr |= FILE_HIDDEN;
-    if (!mayWrite(st))
+    if (!credentials.mayWrite(st))
         attr |= FILE_READONLY;
     info.attrFile = attr;
 
@@ -98,9 +112,15 @@ FILEFINDBUF3 describe(const std::string& name, const std::string& linuxPath)
     }
     // Linux keeps no creation time that every file system gives; the last
     // change of the contents stands in for it.
-    setDateTime(st.st_mtime, info.fdateCreation, info.ftimeCreation);
-    setDateTime(st.st_atime, info.fdateLastAccess, info.ftimeLastAccess);
     setDateTime(st.st_mtime, info.fdateLastWrite, info.ftimeLastWrite);
+    info.fdateCreation = info.fdateLastWrite;
+    info.ftimeCreation = info.ftimeLastWrite;
+    if (st.st_atime == st.st_mtime) {
+        info.fdateLastAccess = info.fdateLastWrite;
+        info.ftimeLastAccess = info.ftimeLastWrite;
+    } else {
+        setDateTime(st.st_atime, info.fdateLastAccess, info.ftimeLastAccess);
+    }
     info.cchName = UCHAR(name.size());
     std::memcpy(info.achName, name.c_str(), name.size() + 1);
     return info;
@@ -151,26 +171,31 @@ private:
         DrivePath dir;
         if (APIRET rc = resolveDrivePath(spec.substr(0, cut), dir))
             return rc;
-        struct stat st;
-        if (!dir.exists || stat(dir.linuxPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (!dir.exists)
+            return ERROR_PATH_NOT_FOUND;
+        // O_PATH: a directory the user may pass through but not read still
+        // has its "." and "..".
+        os2::UniqueFd dirFd(open(dir.linuxPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!dirFd)
             return ERROR_PATH_NOT_FOUND;
         if (pattern.empty())
             return ERROR_NO_MORE_FILES;
 
-        auto add = [&](const std::string& name, const std::string& linuxPath) {
+        Credentials credentials;
+        auto add = [&](const std::string& name, const char* linuxName) {
             if (!matchesPattern(pattern, name))
                 return;
-            FILEFINDBUF3 info = describe(name, linuxPath);
+            FILEFINDBUF3 info = describe(name, dirFd.get(), linuxName, credentials);
             if ((info.attrFile & selectiveAttributes & ~attributes) == 0)
                 entries_.push_back(info);
         };
         // A drive's root has no "." and "..", as on OS/2.
         if (!dir.names.empty()) {
-            add(".", dir.linuxPath);
-            add("..", dir.linuxPath + "/..");
+            add(".", ".");
+            add("..", "..");
         }
         for (const auto& e : listDirectory(dir.linuxPath))
-            add(e.name, joinLinux(dir.linuxPath, e.linuxName));
+            add(e.name, e.linuxName.c_str());
         return entries_.empty() ? ERROR_NO_MORE_FILES : NO_ERROR;
     }
 
