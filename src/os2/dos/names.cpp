@@ -95,9 +95,25 @@ struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
 
-// The CP850 and Linux names of one directory, read at a time when it had
-// not changed for a while: a directory's time stamp may be as coarse as two
-// seconds, and a change in the same tick as the reading must not go unseen.
+// The order of a listing: letter case does not count, except to break ties.
+bool listedBefore(const DirEntry& a, const DirEntry& b)
+{
+    size_t n = std::min(a.name.size(), b.name.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = upper(a.name[i]), y = upper(b.name[i]);
+        if (x != y)
+            return x < y;
+    }
+    if (a.name.size() != b.name.size())
+        return a.name.size() < b.name.size();
+    return a.name < b.name;
+}
+
+// The entries of one directory, read at a time when it had not changed for a
+// while: a directory's time stamp may be as coarse as two seconds, and a
+// change in the same tick as the reading must not go unseen. A program start
+// looks names up without needing them in order, so they are sorted only when
+// a listing is asked for.
 struct NameCache {
     std::mutex mutex;
     std::string dir;
@@ -105,7 +121,8 @@ struct NameCache {
     ino_t inode = 0;
     timespec changed {};
     bool settled = false;
-    std::vector<std::pair<std::string, std::string>> names;
+    bool sorted = false;
+    std::vector<DirEntry> entries;
 
     bool holds(const std::string& linuxDir, const struct stat& st) const
     {
@@ -116,7 +133,8 @@ struct NameCache {
     bool read(const std::string& linuxDir, const struct stat& st)
     {
         dir.clear();
-        names.clear();
+        entries.clear();
+        sorted = false;
         std::unique_ptr<DIR, DirCloser> d(opendir(linuxDir.c_str()));
         if (!d)
             return false;
@@ -124,8 +142,10 @@ struct NameCache {
             std::string_view linuxName = e->d_name;
             if (linuxName == "." || linuxName == "..")
                 continue;
-            if (auto converted = cp850::fromUtf8(linuxName))
-                names.emplace_back(std::move(*converted), std::string(linuxName));
+            auto name = cp850::fromUtf8(linuxName);
+            if (!name || name->find('\\') != std::string::npos)
+                continue;
+            entries.push_back({ std::move(*name), std::string(linuxName) });
         }
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
@@ -135,6 +155,16 @@ struct NameCache {
         changed = st.st_mtim;
         settled = now.tv_sec - st.st_mtim.tv_sec > 2;
         return true;
+    }
+
+    // Holds the entries of `linuxDir`, read anew unless the ones held are
+    // still those of the unchanged directory. False when it cannot be read.
+    bool hold(const std::string& linuxDir)
+    {
+        struct stat st;
+        if (stat(linuxDir.c_str(), &st) != 0)
+            return false;
+        return holds(linuxDir, st) || read(linuxDir, st);
     }
 };
 
@@ -161,25 +191,15 @@ bool matchesPattern(std::string_view pattern, std::string_view name)
 
 std::vector<DirEntry> listDirectory(const std::string& linuxDir)
 {
-    std::vector<DirEntry> entries;
-    std::unique_ptr<DIR, DirCloser> dir(opendir(linuxDir.c_str()));
-    if (!dir)
-        return entries;
-    while (const dirent* e = readdir(dir.get())) {
-        std::string_view linuxName = e->d_name;
-        if (linuxName == "." || linuxName == "..")
-            continue;
-        auto name = cp850::fromUtf8(linuxName);
-        if (!name || name->find('\\') != std::string::npos)
-            continue;
-        entries.push_back({ std::move(*name), std::string(linuxName) });
+    NameCache& cache = nameCache();
+    std::lock_guard lock(cache.mutex);
+    if (!cache.hold(linuxDir))
+        return {};
+    if (!cache.sorted) {
+        std::sort(cache.entries.begin(), cache.entries.end(), listedBefore);
+        cache.sorted = true;
     }
-    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                   [](char x, char y) { return upper(x) < upper(y); })
-            || (sameName(a.name, b.name) && a.name < b.name);
-    });
-    return entries;
+    return cache.entries;
 }
 
 std::string findEntry(const std::string& linuxDir, std::string_view name)
@@ -194,18 +214,15 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     // order. A program start looks the same path up several times, and
     // directories such as /usr/bin hold thousands of entries, so the names of
     // the directory read last are kept while it is unchanged.
-    struct stat dirStat;
-    if (stat(linuxDir.c_str(), &dirStat) != 0)
-        return {};
     NameCache& cache = nameCache();
     std::lock_guard lock(cache.mutex);
-    if (!cache.holds(linuxDir, dirStat) && !cache.read(linuxDir, dirStat))
+    if (!cache.hold(linuxDir))
         return {};
-    const std::pair<std::string, std::string>* first = nullptr;
-    for (const auto& entry : cache.names)
-        if (sameName(entry.first, name) && (!first || entry.first < first->first))
+    const DirEntry* first = nullptr;
+    for (const auto& entry : cache.entries)
+        if (sameName(entry.name, name) && (!first || entry.name < first->name))
             first = &entry;
-    return first ? first->second : std::string();
+    return first ? first->linuxName : std::string();
 }
 
 std::string joinLinux(const std::string& dir, std::string_view name)
