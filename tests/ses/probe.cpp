@@ -11,6 +11,8 @@
 //   ignoreterm FILE   ignores SIGTERM, writes its pid to FILE and waits (further
 //                     arguments are ignored: it can stand in for a terminal)
 //   fork FILE         forks a child that waits too, writes the child's pid to FILE and waits
+//   prompt FILE       ignores SIGHUP, writes "reading" to FILE and reads standard
+//                     input; at its end (or an error) exits with 1, as TeX does
 // Files are written under a temporary name and renamed, so that a reader
 // sees them whole.
 #include <csignal>
@@ -107,6 +109,13 @@ int main(int argc, char** argv)
             waitForever();
         writeFile(argv[2], std::to_string(child));
         waitForever();
+    }
+    if (mode == "prompt" && argc == 3) {
+        std::signal(SIGHUP, SIG_IGN);
+        writeFile(argv[2], "reading\n");
+        char buffer[256];
+        while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) { }
+        return 1;
     }
     return 99;
 }

@@ -151,6 +151,34 @@ TEST_F(TerminalTest, ClosedTerminalEndsTheProgram)
     EXPECT_TRUE(kill(static_cast<pid_t>(program), 0) != 0 && errno == ESRCH);
 }
 
+TEST_F(TerminalTest, ClosedWindowCancelsAProgramThatExitsByItself)
+{
+    // The program sees the end of its input when the terminal goes, and
+    // exits with 1 before any hang-up could end it: the session is still
+    // cancelled.
+    enum class Close { destroyWindow, killTerminal };
+    for (Close close : { Close::destroyWindow, Close::killTerminal }) {
+        const char* name = close == Close::destroyWindow ? "destroyed" : "killed";
+        std::string reading = file(std::string(name) + ".txt");
+        ULONG id = start("prompt " + reading);
+        ASSERT_NE(id, 0u) << lastError();
+        ClientWindow window = windowOf(id);
+        ASSERT_NE(window.id, 0u);
+        ASSERT_EQ(waitForFile(reading), "reading\n");
+        if (close == Close::destroyWindow) {
+            XDestroyWindow(display_, window.id);
+            XSync(display_, False);
+        } else {
+            ASSERT_GT(window.pid, 0);
+            ASSERT_EQ(kill(static_cast<pid_t>(window.pid), SIGKILL), 0);
+        }
+        Element element = readElement();
+        EXPECT_EQ(element.rc, NO_ERROR) << name;
+        EXPECT_EQ(element.id, id) << name;
+        EXPECT_EQ(element.result, 2) << name;
+    }
+}
+
 TEST_F(TerminalTest, MissingTerminalRunsTheProgramWithoutAWindow)
 {
     setenv("OS2_TERMINAL", "no-such-terminal-program", 1);

@@ -12,7 +12,7 @@
 //
 // Inside a terminal window a second copy of the helper, the wrapper, runs the
 // program and reports on a pipe: `started` or `failed`, then `ended` with the
-// program's wait status.
+// program's wait status and whether the window was closed before its end.
 #pragma once
 
 #include <os2/base.h>
@@ -28,7 +28,7 @@ enum class MessageKind : int32_t { started = 1, failed, ended, recorded, stop };
 struct Message {
     MessageKind kind;
     int32_t a; // started: the program's pid; failed: errno; ended: wait status
-    int32_t b; // started: the helper's (or the wrapper's) pid
+    int32_t b; // started: the helper's (or the wrapper's) pid; the wrapper's ended: 1 when the window was closed
 };
 
 // The result code a session's end reports: the exit status; 2 for an end by

@@ -136,6 +136,7 @@ private:
     int childStatus_ = 0;
     bool programEnded_ = false;
     int programStatus_ = 0;
+    bool windowClosed_ = false;
     bool recorded_ = false;
     bool stopping_ = false;
     bool killed_ = false;
@@ -267,7 +268,9 @@ void Supervisor::follow()
     int status = childStatus_;
     if (terminal())
         status = programEnded_ ? programStatus_ : SIGKILL;
-    USHORT result = resultCode(status);
+    // A closed window cancels the session whatever the program exits with:
+    // it may have seen the end of its input before the hang-up ended it.
+    USHORT result = windowClosed_ ? 2 : resultCode(status);
     if (trace::enabled(trace::Channel::session))
         trace::Event(trace::Channel::session)
             .text("op", "end")
@@ -329,6 +332,7 @@ void Supervisor::onStatus()
     if (n == sizeof message && message.kind == MessageKind::ended) {
         programEnded_ = true;
         programStatus_ = message.a;
+        windowClosed_ = message.b != 0;
     }
 }
 

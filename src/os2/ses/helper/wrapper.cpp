@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,18 @@ void forwardHangUp(int)
 // (it shares this group); the wrapper stays to report its end. A handler,
 // not SIG_IGN, so that the program does not inherit the disposition.
 void stayForTheEnd(int) { }
+
+// A closed window hangs up the terminal, and a program reading from it may
+// see the end of its input and exit by itself before the hang-up reaches
+// this process: the terminal shows the hang-up as well.
+bool windowClosed()
+{
+    if (hungUp)
+        return true;
+    pollfd terminal { STDIN_FILENO, POLLIN, 0 };
+    while (poll(&terminal, 1, 0) < 0 && errno == EINTR) { }
+    return (terminal.revents & POLLHUP) != 0;
+}
 
 void report(int fd, Message message)
 {
@@ -63,7 +76,7 @@ int runWrapper(int reportFd, const std::vector<std::string>& command)
     while (waitpid(program, &status, 0) < 0)
         if (errno != EINTR)
             return 1;
-    report(reportFd, { MessageKind::ended, status, 0 });
+    report(reportFd, { MessageKind::ended, status, windowClosed() ? 1 : 0 });
     return 0;
 }
 
