@@ -2,6 +2,7 @@
 // window template, menu, help tables and dialogs, and VAREK.HLP found beside
 // the program. The client procedure answers the help manager as the shell's
 // main window does.
+#include "pmloop.h"
 #include "hlp/help_window.h"
 #include "pm/queue.h"
 #include "pm/window.h"
@@ -57,21 +58,7 @@ MRESULT EXPENTRY DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 bool runUntil(const std::function<bool()>& done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    QTimer tick;
-    tick.start(20);
-    std::shared_ptr<os2::pm::MessageQueue> queue = os2::pm::currentQueue();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QMSG msg;
-        if (queue->peek(msg)) {
-            WinDispatchMsg(hab, &msg);
-            continue;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return runPmUntil(hab, done, std::chrono::seconds(10));
 }
 
 HelpWindow* helpWindow()

@@ -1,3 +1,4 @@
+#include "pmloop.h"
 #include "pm/pmtest.h"
 
 #include "pm/queue.h"
@@ -110,23 +111,7 @@ ULONG runDialog(ULONG id, HWND owner, const std::function<void(HWND)>& script, P
 
 bool runUntil(const std::function<bool()>& done, int seconds)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    // Keeps the loop turning while nothing else happens, so the watchdog is seen.
-    QTimer tick;
-    tick.start(20);
-    std::shared_ptr<os2::pm::MessageQueue> queue = os2::pm::currentQueue();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QMSG msg;
-        if (queue->peek(msg)) {
-            WinDispatchMsg(hab, &msg);
-            continue;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return runPmUntil(hab, done, std::chrono::seconds(seconds));
 }
 
 bool runUntilSeen(ULONG msg, int seconds)

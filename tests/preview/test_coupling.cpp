@@ -2,6 +2,7 @@
 // as a session of the shell on a private Xvfb with openbox; the shell's own
 // main window (offscreen) minimizes, restores and reloads it through the
 // switch list, and frees each drop when the previewer ends the conversation.
+#include "pmloop.h"
 #include "app/startup.h"
 #include "app/varek.h"
 #include "pm/queue.h"
@@ -83,21 +84,7 @@ public:
     // Dispatches the shell's messages until the condition holds.
     static bool pump(const std::function<bool()>& done, int seconds = 15)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        QTimer tick;
-        tick.start(20);
-        auto queue = os2::pm::currentQueue();
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QMSG msg;
-            if (queue->peek(msg)) {
-                WinDispatchMsg(hab, &msg);
-                continue;
-            }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
-        return true;
+        return runPmUntil(hab, done, std::chrono::seconds(seconds));
     }
 };
 

@@ -3,6 +3,7 @@
 // started as a session, minimized, restored and given a file by DM_DROP.
 // One private Xvfb with openbox serves the whole program: the platform
 // connects to the display once.
+#include "pmloop.h"
 #include "dos/drivepath.h"
 #include "pm/create.h"
 #include "pm/queue.h"
@@ -82,21 +83,7 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 bool runUntil(const std::function<bool()>& done, int seconds = 15)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    QTimer tick;
-    tick.start(20);
-    auto queue = os2::pm::currentQueue();
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QMSG msg;
-        if (queue->peek(msg)) {
-            WinDispatchMsg(hab, &msg);
-            continue;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return runPmUntil(hab, done, std::chrono::seconds(seconds));
 }
 
 std::vector<SWENTRY> switchList()
