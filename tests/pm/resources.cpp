@@ -51,8 +51,9 @@ const ACCELDEF kAccels[] = {
     { AF_VIRTUALKEY, VK_F4, 208 },
     { AF_CHAR | AF_CONTROL, 'x', 108 },
     { AF_CHAR | AF_CONTROL, 'e', 101 },
+    { AF_CHAR | AF_CONTROL, 'r', 110 },
 };
-const ACCELTABLEDEF kAccelTables[] = { { 1, kAccels, 4 } };
+const ACCELTABLEDEF kAccelTables[] = { { 1, kAccels, 5 } };
 
 const STRINGDEF kStrings[] = {
     { 303, "VAREK" }, { 310, "x" },

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace os2::pm {
@@ -74,6 +75,32 @@ bool matches(const ACCELDEF& accel, const QKeyEvent& event)
     return false;
 }
 
+// The command of the table's first entry the key matches.
+std::optional<USHORT> commandOf(HACCEL haccel, const QKeyEvent& key)
+{
+    std::lock_guard lock(accelTables().mutex);
+    auto it = accelTables().tables.find(haccel);
+    if (it != accelTables().tables.end())
+        for (const ACCELDEF& accel : it->second)
+            if (matches(accel, key))
+                return accel.cmd;
+    return std::nullopt;
+}
+
+// A key does what a click on its command's menu item or button does, so
+// nothing while that is greyed.
+bool isGreyed(HWND frame, const FrameExtra& extra, USHORT command)
+{
+    if (extra.menu
+        && (SHORT1FROMMR(
+                WinSendMsg(extra.menu, MM_QUERYITEMATTR, MPFROM2SHORT(command, TRUE), MPFROMSHORT(MIA_DISABLED)))
+            & MIA_DISABLED))
+        return true;
+    HWND control = WinWindowFromID(commandTarget(frame), command);
+    Window* button = WindowTable::instance().find(control);
+    return button && button->className == WC_BUTTON && !WinIsWindowEnabled(control);
+}
+
 class KeyFilter : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -87,16 +114,11 @@ public:
         FrameExtra* extra = frame && frame->widget == widget->window() ? frame->extraAs<FrameExtra>() : nullptr;
         if (!extra)
             return false;
-        if (extra->accel) {
-            std::lock_guard lock(accelTables().mutex);
-            auto it = accelTables().tables.find(extra->accel);
-            if (it != accelTables().tables.end())
-                for (const ACCELDEF& accel : it->second)
-                    if (matches(accel, *key)) {
-                        WinPostMsg(commandTarget(frame->hwnd), WM_COMMAND, MPFROMSHORT(accel.cmd),
-                            MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
-                        return true;
-                    }
+        if (std::optional<USHORT> command = commandOf(extra->accel, *key)) {
+            if (!isGreyed(frame->hwnd, *extra, *command))
+                WinPostMsg(commandTarget(frame->hwnd), WM_COMMAND, MPFROMSHORT(*command),
+                    MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+            return true;
         }
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             // Help for the window with the focus, which passes it up to its frame.
