@@ -15,6 +15,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace pmtest;
 
 namespace {
@@ -243,6 +247,40 @@ TEST_F(MainWindow, FocusMovesToTheControlAsked)
     ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, item(102)));
     ASSERT_TRUE(runUntil([&] { return WinQueryFocus(HWND_DESKTOP) == item(102); }));
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+}
+
+// A monitor thread looks the frame's client up, as it does to post a job's
+// end, while the GUI thread makes and destroys frames: every answer is the
+// client of that frame or none, and no lookup reads a record being destroyed.
+TEST(WindowTable, LookupsFromAnotherThreadWhileFramesAreDestroyed)
+{
+    std::atomic<uint64_t> current { 0 }; // frame << 32 | client
+    std::atomic<int> lookups { 0 }, wrong { 0 };
+    std::atomic<bool> stop { false };
+    std::thread monitor([&] {
+        while (!stop) {
+            uint64_t pair = current;
+            HWND frame = static_cast<HWND>(pair >> 32), client = static_cast<HWND>(pair);
+            HWND found = WinWindowFromID(frame, FID_CLIENT);
+            if (frame && found != client && found != NULLHANDLE)
+                ++wrong;
+            ++lookups;
+        }
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 100 && std::chrono::steady_clock::now() < deadline; ++round) {
+        HWND frame = loadMainWindow();
+        HWND client = WinWindowFromID(frame, FID_CLIENT);
+        current = static_cast<uint64_t>(frame) << 32 | client;
+        // The other thread is at it when the frame goes.
+        for (int seen = lookups; lookups < seen + 2 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::yield();
+        WinDestroyWindow(frame);
+    }
+    stop = true;
+    monitor.join();
+    EXPECT_GT(lookups, 100);
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -113,10 +113,9 @@ void traceWindow(const char* op, HWND hwnd, const std::function<void(trace::Even
 
 void destroyTree(HWND hwnd)
 {
-    Window* window = WindowTable::instance().find(hwnd);
-    if (!window || window->destroying)
+    Window* window = WindowTable::instance().beginDestroy(hwnd);
+    if (!window)
         return;
-    window->destroying = true;
     if (window->proc)
         window->proc(hwnd, WM_DESTROY, 0, 0);
     std::vector<HWND> children = window->children;
@@ -173,8 +172,6 @@ HWND createWindow(const CreateParams& params)
     record->queue = currentQueue();
     Window& window = WindowTable::instance().add(std::move(record));
     HWND hwnd = window.hwnd;
-    if (parent)
-        parent->children.push_back(hwnd);
 
     QWidget* parentWidget = parent ? parent->container.data() : nullptr;
     if (params.className == WC_FRAME)
@@ -256,26 +253,21 @@ MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 BOOL APIENTRY WinDestroyWindow(HWND hwnd)
 {
-    Window* window = windowOf(hwnd);
-    if (!window)
+    if (!windowOf(hwnd))
         return FALSE;
-    if (Window* parent = WindowTable::instance().find(window->parent))
-        std::erase(parent->children, hwnd);
     destroyTree(hwnd);
     return TRUE;
 }
 
+// Other threads ask too (a monitor thread posting a job's end to the client).
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id)
 {
-    if (WindowTable::instance().isForeign(hwndParent))
-        return id == FID_CLIENT ? hwndParent : NULLHANDLE;
-    Window* parent = windowOf(hwndParent);
-    if (!parent)
+    std::optional<HWND> child = WindowTable::instance().childById(hwndParent, id);
+    if (!child) {
+        setLastError(PMERR_INVALID_HWND);
         return NULLHANDLE;
-    for (HWND child : parent->children)
-        if (Window* window = WindowTable::instance().find(child); window && window->id == id && !window->destroying)
-            return child;
-    return NULLHANDLE;
+    }
+    return *child;
 }
 
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd)

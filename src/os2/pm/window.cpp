@@ -26,6 +26,8 @@ Window& WindowTable::add(std::unique_ptr<Window> window)
     std::lock_guard lock(mutex_);
     window->hwnd = next_++;
     Window& added = *window;
+    if (auto parent = windows_.find(added.parent); parent != windows_.end())
+        parent->second->children.push_back(added.hwnd);
     windows_.emplace(added.hwnd, std::move(window));
     return added;
 }
@@ -38,7 +40,19 @@ std::unique_ptr<Window> WindowTable::remove(HWND hwnd)
         return nullptr;
     std::unique_ptr<Window> window = std::move(it->second);
     windows_.erase(it);
+    if (auto parent = windows_.find(window->parent); parent != windows_.end())
+        std::erase(parent->second->children, hwnd);
     return window;
+}
+
+Window* WindowTable::beginDestroy(HWND hwnd)
+{
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(hwnd);
+    if (it == windows_.end() || it->second->destroying)
+        return nullptr;
+    it->second->destroying = true;
+    return it->second.get();
 }
 
 Window* WindowTable::find(HWND hwnd)
@@ -100,10 +114,20 @@ void WindowTable::removeForeign(HWND hwnd)
     // The window itself goes here, outside the lock, unless a post still runs.
 }
 
-bool WindowTable::isForeign(HWND hwnd)
+std::optional<HWND> WindowTable::childById(HWND parent, ULONG id)
 {
     std::lock_guard lock(mutex_);
-    return foreign_.contains(hwnd);
+    // A foreign window is its own client.
+    if (foreign_.contains(parent))
+        return id == FID_CLIENT ? parent : NULLHANDLE;
+    auto it = windows_.find(parent);
+    if (it == windows_.end() || it->second->destroying)
+        return std::nullopt;
+    for (HWND child : it->second->children)
+        if (auto found = windows_.find(child);
+            found != windows_.end() && found->second->id == id && !found->second->destroying)
+            return child;
+    return NULLHANDLE;
 }
 
 HWND registerForeignWindow(std::unique_ptr<ForeignWindow> window)

@@ -1,6 +1,7 @@
 // The window table: every PM window is a record here, found by its 32-bit
 // handle. Records are made and destroyed on the GUI thread; other threads
-// only look up where a posted message goes.
+// only look up where a posted message goes and a window's child by its id,
+// and the table answers them under its lock.
 #pragma once
 
 #include <os2/pm.h>
@@ -41,7 +42,7 @@ struct Window {
     USHORT id = 0;
     ULONG style = 0;
     std::string text; // CP850, for windows whose widget does not hold it
-    std::vector<HWND> children; // in creation order
+    std::vector<HWND> children; // in creation order; changed under the table's lock
     QPointer<QWidget> widget; // what shows the window
     QPointer<QWidget> container; // where the children's widgets go
     // Position and size in pixels, y from the bottom of the parent.
@@ -49,7 +50,7 @@ struct Window {
     std::shared_ptr<MessageQueue> queue;
     std::shared_ptr<ForeignWindow> foreign;
     std::unique_ptr<WindowExtra> extra;
-    bool destroying = false;
+    bool destroying = false; // set under the table's lock
 
     template <class T> T* extraAs() { return dynamic_cast<T*>(extra.get()); }
 };
@@ -64,18 +65,22 @@ class WindowTable {
 public:
     static WindowTable& instance();
 
-    // GUI thread.
+    // GUI thread. A record goes into its parent's children when added and
+    // out of them when removed.
     Window& add(std::unique_ptr<Window> window); // gives it its handle
     std::unique_ptr<Window> remove(HWND hwnd);
+    // Marks the window as being destroyed; nullptr when it already is.
+    Window* beginDestroy(HWND hwnd);
     Window* find(HWND hwnd);
     Window* findByWidget(const QWidget* widget); // the widget or its nearest PM ancestor
     std::vector<HWND> handles();
 
     // Any thread.
     std::optional<PostTarget> postTarget(HWND hwnd);
+    // The child with the id (NULLHANDLE: none); nothing for a dead parent.
+    std::optional<HWND> childById(HWND parent, ULONG id);
     HWND addForeign(std::shared_ptr<ForeignWindow> window);
     void removeForeign(HWND hwnd);
-    bool isForeign(HWND hwnd);
 
 private:
     std::mutex mutex_;
@@ -84,7 +89,7 @@ private:
     HWND next_ = 0x00010000;
 };
 
-// The record of a handle, or nullptr with PMERR_INVALID_HWND set.
+// The record of a handle, or nullptr with PMERR_INVALID_HWND set. GUI thread.
 Window* windowOf(HWND hwnd);
 
 // The calling thread's last error; taking it clears it.
