@@ -223,6 +223,25 @@ TEST_F(MainWindow, PositionsCountFromTheScreensBottom)
     EXPECT_EQ(widgetOf(frame)->minimumSize(), widgetOf(frame)->maximumSize());
 }
 
+// Where a user may leave a frame: hanging over the left, right or bottom edge
+// with most of it on the screen; it is put back exactly there.
+TEST_F(MainWindow, AFrameMostlyOnTheScreenStaysWhereItIsPut)
+{
+    LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    SWP own;
+    WinQueryWindowPos(frame, &own);
+    const POINTL places[] = { { -own.cx / 3, 10 }, { width - own.cx * 2 / 3, 10 }, { 10, -own.cy / 3 } };
+    for (const POINTL& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, place.x, place.y, 0, 0, SWP_MOVE | SWP_SHOW));
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        EXPECT_EQ(swp.x, place.x);
+        EXPECT_EQ(swp.y, place.y);
+        EXPECT_EQ(swp.cx, own.cx);
+    }
+}
+
 TEST_F(MainWindow, CloseFromTheWindowManagerReachesTheClientAsWmClose)
 {
     WinShowWindow(frame, TRUE);

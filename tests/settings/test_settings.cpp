@@ -595,6 +595,40 @@ TEST_F(Settings, PositionComesBackAfterRestart)
     }
 }
 
+// A stored position that cannot be right (a damaged or foreign profile):
+// the frame keeps its own size and comes wholly onto the screen, its title
+// bar below the top edge; the stored value stays as it is.
+TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
+{
+    start();
+    const SWP own = framePos();
+    const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const SHORT cx = (SHORT)own.cx, cy = (SHORT)own.cy;
+    const WindowPosition places[] = {
+        { 32767, 32767, 32767, 32767 },
+        { 0, 0, 0, 0 },
+        { 10, 2000, cx, cy },
+        { -5000, 10, cx, cy },
+        { -32768, -32768, -32768, -32768 },
+        { 10, (SHORT)(cyScreen - cy / 4), cx, cy },
+    };
+    for (const WindowPosition& place : places) {
+        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
+        storeRecord("WINPOSSETTINGS1", place);
+        start();
+        SWP swp = framePos();
+        EXPECT_EQ(swp.cx, own.cx);
+        EXPECT_EQ(swp.cy, own.cy);
+        EXPECT_GE(swp.x, 0);
+        EXPECT_LE(swp.x + swp.cx, cxScreen);
+        EXPECT_GE(swp.y, 0);
+        EXPECT_LT(swp.y + swp.cy, cyScreen);
+        EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
+        EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(place));
+    }
+}
+
 TEST_F(Settings, DamagedProfileGivesDefaultsAndIsNotOverwritten)
 {
     const std::string damaged = "[VAREK]\nWINPOSSETTINGS1=10 10 200 100\n";

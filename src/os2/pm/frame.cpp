@@ -59,6 +59,8 @@ void createFrameWidget(Window& frame, QWidget* ownerWidget, ULONG fcf)
     auto* widget = new qt::FrameWidget(frame.hwnd, ownerWidget, flags);
     frame.widget = widget;
     frame.container = widget->body();
+    if (!(fcf & FCF_SIZEBORDER))
+        widget->setFixedSize(frame.cx, frame.cy);
     widget->setWindowTitle(toQt(frame.text));
 }
 

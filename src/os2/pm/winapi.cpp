@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QColor>
 #include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -416,6 +418,38 @@ static LONG screenHeight()
     return screen ? screen->geometry().height() : 0;
 }
 
+// Keeps a frame where its user can reach it, whatever position a program
+// asks for (one read back from a damaged profile, say): one at least half on
+// the screen it is shown on, with its title bar below the top edge, stays
+// where it is; any other comes wholly onto that screen.
+static void keepReachable(Window& frame)
+{
+    LONG height = screenHeight();
+    QRect rect(frame.x, height - frame.y - frame.cy, frame.cx, frame.cy);
+    QScreen* screen = QGuiApplication::screenAt(rect.center());
+    if (!screen)
+        screen = frame.widget->screen();
+    if (!screen)
+        return;
+    // The window manager's title bar: as it is once the frame is shown, else
+    // as tall as the style draws one.
+    int title = frame.widget->geometry().y() - frame.widget->frameGeometry().y();
+    if (title <= 0)
+        title = frame.widget->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QRect area = screen->availableGeometry().adjusted(0, title, 0, 0);
+    auto halfOn = [](int pos, int size, int low, int high) {
+        return 2 * (std::min(pos + size, high) - std::max(pos, low)) >= size;
+    };
+    auto wholly = [](int pos, int size, int low, int high) { return std::clamp(pos, low, std::max(low, high - size)); };
+    int right = area.x() + area.width(), bottom = area.y() + area.height();
+    if (!halfOn(rect.x(), rect.width(), area.x(), right))
+        rect.moveLeft(wholly(rect.x(), rect.width(), area.x(), right));
+    if (rect.y() < area.y() || !halfOn(rect.y(), rect.height(), area.y(), bottom))
+        rect.moveTop(wholly(rect.y(), rect.height(), area.y(), bottom));
+    frame.x = rect.x();
+    frame.y = height - rect.y() - rect.height();
+}
+
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp)
 {
     Window* window = windowOf(hwnd);
@@ -453,15 +487,15 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
     if (fl & (SWP_MOVE | SWP_SIZE)) {
         SWP now;
         WinQueryWindowPos(hwnd, &now);
+        FrameExtra* frame = window->parent == HWND_DESKTOP && window->widget ? window->extraAs<FrameExtra>() : nullptr;
+        // A frame without a sizing border keeps the size it was made with.
+        bool sizable = !frame || (frame->createFlags & FCF_SIZEBORDER);
         window->x = (fl & SWP_MOVE) ? x : now.x;
         window->y = (fl & SWP_MOVE) ? y : now.y;
-        window->cx = (fl & SWP_SIZE) ? cx : now.cx;
-        window->cy = (fl & SWP_SIZE) ? cy : now.cy;
-        if (window->parent == HWND_DESKTOP && window->widget && (fl & SWP_SIZE)) {
-            FrameExtra* frame = window->extraAs<FrameExtra>();
-            if (frame && !(frame->createFlags & FCF_SIZEBORDER))
-                window->widget->setFixedSize(window->cx, window->cy);
-        }
+        window->cx = (fl & SWP_SIZE) && sizable ? cx : now.cx;
+        window->cy = (fl & SWP_SIZE) && sizable ? cy : now.cy;
+        if (frame)
+            keepReachable(*window);
         placeWidget(*window);
     }
     QWidget* widget = window->widget;
