@@ -4,11 +4,14 @@
 #include "app/status.h"
 #include "app/varek.h"
 #include "dialogs/editorchooser.h"
+#include "jobs/template.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"
 #include "settings/select.h"
 #include "settings/settings.h"
+
+#include <string.h>
 
 namespace {
 
@@ -63,6 +66,25 @@ VOID EnableMenuItem(USHORT id)
         MPFROM2SHORT(MIA_DISABLED, ~MIA_DISABLED));
 }
 
+// TeX's result as the end of the TeX job reads it. TeX Live's programs end
+// with 1 when the document had errors, and latexmk, which runs them as often
+// as the document needs, with codes of its own (12 for a failed run): both
+// are the failure that 2 is. Results from 0x8000 on are ends by a signal.
+USHORT TexResult(PCSZ pszProgram, USHORT usResult)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+
+    if (usResult == 1)
+        return 2;
+    if (usResult == 0 || usResult >= 0x8000)
+        return usResult;
+    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
+    for (PSZ psz = szName; *psz; psz++)
+        if (*psz >= 'a' && *psz <= 'z')
+            *psz = (CHAR)(*psz - 'a' + 'A');
+    return strcmp(szName, "LATEXMK") == 0 ? 2 : usResult;
+}
+
 // A job's session has ended: its mark, what its start took away, and TeX's
 // result.
 MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
@@ -90,8 +112,9 @@ MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
         USHORT usResult = SHORT1FROMMP(mp2);
         DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
         jobTex.ulResult = usResult;
+        usResult = TexResult(jobTex.szProgram, usResult);
         DosReleaseMutexSem(hmtxTex);
-        if (usResult <= 1) {
+        if (usResult == 0) {
             TriggerPreviewRefresh();
         } else {
             ULONG idMessage = usResult == 2 ? IDS_TEXERROR : usResult == 3 ? IDS_TEXINTERNALERROR : IDS_TEXUNKNOWNERROR;

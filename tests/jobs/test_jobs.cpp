@@ -3,6 +3,7 @@
 #include "drivepath.h"
 #include "app/shell.h"
 #include "jobs/jobs.h"
+#include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -195,19 +196,34 @@ TEST_F(Jobs, TexRunsOnTheTexFileOfAPrescannerFileWithSlashes)
 
 TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
 {
+    // latexmk under its own name: its failure codes are TeX's failure.
+    fs::path latexmk = dir_ / "latexmk";
+    fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
+    const char* failed = "TeX-process:\\rAn error occured or the user canceld this session.";
+    const char* unknown = "TeX-process:\\rNot identifiable error.";
     struct Case {
+        bool latexmk;
         int result;
-        const char* message; // nullptr: no box
+        const char* message; // nullptr: no box, and the drop refresh is asked for
     } cases[] = {
-        { 0, nullptr },
-        { 1, nullptr },
-        { 2, "TeX-process:\\rAn error occured or the user canceld this session." },
-        { 3, "TeX-process:\\rAn internal TeX-error occured or TeX ran out of space." },
-        { 5, "TeX-process:\\rNot identifiable error." },
+        { false, 0, nullptr },
+        { false, 1, failed },
+        { false, 2, failed },
+        { false, 3, "TeX-process:\\rAn internal TeX-error occured or TeX ran out of space." },
+        { false, 5, unknown },
+        { false, 12, unknown },
+        { true, 0, nullptr },
+        { true, 1, failed },
+        { true, 12, failed },
+        { true, 3, failed },
     };
     currentFile("PAPER.TEX");
+    std::string tool = programSettings.texProgram;
+    optionSettings.previewUpdate = 1;
+    previewerIsDvipm = 1;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
+        SCOPED_TRACE(std::string(c.latexmk ? "latexmk " : "tex ") + std::to_string(c.result));
+        std::snprintf(programSettings.texProgram, CCHTEXT, "%s", c.latexmk ? drivePath(latexmk).c_str() : tool.c_str());
         setExit(c.result);
         ShellTest::SetUp(); // empty trace
         if (c.message)
@@ -219,15 +235,20 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
 
         auto boxes = trace("msgbox");
         auto alarms = trace("alarm");
+        size_t refreshes = 0;
+        for (const std::string& line : trace("command"))
+            refreshes += line.find("\"id\":103,") != std::string::npos;
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
             EXPECT_NE(boxes[0].find("\"style\":16416"), std::string::npos) << boxes[0];
             ASSERT_EQ(alarms.size(), 1u);
             EXPECT_NE(alarms[0].find("2"), std::string::npos) << alarms[0];
+            EXPECT_EQ(refreshes, 0u);
         } else {
             EXPECT_TRUE(boxes.empty());
             EXPECT_TRUE(alarms.empty());
+            EXPECT_EQ(refreshes, 1u);
         }
         EXPECT_TRUE(enabled(IDB_PREVIEW));
         EXPECT_TRUE(enabled(IDB_PRINT));
@@ -235,7 +256,7 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
         DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
         ULONG result = jobTex.ulResult;
         DosReleaseMutexSem(hmtxTex);
-        EXPECT_EQ(result, ULONG(c.result));
+        EXPECT_EQ(result, ULONG(c.result)) << "the slot keeps the result as it came";
     }
 }
 
