@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -83,8 +84,10 @@ protected:
         start_ = fs::current_path();
         fs::current_path(documents());
 
+        // Its fonts make more PostScript than a pipe holds.
         std::ofstream(documents() / "PAPER.TEX")
-            << "\\documentclass{article}\n\\begin{document}\nA paper typeset by \\LaTeX.\n\\end{document}\n";
+            << "\\documentclass{article}\n\\begin{document}\nA paper typeset by \\LaTeX, \\textbf{bold}, "
+               "\\textit{italic}, \\texttt{typewriter}, \\textsc{Small Caps} and $\\sum_i x_i^2$.\n\\end{document}\n";
         // TeX writes the file MARK.tex, then stops at the undefined command
         // and waits for an answer.
         std::ofstream(documents() / "ERR.TEX") << "\\immediate\\openout1=MARK \\immediate\\closeout1\n"
@@ -117,6 +120,14 @@ protected:
     fs::path root_;
     fs::path start_;
 };
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 20s)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + watchdog; !condition(); std::this_thread::sleep_for(50ms))
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    return true;
+}
 
 // The first visible window of the given X class.
 unsigned long waitForClass(const Desktop& desktop, const std::string& windowClass)
@@ -169,6 +180,27 @@ bool waitForEnd(const Varek& varek, long id, int result)
 {
     return varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"id\":" + std::to_string(id) + ",",
         "\"result\":" + std::to_string(result) + "}" });
+}
+
+// The result of the session's end, or -1 when it did not end.
+long endResult(const Varek& varek, long id)
+{
+    std::string part = "\"id\":" + std::to_string(id) + ",";
+    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", part }))
+        return -1;
+    for (const std::string& line : varek.trace())
+        if (line.find("\"op\":\"end\"") != std::string::npos && line.find(part) != std::string::npos)
+            return std::atol(line.c_str() + line.find("\"result\":") + 9);
+    return -1;
+}
+
+std::vector<unsigned long> visibleOfClass(const Desktop& desktop, const std::string& windowClass)
+{
+    std::vector<unsigned long> windows;
+    std::istringstream lines(desktop.run({ "xdotool", "search", "--onlyvisible", "--class", windowClass }));
+    for (unsigned long window; lines >> window;)
+        windows.push_back(window);
+    return windows;
 }
 
 } // namespace
@@ -253,6 +285,45 @@ TEST_F(TexLive, TexInterruptedAtAnErrorIsReportedAsAFailure)
     varek.key(box, "Return");
     EXPECT_TRUE(varek.waitForTrace(
         { "\"ch\":\"msgbox\"", "\"text\":\"TeX-process:\\rAn error occured or the user canceld this session.\"" }));
+    varek.key(window, "F3");
+    EXPECT_EQ(varek.waitForExit(), 0);
+}
+
+TEST_F(TexLive, FailedDvipsKeepsItsWindowUntilAKeyIsPressed)
+{
+    // An lpr that takes nothing: dvips, sending it the PostScript, fails.
+    fs::create_directories(root_ / "bin");
+    std::ofstream(root_ / "bin" / "lpr") << "#!/bin/sh\necho 'lpr: no default destination' >&2\nexit 1\n";
+    fs::permissions(root_ / "bin" / "lpr", fs::perms::owner_all);
+    writeSettings(1, 1);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    std::string path = (root_ / "bin").string() + ":" + std::getenv("PATH");
+    Varek varek(
+        desktop, { "PAPER.TEX" }, { { "USER_INI", profile() }, { "OS2_DRIVES", drives() }, { "PATH", path } });
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+
+    varek.key(window, "ctrl+t");
+    long tex = waitForStart(varek, "/usr/bin/pdftex");
+    ASSERT_GT(tex, 0) << "TeX did not start";
+    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX did not end with result 0";
+    ASSERT_TRUE(waitFor([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "TeX's window stayed";
+
+    varek.key(window, "ctrl+p");
+    long print = waitForStart(varek, "/usr/bin/dvips");
+    ASSERT_GT(print, 0) << "dvips did not start";
+    long result = endResult(varek, print);
+    EXPECT_NE(result, 0) << "dvips did not fail";
+    ASSERT_GT(result, 0) << "dvips did not end";
+    // The end has reached the shell, and the shell has marked the job ended,
+    // while dvips's window is still there.
+    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "\"id\":115", "\"text\":\"-\"" }));
+    std::vector<unsigned long> terminals = visibleOfClass(desktop, "XTerm");
+    ASSERT_EQ(terminals.size(), 1u) << "dvips's window did not stay";
+
+    varek.key(terminals[0], "Return");
+    EXPECT_TRUE(waitFor([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "a key did not close it";
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }

@@ -12,7 +12,9 @@
 //
 // Inside a terminal window a second copy of the helper, the wrapper, runs the
 // program and reports on a pipe: `started` or `failed`, then `ended` with the
-// program's wait status and whether the window was closed before its end.
+// program's wait status and whether the window was closed before its end or
+// stays open, after a failure, until the user closes it: the session is over
+// then, with the window left behind.
 #pragma once
 
 #include <os2/base.h>
@@ -28,8 +30,11 @@ enum class MessageKind : int32_t { started = 1, failed, ended, recorded, stop };
 struct Message {
     MessageKind kind;
     int32_t a; // started: the program's pid; failed: errno; ended: wait status
-    int32_t b; // started: the helper's (or the wrapper's) pid; the wrapper's ended: 1 when the window was closed
+    int32_t b; // started: the helper's (or the wrapper's) pid; the wrapper's ended: kWindowClosed, kWindowKept or 0
 };
+
+constexpr int32_t kWindowClosed = 1;
+constexpr int32_t kWindowKept = 2;
 
 // The result code a session's end reports: the exit status; 2 for an end by
 // hang-up, interrupt, termination or kill (the window closed or the session

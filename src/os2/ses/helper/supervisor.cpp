@@ -137,6 +137,7 @@ private:
     bool programEnded_ = false;
     int programStatus_ = 0;
     bool windowClosed_ = false;
+    bool windowKept_ = false;
     bool recorded_ = false;
     bool stopping_ = false;
     bool killed_ = false;
@@ -213,8 +214,9 @@ bool Supervisor::start()
 bool Supervisor::finished() const
 {
     // In a terminal the session is over when the terminal is gone and with it
-    // the last writer of the wrapper's pipe.
-    if (!childDone_ || (terminal() && status_))
+    // the last writer of the wrapper's pipe, or when the program has failed
+    // and its window stays open for the user to read.
+    if (terminal() ? !windowKept_ && (!childDone_ || status_) : !childDone_)
         return false;
     // The shell hears of the end only after it has recorded the start.
     if (!recorded_ && control_)
@@ -332,7 +334,8 @@ void Supervisor::onStatus()
     if (n == sizeof message && message.kind == MessageKind::ended) {
         programEnded_ = true;
         programStatus_ = message.a;
-        windowClosed_ = message.b != 0;
+        windowClosed_ = message.b == kWindowClosed;
+        windowKept_ = message.b == kWindowKept;
     }
 }
 
