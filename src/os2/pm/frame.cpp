@@ -47,16 +47,12 @@ void createFrameWidget(Window& frame, QWidget* ownerWidget, ULONG fcf)
     extra->createFlags = fcf;
     frame.extra = std::move(extra);
 
-    Qt::WindowFlags flags = (ownerWidget ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
-    if (fcf & FCF_TITLEBAR)
-        flags |= Qt::WindowTitleHint;
-    if (fcf & FCF_SYSMENU)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (fcf & FCF_MINBUTTON)
-        flags |= Qt::WindowMinimizeButtonHint;
-    if (fcf & FCF_MAXBUTTON)
-        flags |= Qt::WindowMaximizeButtonHint;
-    auto* widget = new qt::FrameWidget(frame.hwnd, ownerWidget, flags);
+    qt::FrameDecorations decorations { .title = (fcf & FCF_TITLEBAR) != 0,
+        .systemMenu = (fcf & FCF_SYSMENU) != 0,
+        .minimize = (fcf & FCF_MINBUTTON) != 0,
+        .maximize = (fcf & FCF_MAXBUTTON) != 0,
+        .sizable = (fcf & FCF_SIZEBORDER) != 0 };
+    auto* widget = new qt::FrameWidget(frame.hwnd, ownerWidget, decorations);
     frame.widget = widget;
     frame.container = widget->body();
     if (!(fcf & FCF_SIZEBORDER))

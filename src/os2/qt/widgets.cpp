@@ -4,9 +4,12 @@
 #include "pm/window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <X11/Xlib.h>
 
 namespace os2::qt {
 
@@ -50,9 +53,79 @@ void GroupBoxWidget::paintEvent(QPaintEvent*)
     painter.drawText(text, Qt::AlignCenter, title_);
 }
 
-FrameWidget::FrameWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags)
-    : QWidget(owner, flags)
+namespace {
+
+Qt::WindowFlags flagsFor(bool dialog, const FrameDecorations& decorations)
+{
+    Qt::WindowFlags flags = (dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if (decorations.title)
+        flags |= Qt::WindowTitleHint;
+    if (decorations.systemMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (decorations.minimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (decorations.maximize)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+// Qt's xcb platform always offers resizing in the Motif hints, and every
+// function when a frame asks for no button; window managers that read them
+// would offer what the frame does not have.
+void setMotifHints(QWidget* widget, const FrameDecorations& decorations)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display())
+        return;
+    enum : unsigned long {
+        hintFunctions = 1,
+        hintDecorations = 2,
+        funcResize = 2,
+        funcMove = 4,
+        funcMinimize = 8,
+        funcMaximize = 16,
+        funcClose = 32,
+        decorBorder = 2,
+        decorResizeHandle = 4,
+        decorTitle = 8,
+        decorMenu = 16,
+        decorMinimize = 32,
+        decorMaximize = 64,
+    };
+    unsigned long functions = funcMove, decor = decorBorder;
+    if (decorations.title)
+        decor |= decorTitle;
+    if (decorations.systemMenu) {
+        functions |= funcClose;
+        decor |= decorMenu;
+    }
+    if (decorations.minimize) {
+        functions |= funcMinimize;
+        decor |= decorMinimize;
+    }
+    if (decorations.maximize) {
+        functions |= funcMaximize;
+        decor |= decorMaximize;
+    }
+    if (decorations.sizable) {
+        functions |= funcResize;
+        decor |= decorResizeHandle;
+    }
+    // Format 32 properties are longs in Xlib's hands.
+    long hints[5] = { hintFunctions | hintDecorations, static_cast<long>(functions), static_cast<long>(decor), 0, 0 };
+    Display* display = x11->display();
+    Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(
+        display, widget->winId(), atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(display);
+}
+
+} // namespace
+
+FrameWidget::FrameWidget(HWND hwnd, QWidget* owner, FrameDecorations decorations)
+    : QWidget(owner, flagsFor(owner != nullptr, decorations))
     , hwnd_(hwnd)
+    , decorations_(decorations)
     , layout_(new QVBoxLayout(this))
     , body_(new ContainerWidget(hwnd, this))
 {
@@ -81,6 +154,13 @@ void FrameWidget::closeEvent(QCloseEvent* event)
     // decides what happens.
     event->ignore();
     WinPostMsg(hwnd_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+}
+
+void FrameWidget::showEvent(QShowEvent* event)
+{
+    // Before the window is mapped, where the window manager reads them.
+    setMotifHints(this, decorations_);
+    QWidget::showEvent(event);
 }
 
 void FrameWidget::keyPressEvent(QKeyEvent* event)

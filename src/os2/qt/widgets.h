@@ -39,11 +39,22 @@ private:
     QString title_;
 };
 
-// A PM frame: the window manager draws the title bar and border; the frame
-// holds the action bar above its body (the client, or the dialog's controls).
+// What a frame's flags ask the window manager for.
+struct FrameDecorations {
+    bool title = false;
+    bool systemMenu = false; // and with it the close button
+    bool minimize = false;
+    bool maximize = false;
+    bool sizable = false;
+};
+
+// A PM frame: the window manager draws the title bar and border, with only
+// the buttons the frame asks for; the frame holds the action bar above its
+// body (the client, or the dialog's controls). A frame with an owner is a
+// dialog of the owner's window.
 class FrameWidget : public QWidget {
 public:
-    FrameWidget(HWND hwnd, QWidget* owner, Qt::WindowFlags flags);
+    FrameWidget(HWND hwnd, QWidget* owner, FrameDecorations decorations);
 
     QWidget* body() const { return body_; }
     void setBody(QWidget* body);
@@ -52,9 +63,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     HWND hwnd_;
+    FrameDecorations decorations_;
     QVBoxLayout* layout_;
     QWidget* body_;
 };
