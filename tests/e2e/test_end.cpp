@@ -35,3 +35,27 @@ TEST(EndToEnd, AnArgumentTooLongForTheCurrentFileIsRefusedAndTheShellRuns)
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }
+
+// Keys of greyed buttons do nothing, as clicks on them do: with a ".TEX"
+// file current, Mo~r and ~SAB are greyed.
+TEST(EndToEnd, KeysOfGreyedButtonsDoNothing)
+{
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Varek varek(desktop);
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "NEWTEX.TEX" }));
+    // Ctrl+X, whose radio button is enabled, comes after them: once it is
+    // seen, they have been handled.
+    for (const char* key : { "ctrl+r", "ctrl+s", "ctrl+x" })
+        varek.key(window, key);
+    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"command\"", "\"id\":108", "\"source\":\"accelerator\"" }));
+    varek.key(window, "F3");
+    EXPECT_EQ(varek.waitForExit(), 0);
+    for (const std::string& line : varek.trace())
+        if (line.find("\"ch\":\"command\"") != std::string::npos) {
+            EXPECT_EQ(line.find("\"id\":110"), std::string::npos) << line;
+            EXPECT_EQ(line.find("\"id\":111"), std::string::npos) << line;
+        }
+}
