@@ -37,6 +37,7 @@ protected:
     }
 
     fs::path bin(const char* name) const { return prefix_ / BINDIR / name; }
+    fs::path libexec(const char* name) const { return prefix_ / LIBEXECDIR / "varek" / name; }
     fs::path data(const std::string& name) const { return prefix_ / DATADIR / name; }
 
     fs::path prefix_;
@@ -70,7 +71,8 @@ bool executable(const fs::path& file)
 TEST_F(Installed, PutsTheProgramsHelpDesktopEntryAndIconsInTheirPlaces)
 {
     EXPECT_TRUE(executable(bin("varek")));
-    EXPECT_TRUE(executable(bin("os2-session")));
+    EXPECT_TRUE(executable(libexec("os2-session")));
+    EXPECT_FALSE(fs::exists(bin("os2-session"))) << "the helper is no command of the user's";
     EXPECT_NE(contents(data("varek/VAREK.HLP")).find(":panel 2108 "), std::string::npos);
 
     std::string entry = contents(data("applications/varek.desktop"));

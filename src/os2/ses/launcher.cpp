@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -15,19 +16,29 @@
 
 extern char** environ;
 
+#ifndef VAREK_LIBEXECDIR_FROM_BINDIR
+#error "VAREK_LIBEXECDIR_FROM_BINDIR must name the installed helper's directory"
+#endif
+
 namespace os2::ses {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 10000;
 
+// Installed, the helper is in the program's libexec directory, found from
+// the program's own so that an installation can be moved; in the build tree
+// it sits beside the program.
 std::string helperPath()
 {
-    char self[4096];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
         return "os2-session";
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + "os2-session";
+    std::filesystem::path installed
+        = (exe.parent_path() / VAREK_LIBEXECDIR_FROM_BINDIR / "os2-session").lexically_normal();
+    if (access(installed.c_str(), X_OK) == 0)
+        return installed;
+    return exe.parent_path() / "os2-session";
 }
 
 std::vector<std::string> helperArguments(const HelperRequest& request)
