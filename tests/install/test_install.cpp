@@ -1,6 +1,7 @@
 // cmake --install: every file in its standard place, and the installed
 // program, run from there, finds its helper and its help library.
 #include "e2e/desktop.h"
+#include "install/installed.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using e2e::Desktop;
@@ -42,6 +44,19 @@ protected:
 
     fs::path prefix_;
 };
+
+// The installed files of a kind, the directory's entries that end in the suffix.
+std::vector<fs::path> filesEndingIn(const fs::path& dir, const std::string& suffix)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(entry.path());
+    }
+    return found;
+}
 
 std::string contents(const fs::path& file)
 {
@@ -78,7 +93,7 @@ TEST_F(Installed, PutsTheProgramsHelpDesktopEntryAndIconsInTheirPlaces)
     std::string entry = contents(data("applications/varek.desktop"));
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
     for (const char* line :
-        { "\nType=Application\n", "\nName=Varek\n", "\nExec=varek\n", "\nIcon=varek\n", "\nTerminal=false\n" })
+        { "\nType=Application\n", "\nName=Varek\n", "\nExec=varek %f\n", "\nIcon=varek\n", "\nTerminal=false\n" })
         EXPECT_NE(entry.find(line), std::string::npos) << line;
 
     for (unsigned size : { 16u, 32u, 48u, 64u }) {
@@ -100,4 +115,33 @@ TEST_F(Installed, InstalledProgramFindsItsHelpLibraryAndEndsWithF3)
     EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"help\"", "\"op\":\"create\"", "\"library\":\"" + library + "\"" }));
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
+}
+
+TEST_F(Installed, EveryManualPageDesktopEntryAndMetainfoFileValidates)
+{
+    for (const char* tool : { "desktop-file-validate", "appstreamcli", "man" })
+        if (installed::shell(std::string("command -v ") + tool).status != 0)
+            GTEST_SKIP() << tool << " is not installed; scripts/install-deps installs it";
+
+    struct Kind {
+        std::string dir, suffix, check;
+    };
+    for (const Kind& kind : {
+             Kind { "man/man1", ".1", "man --warnings -l '%s' >/dev/null" },
+             Kind { "applications", ".desktop", "desktop-file-validate '%s'" },
+             Kind { "metainfo", ".metainfo.xml", "appstreamcli validate --no-net '%s'" },
+         }) {
+        std::vector<fs::path> files = filesEndingIn(data(kind.dir), kind.suffix);
+        EXPECT_FALSE(files.empty()) << "nothing installed in " << kind.dir;
+        for (const fs::path& file : files) {
+            std::string command = kind.check;
+            command.replace(command.find("%s"), 2, file.string());
+            installed::Ran ran = installed::shell(command);
+            EXPECT_EQ(ran.status, 0) << command << "\n" << ran.output;
+            EXPECT_EQ(ran.output.find("arning"), std::string::npos) << command << "\n" << ran.output;
+        }
+    }
+    // Every page in the source is installed.
+    for (const auto& page : fs::directory_iterator(fs::path(SOURCE_DIR) / "doc/man"))
+        EXPECT_TRUE(fs::is_regular_file(data("man/man1") / page.path().filename())) << page.path().filename();
 }
