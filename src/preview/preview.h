@@ -8,8 +8,9 @@
 
 #include "app/varek.h"
 
-// 1 when the configured previewer is DVIPM (its path contains "DVIPM.EXE");
-// every previewer hook is keyed on it. Main thread only.
+// 1 when the configured previewer is DVIPM (its path contains "DVIPM.EXE",
+// or its file name is DVIPM); every previewer hook is keyed on it. Main
+// thread only.
 extern USHORT previewerIsDvipm;
 
 // Who runs the previewer check: the deferred initialisation leaves the menu

@@ -66,12 +66,23 @@ HWND PreviewerWindow(VOID)
 VOID CheckPreviewerIsDvipm(USHORT usCaller)
 {
     CHAR szName[CCHTEXT];
+    CHAR szDrive[CCHDRIVE];
+    CHAR szDir[CCHDIR];
+    CHAR szProgram[CCHFNAME];
+    CHAR szProgramExt[CCHEXT];
+    CHAR szDvipm[CCHFNAME];
+    CHAR szDvipmExt[CCHEXT];
 
     WinLoadString(hab, NULLHANDLE, IDS_DVIPM, sizeof szName, szName);
     UpperCase(szName);
     // The path stays in upper case: so it is shown and saved from now on.
     UpperCase(programSettings.previewerProgram);
-    if (szName[0] && strstr(programSettings.previewerProgram, szName)) {
+    // Programs on Linux have no extension: a program named DVIPM is one too.
+    SplitPath(programSettings.previewerProgram, szDrive, szDir, szProgram, szProgramExt);
+    SplitPath(szName, szDrive, szDir, szDvipm, szDvipmExt);
+    if (szName[0]
+        && (strstr(programSettings.previewerProgram, szName)
+            || (!szProgramExt[0] && szDvipm[0] && !strcmp(szProgram, szDvipm)))) {
         previewerIsDvipm = 1;
         if (usCaller == CHECK_AFTER_PROGRAMS) {
             SetItem(IDM_MINMAX, ENABLE);

@@ -107,6 +107,18 @@ TEST_F(UpdateModes, PreviewerCheckFromBothCallers)
             1, 1, { true, false, true, true }, false },
         { "C:\\TOOLS\\MYDVIPM.EXE", CHECK_AT_STARTUP, 2, 0, { false, true, false, false }, false, 1,
             "C:\\TOOLS\\MYDVIPM.EXE", 2, 0, { false, true, false, false }, false },
+        // A program whose file name is DVIPM, as Linux programs have no extension.
+        { "c:\\usr\\bin\\dvipm", CHECK_AT_STARTUP, 1, 1, { true, false, true, true }, false, 1, "C:\\USR\\BIN\\DVIPM",
+            1, 1, { true, false, true, true }, false },
+        { "H:\\BIN\\DviPm", CHECK_AFTER_PROGRAMS, 0, 0, { false, false, false, false }, true, 1, "H:\\BIN\\DVIPM", 0, 0,
+            { false, false, false, true }, false },
+        // Only the file name counts, and all of it.
+        { "C:\\DVIPM\\XDVI", CHECK_AT_STARTUP, 1, 1, { true, false, true, true }, false, 0, "C:\\DVIPM\\XDVI", 0, 0,
+            { false, false, false, false }, true },
+        { "C:\\USR\\BIN\\MYDVIPM", CHECK_AT_STARTUP, 1, 1, { true, false, true, true }, false, 0,
+            "C:\\USR\\BIN\\MYDVIPM", 0, 0, { false, false, false, false }, true },
+        { "C:\\USR\\BIN\\DVIPM.SH", CHECK_AT_STARTUP, 1, 1, { true, false, true, true }, false, 0,
+            "C:\\USR\\BIN\\DVIPM.SH", 0, 0, { false, false, false, false }, true },
         // Any other previewer unchecks and disables all three and resets both options.
         { "", CHECK_AT_STARTUP, 1, 1, { true, false, true, true }, false, 0, "", 0, 0, { false, false, false, false },
             true },
