@@ -77,13 +77,16 @@ void Renderer::startNext()
     }
     process_ = std::make_unique<QProcess>();
     process_->setWorkingDirectory(workingDir_);
-    // The paper's size, with TeX's origin one inch in from its top left
-    // corner: dvipng's default is the box around the ink.
+    // The whole paper (dvipng's default is the box around the ink), with
+    // TeX's origin one inch in from its top left corner, which dvipng
+    // leaves out once it is given the size.
     QStringList arguments = {
         QStringLiteral("-D"),
         QString::number(dpi_, 'f', 2),
         QStringLiteral("-T"),
         QStringLiteral("%1pt,%2pt").arg(paper_.width(), 0, 'f', 3).arg(paper_.height(), 0, 'f', 3),
+        QStringLiteral("-O"),
+        QStringLiteral("1in,1in"),
         QStringLiteral("-pp"),
         QString::number(drawing_),
         QStringLiteral("-o"),
