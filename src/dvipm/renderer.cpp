@@ -28,13 +28,26 @@ void Renderer::setDpi(double dpi)
     restart();
 }
 
+Renderer::~Renderer()
+{
+    stop();
+}
+
+// A page being drawn for what was there before is not waited for.
+void Renderer::stop()
+{
+    if (!process_)
+        return;
+    process_->disconnect(this);
+    process_->kill();
+    process_->waitForFinished();
+    process_.reset();
+}
+
 // What is drawn or being drawn belongs to what was there before.
 void Renderer::restart()
 {
-    if (process_) {
-        process_->disconnect(this);
-        process_.reset();
-    }
+    stop();
     drawing_ = 0;
     drawn_.clear();
     queue_.clear();
@@ -81,8 +94,9 @@ void Renderer::startNext()
     // TeX's origin one inch in from its top left corner, which dvipng
     // leaves out once it is given the size.
     QStringList arguments = {
+        // It takes whole dots per inch only.
         QStringLiteral("-D"),
-        QString::number(dpi_, 'f', 2),
+        QString::number(qRound(dpi_)),
         QStringLiteral("-T"),
         QStringLiteral("%1pt,%2pt").arg(paper_.width(), 0, 'f', 3).arg(paper_.height(), 0, 'f', 3),
         QStringLiteral("-O"),

@@ -21,6 +21,7 @@ class Renderer : public QObject {
 
 public:
     explicit Renderer(QObject* parent = nullptr);
+    ~Renderer() override;
 
     // A new version to draw (dviFile is read with workingDir as the working
     // directory, where the file's own pictures are found), or a new
@@ -41,6 +42,7 @@ signals:
     void fontsMissing(const QStringList& fonts);
 
 private:
+    void stop();
     void restart();
     void startNext();
     void finished(int exitCode, QProcess::ExitStatus status);

@@ -1,0 +1,252 @@
+// dvipm's window in this process (Qt's offscreen platform) with pages drawn
+// by the real dvipng: the keys, zoom and fit width, the scroll wheel, and a
+// drop or a change of the file that keeps the page and the scroll position.
+#include "pageview.h"
+#include "viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <cstdlib>
+#include <memory>
+#include <tuple>
+
+namespace {
+
+// LaTeX papers of a given number of pages, typeset once for all tests.
+class Papers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_dvipm_viewer";
+        static char* argv[] = { name, nullptr };
+        app_ = std::make_unique<QApplication>(argc, argv);
+        if (std::system("kpsewhich -engine=pdftex latex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
+            return;
+        dir_ = std::make_unique<QTemporaryDir>();
+        for (auto [name, pages, text] :
+            { std::tuple { "four", 4, "first" }, { "again", 4, "second" }, { "two", 2, "short" } }) {
+            QString tex;
+            for (int page = 1; page <= pages; ++page)
+                tex += QStringLiteral("\\section{Page %1}\n{\\Huge %2}\n\n%3\\newpage\n")
+                           .arg(page)
+                           .arg(QString::fromUtf8(text))
+                           .arg(QStringLiteral("Text of the page that runs on for a while. ").repeated(40));
+            QFile file(dir_->filePath(QString::fromUtf8(name) + ".tex"));
+            file.open(QIODevice::WriteOnly);
+            file.write(("\\documentclass{article}\\begin{document}\n" + tex + "\\end{document}\n").toUtf8());
+            file.close();
+            std::string command
+                = "cd '" + dir_->path().toStdString() + "' && latex -interaction=batchmode " + name + ".tex >/dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        dir_.reset();
+        app_.reset();
+    }
+    void SetUp() override
+    {
+        if (!dir_)
+            GTEST_SKIP() << "TeX Live or dvipng is not installed; scripts/install-deps installs them";
+        // The file shown, which the tests change.
+        QFile::remove(shown());
+        ASSERT_TRUE(QFile::copy(paper("four"), shown()));
+    }
+
+    static QString paper(const char* name) { return dir_->filePath(QString::fromUtf8(name) + ".dvi"); }
+    static QString shown() { return dir_->filePath(QStringLiteral("shown.dvi")); }
+
+    static PageView* view(Viewer& viewer) { return viewer.findChild<PageView*>(); }
+    static QPixmap page(Viewer& viewer) { return static_cast<QLabel*>(view(viewer)->widget())->pixmap(); }
+    static bool showsPage(Viewer& viewer, int page, int pages)
+    {
+        return viewer.windowTitle().contains(QStringLiteral("(page %1 of %2)").arg(page).arg(pages));
+    }
+    // Waits until a page other than the one given is drawn.
+    static bool redrawn(Viewer& viewer, qint64 before)
+    {
+        return QTest::qWaitFor([&] { return !page(viewer).isNull() && page(viewer).cacheKey() != before; }, 10000);
+    }
+
+    static void drop(Viewer& viewer, const QString& file)
+    {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(file) });
+        QPoint at(viewer.width() / 2, viewer.height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewer, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&viewer, &dropped);
+        ASSERT_TRUE(dropped.isAccepted());
+    }
+
+    static std::unique_ptr<QApplication> app_;
+    static std::unique_ptr<QTemporaryDir> dir_;
+};
+
+std::unique_ptr<QApplication> Papers::app_;
+std::unique_ptr<QTemporaryDir> Papers::dir_;
+
+TEST_F(Papers, KeysTurnThePages)
+{
+    Viewer viewer(shown());
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("shown.dvi (page 1 of 4) - dvipm"));
+    struct Case {
+        const char* keys;
+        int page;
+    } cases[] = {
+        { "n", 2 },
+        { "End", 4 },
+        { "Space", 4 }, // no page after the last
+        { "Home", 1 },
+        { "PgUp", 1 },
+        { "PgDown", 2 },
+        { "p", 1 },
+        { "g 3 Return", 3 },
+        { "Ctrl+End", 4 },
+        { "Backspace", 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        qint64 before = page(viewer).cacheKey();
+        for (const QString& key : QString::fromUtf8(c.keys).split(u' ')) {
+            QKeySequence sequence(key == u"3" ? QStringLiteral("3") : key);
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &viewer;
+            QTest::keySequence(focus, sequence);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return showsPage(viewer, c.page, 4); }, 10000))
+            << viewer.windowTitle().toStdString();
+        if (QString::fromUtf8(c.keys) != u"Space" && QString::fromUtf8(c.keys) != u"PgUp") {
+            EXPECT_TRUE(redrawn(viewer, before));
+        }
+    }
+}
+
+TEST_F(Papers, ZoomAndFitWidth)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    int natural = page(viewer).width();
+
+    qint64 before = page(viewer).cacheKey();
+    QTest::keyClick(view(viewer), Qt::Key_Plus);
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_NEAR(page(viewer).width(), natural * 1.15, natural * 0.01);
+
+    before = page(viewer).cacheKey();
+    QTest::keyClick(view(viewer), Qt::Key_Minus);
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_NEAR(page(viewer).width(), natural, natural * 0.01);
+
+    // Ctrl and the wheel zoom too.
+    before = page(viewer).cacheKey();
+    QWheelEvent wheel(QPointF(50, 50), view(viewer)->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120), Qt::NoButton,
+        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view(viewer)->viewport(), &wheel);
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_NEAR(page(viewer).width(), natural * 1.15, natural * 0.01);
+
+    before = page(viewer).cacheKey();
+    QTest::keyClick(view(viewer), Qt::Key_W);
+    ASSERT_TRUE(redrawn(viewer, before));
+    int room = view(viewer)->viewport()->width();
+    EXPECT_LE(page(viewer).width(), room);
+    EXPECT_GE(page(viewer).width(), room - 12);
+
+    // Fit width follows the window.
+    before = page(viewer).cacheKey();
+    viewer.resize(900, 800);
+    ASSERT_TRUE(redrawn(viewer, before));
+    room = view(viewer)->viewport()->width();
+    EXPECT_LE(page(viewer).width(), room);
+    EXPECT_GE(page(viewer).width(), room - 12);
+}
+
+TEST_F(Papers, TheWheelTurnsPastTheEndOfAPage)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    QScrollBar* bar = view(viewer)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto turn = [&](int delta) {
+        QWheelEvent wheel(QPointF(50, 50), view(viewer)->mapToGlobal(QPointF(50, 50)), {}, QPoint(0, delta),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view(viewer)->viewport(), &wheel);
+    };
+    turn(-120);
+    EXPECT_TRUE(showsPage(viewer, 1, 4)) << "the wheel scrolls within the page first";
+    EXPECT_GT(bar->value(), 0);
+    bar->setValue(bar->maximum());
+    qint64 before = page(viewer).cacheKey();
+    turn(-120);
+    ASSERT_TRUE(showsPage(viewer, 2, 4));
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_EQ(bar->value(), 0) << "the next page from its top";
+    turn(120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsPage(viewer, 1, 4) && bar->value() == bar->maximum(); }, 10000))
+        << "the page before from its end";
+}
+
+TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    for (Qt::Key key : { Qt::Key_Plus, Qt::Key_N, Qt::Key_N }) {
+        qint64 before = page(viewer).cacheKey();
+        QTest::keyClick(view(viewer), key);
+        ASSERT_TRUE(redrawn(viewer, before));
+    }
+    ASSERT_TRUE(showsPage(viewer, 3, 4));
+    QScrollBar* bar = view(viewer)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(bar->maximum() / 3);
+    int scrolled = bar->value();
+
+    // The same file written again, as TeX does.
+    qint64 before = page(viewer).cacheKey();
+    QFile::remove(shown());
+    ASSERT_TRUE(QFile::copy(paper("again"), shown()));
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_TRUE(showsPage(viewer, 3, 4));
+    EXPECT_NEAR(bar->value(), scrolled, 1);
+
+    // A dropped file.
+    before = page(viewer).cacheKey();
+    drop(viewer, paper("four"));
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("four.dvi (page 3 of 4) - dvipm"));
+    EXPECT_NEAR(bar->value(), scrolled, 1);
+
+    // One with fewer pages shows its last.
+    before = page(viewer).cacheKey();
+    drop(viewer, paper("two"));
+    ASSERT_TRUE(redrawn(viewer, before));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
+
+    // Something that is no file is refused.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&viewer, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+} // namespace
