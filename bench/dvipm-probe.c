@@ -1,0 +1,247 @@
+/* bench/dvipm's measuring program: when a window first shows what it
+ * finally settles on, read from the X server.
+ *
+ *   dvipm-probe start PROGRAM [ARGS...]
+ *       starts the program (in a process group of its own) and prints
+ *       "<pid> <ms to the first window mapped> <ms to that window first
+ *       showing its settled image>"; the program is ended when the
+ *       probe's input closes
+ *   dvipm-probe drop WINDOW FILE
+ *       drops FILE on WINDOW over XDND, as a file manager does, and prints
+ *       "<ms from XdndDrop to XdndFinished> <ms from XdndDrop to the window
+ *       first showing its settled image>"
+ *   dvipm-probe change WINDOW FROM TO
+ *       copies FROM over TO and prints the ms from the copy's end to the
+ *       window first showing its settled image
+ *
+ * A window has settled when its image has not changed for 1.5 s.
+ */
+#define _GNU_SOURCE
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_ms(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+static int ignore_errors(Display* d, XErrorEvent* e)
+{
+    (void)d;
+    (void)e;
+    return 0;
+}
+
+/* A hash of the window's image; 0 while it cannot be read. */
+static uint64_t image_hash(Display* d, Window w)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
+        return 0;
+    XImage* image = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    uint64_t h = 1469598103934665603ULL ^ (uint64_t)a.width << 32 ^ (uint64_t)a.height;
+    const unsigned char* p = (const unsigned char*)image->data;
+    size_t n = (size_t)image->bytes_per_line * image->height;
+    for (size_t i = 0; i < n; i += 4) {
+        h ^= *(const uint32_t*)(p + i);
+        h *= 1099511628211ULL;
+    }
+    XDestroyImage(image);
+    return h ? h : 1;
+}
+
+/* Polls the window from start until its image has not changed for 1.5 s
+ * (or 30 s have gone) and returns the ms from start to the first moment it
+ * showed that last image. */
+static double settle(Display* d, Window w, double start)
+{
+    enum { MAX = 100000 };
+    static double times[MAX];
+    static uint64_t hashes[MAX];
+    int n = 0;
+    double last_change = now_ms();
+    uint64_t last = 0;
+    while (now_ms() - last_change < 1500 && now_ms() - start < 30000 && n < MAX) {
+        uint64_t h = image_hash(d, w);
+        if (h != last) {
+            times[n] = now_ms();
+            hashes[n++] = h;
+            last = h;
+            last_change = now_ms();
+        }
+    }
+    int first = n - 1;
+    while (first > 0 && hashes[first - 1] == last)
+        --first;
+    return first >= 0 ? times[first] - start : -1;
+}
+
+static Atom atom(Display* d, const char* name)
+{
+    return XInternAtom(d, name, False);
+}
+
+static int start(char** argv)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignore_errors);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XSync(d, False);
+    double t0 = now_ms();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    Window w = 0;
+    while (!w) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == MapNotify && !ev.xmap.override_redirect)
+            w = ev.xmap.window;
+    }
+    double mapped = now_ms() - t0;
+    double visible = settle(d, w, t0);
+    printf("%d %.2f %.2f\n", (int)pid, mapped, visible);
+    fflush(stdout);
+    char buffer[64];
+    while (read(0, buffer, sizeof buffer) > 0) {
+    }
+    kill(-pid, SIGTERM);
+    return 0;
+}
+
+static void send_message(Display* d, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
+{
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = type;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = l1;
+    ev.xclient.data.l[2] = l2;
+    ev.xclient.data.l[3] = l3;
+    ev.xclient.data.l[4] = l4;
+    XSendEvent(d, target, False, NoEventMask, &ev);
+    XFlush(d);
+}
+
+static void answer(Display* d, XSelectionRequestEvent* r, const char* uri)
+{
+    Atom uriList = atom(d, "text/uri-list"), targets = atom(d, "TARGETS");
+    XEvent reply;
+    memset(&reply, 0, sizeof reply);
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = r->requestor;
+    reply.xselection.selection = r->selection;
+    reply.xselection.target = r->target;
+    reply.xselection.time = r->time;
+    reply.xselection.property = r->property ? r->property : r->target;
+    if (r->target == uriList) {
+        XChangeProperty(d, r->requestor, reply.xselection.property, uriList, 8, PropModeReplace,
+            (const unsigned char*)uri, (int)strlen(uri));
+    } else if (r->target == targets) {
+        Atom list[] = { targets, uriList };
+        XChangeProperty(d, r->requestor, reply.xselection.property, XA_ATOM, 32, PropModeReplace,
+            (const unsigned char*)list, 2);
+    } else {
+        reply.xselection.property = None;
+    }
+    XSendEvent(d, r->requestor, False, NoEventMask, &reply);
+    XFlush(d);
+}
+
+static int drop(Window target, const char* file)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignore_errors);
+    char uri[4096];
+    snprintf(uri, sizeof uri, "file://%s\r\n", file);
+    Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, source, PropertyChangeMask);
+    /* A real server time, from a property change of our own. */
+    XChangeProperty(d, source, XA_WM_NAME, XA_STRING, 8, PropModeAppend, (const unsigned char*)"", 0);
+    Time time = CurrentTime;
+    for (XEvent ev; time == CurrentTime;) {
+        XNextEvent(d, &ev);
+        if (ev.type == PropertyNotify)
+            time = ev.xproperty.time;
+    }
+    XSetSelectionOwner(d, atom(d, "XdndSelection"), source, time);
+    Window root = DefaultRootWindow(d), child;
+    XWindowAttributes a;
+    XGetWindowAttributes(d, target, &a);
+    int x, y;
+    XTranslateCoordinates(d, target, root, a.width / 2, a.height / 2, &x, &y, &child);
+    send_message(d, target, atom(d, "XdndEnter"), (long)source, 5L << 24, (long)atom(d, "text/uri-list"), 0, 0);
+    send_message(d, target, atom(d, "XdndPosition"), (long)source, 0, (long)x << 16 | y, (long)time,
+        (long)atom(d, "XdndActionCopy"));
+    double dropped = -1, finished = -1;
+    while (finished < 0) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == SelectionRequest) {
+            answer(d, &ev.xselectionrequest, uri);
+        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom(d, "XdndStatus") && dropped < 0) {
+            if (!(ev.xclient.data.l[1] & 1)) {
+                send_message(d, target, atom(d, "XdndLeave"), (long)source, 0, 0, 0, 0);
+                fprintf(stderr, "dvipm-probe: the drop was refused\n");
+                return 1;
+            }
+            dropped = now_ms();
+            send_message(d, target, atom(d, "XdndDrop"), (long)source, 0, (long)time, 0, 0);
+        } else if (ev.type == ClientMessage && ev.xclient.message_type == atom(d, "XdndFinished")) {
+            finished = now_ms();
+        }
+    }
+    double visible = settle(d, target, dropped);
+    printf("%.2f %.2f\n", finished - dropped, visible);
+    return 0;
+}
+
+static int change(Window target, const char* from, const char* to)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignore_errors);
+    char command[8192];
+    snprintf(command, sizeof command, "cp '%s' '%s'", from, to);
+    if (system(command) != 0)
+        return 1;
+    double written = now_ms();
+    printf("%.2f\n", settle(d, target, written));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && !strcmp(argv[1], "start"))
+        return start(argv + 2);
+    if (argc == 4 && !strcmp(argv[1], "drop"))
+        return drop(strtoul(argv[2], NULL, 0), argv[3]);
+    if (argc == 5 && !strcmp(argv[1], "change"))
+        return change(strtoul(argv[2], NULL, 0), argv[3], argv[4]);
+    fprintf(stderr, "usage: dvipm-probe start PROGRAM [ARGS...] | drop WINDOW FILE | change WINDOW FROM TO\n");
+    return 2;
+}
