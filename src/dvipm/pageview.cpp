@@ -11,7 +11,7 @@ PageView::PageView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     page_.setAlignment(Qt::AlignCenter);
     page_.setWordWrap(true);
-    page_.setMargin(12);
+    page_.setMargin(margin);
     setWidget(&page_);
 }
 

@@ -12,6 +12,9 @@ class PageView : public QScrollArea {
     Q_OBJECT
 
 public:
+    // The desk around the page, on each side.
+    static constexpr int margin = 12;
+
     explicit PageView(QWidget* parent = nullptr);
     ~PageView() override;
 

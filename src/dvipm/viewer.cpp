@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,7 +76,7 @@ Viewer::Viewer(const QString& path)
     QSizeF paper = document_.copy().isEmpty() ? QSizeF(595, 842) : document_.paperSize();
     QRect screen = QApplication::primaryScreen()->availableGeometry();
     int width = qRound(paper.width() / 72.27 * logicalDpiX()) + 2 * view_.frameWidth()
-        + view_.verticalScrollBar()->sizeHint().width() + 24;
+        + view_.verticalScrollBar()->sizeHint().width() + 2 * PageView::margin;
     resize(std::min(width, screen.width() * 9 / 10), screen.height() * 9 / 10);
     view_.setFocus();
 }
@@ -206,10 +207,13 @@ void Viewer::setZoom(double zoom)
 void Viewer::fitWidth()
 {
     QSizeF paper = document_.copy().isEmpty() ? QSizeF(595, 842) : document_.paperSize();
-    double natural = paper.width() / 72.27 * logicalDpiX();
-    int room = view_.viewport()->width() - 8;
-    if (natural > 0 && room > 0)
-        setZoom(std::clamp(room / natural, zoomSteps.front(), zoomSteps.back()));
+    int room = view_.viewport()->width() - 2 * PageView::margin;
+    if (room <= 0)
+        return;
+    // dvipng takes whole dots per inch: the most that fit.
+    double dpi = std::floor(room * devicePixelRatioF() / (paper.width() / 72.27));
+    double zoom = dpi / (logicalDpiX() * devicePixelRatioF());
+    setZoom(std::clamp(zoom, zoomSteps.front(), zoomSteps.back()));
 }
 
 double Viewer::dotsPerInch() const

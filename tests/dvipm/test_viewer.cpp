@@ -164,16 +164,17 @@ TEST_F(Papers, ZoomAndFitWidth)
     QTest::keyClick(view(viewer), Qt::Key_W);
     ASSERT_TRUE(redrawn(viewer, before));
     int room = view(viewer)->viewport()->width();
-    EXPECT_LE(page(viewer).width(), room);
-    EXPECT_GE(page(viewer).width(), room - 12);
+    // Within one dot per inch of the room: dvipng takes whole ones.
+    EXPECT_GE(page(viewer).width(), room - 2 * PageView::margin - 9);
+    EXPECT_EQ(view(viewer)->horizontalScrollBar()->maximum(), 0) << "wider than the window";
 
     // Fit width follows the window.
     before = page(viewer).cacheKey();
     viewer.resize(900, 800);
     ASSERT_TRUE(redrawn(viewer, before));
     room = view(viewer)->viewport()->width();
-    EXPECT_LE(page(viewer).width(), room);
-    EXPECT_GE(page(viewer).width(), room - 12);
+    EXPECT_GE(page(viewer).width(), room - 2 * PageView::margin - 9);
+    EXPECT_EQ(view(viewer)->horizontalScrollBar()->maximum(), 0) << "wider than the window";
 }
 
 TEST_F(Papers, TheWheelTurnsPastTheEndOfAPage)
