@@ -142,9 +142,11 @@ protected:
         return name.substr(0, name.find('\n'));
     }
 
-    // The window's image once it has stopped changing.
+    // The window's image once it has stopped changing, raised above the
+    // shell's windows and TeX's terminal first.
     static QImage settled(const Desktop& desktop, unsigned long window)
     {
+        desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
         QImage last = windowImage(desktop.display(), window);
         for (int still = 0; still < 4;) {
             std::this_thread::sleep_for(100ms);
@@ -279,11 +281,10 @@ TEST_F(Dvipm, EachTexRunReloadsTheOneWindowOnTheSamePage)
             return count(varek.trace(), { "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" })
                 > answers;
         })) << "dvipm did not take the drop";
-        EXPECT_TRUE(waitFor([&] { return pageArea(windowImage(desktop.display(), window)) != pageArea(before); }))
+        QImage after;
+        EXPECT_TRUE(waitFor([&] { return pageArea(after = settled(desktop, window)) != pageArea(before); }))
             << "the page drawn did not change";
-        QImage after = settled(desktop, window);
         keep(after, std::string("run-") + std::to_string(run + 2));
-        EXPECT_NE(pageArea(after), pageArea(before)) << "the page drawn did not change";
         EXPECT_TRUE(hasText(pageArea(after)));
         EXPECT_EQ(title(desktop, window), "PAPER.dvi (page 2 of 4) - dvipm") << "the page is not kept";
         EXPECT_EQ(dvipmWindow(desktop), window) << "not the same window";
