@@ -102,6 +102,7 @@ void Document::reload()
     if (!copy_.isEmpty())
         QFile::remove(copy_);
     copy_ = copy;
+    copyOf_ = path_;
     bytes_ = bytes;
     pages_ = dvi.pageCount();
     paper_ = dvi.paperSize().isEmpty() ? PaperSize::systemDefault() : dvi.paperSize();

@@ -29,8 +29,11 @@ public:
     void reload();
 
     const QString& path() const { return path_; }
-    // The copy of the last good version; empty while there is none.
+    // The copy of the last good version, and the file it is of (the one
+    // dropped before, when a dropped file was no good); empty while there
+    // is none.
     const QString& copy() const { return copy_; }
+    const QString& copyOf() const { return copyOf_; }
     int pageCount() const { return pages_; }
     // In TeX points.
     QSizeF paperSize() const { return paper_; }
@@ -49,6 +52,7 @@ private:
 
     QString path_;
     QString copy_;
+    QString copyOf_;
     QByteArray bytes_;
     int pages_ = 0;
     QSizeF paper_;

@@ -38,6 +38,7 @@ Viewer::Viewer(const QString& path)
     setAcceptDrops(true);
     setCentralWidget(&view_);
     addActions();
+    message_.setObjectName(QStringLiteral("message"));
     statusBar()->addWidget(&message_, 1);
     message_.setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addPermanentWidget(&zoomLabel_);
@@ -232,7 +233,8 @@ void Viewer::resizeEvent(QResizeEvent* event)
 void Viewer::showState()
 {
     int pages = document_.copy().isEmpty() ? 0 : document_.pageCount();
-    QString name = document_.path().isEmpty() ? QString() : QFileInfo(document_.path()).fileName();
+    QString shown = pages > 0 ? document_.copyOf() : document_.path();
+    QString name = shown.isEmpty() ? QString() : QFileInfo(shown).fileName();
     pageBox_.setEnabled(pages > 0);
     pageBox_.blockSignals(true);
     pageBox_.setRange(1, std::max(pages, 1));

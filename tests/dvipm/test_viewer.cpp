@@ -242,10 +242,22 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     ASSERT_TRUE(redrawn(viewer, before));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
 
+    // One that is no DVI file leaves the last one shown, and says so.
+    QFile text(dir_->filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Notes\n");
+    text.close();
+    drop(viewer, text.fileName());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewer.findChild<QLabel*>(QStringLiteral("message"))->text().contains("is not a DVI file"); },
+        10000));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
+    EXPECT_FALSE(page(viewer).isNull());
+
     // Something that is no file is refused.
-    QMimeData text;
-    text.setText(QStringLiteral("hello"));
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QMimeData words;
+    words.setText(QStringLiteral("hello"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&viewer, &enter);
     EXPECT_FALSE(enter.isAccepted());
 }
