@@ -39,8 +39,6 @@ void Renderer::stop()
     if (!process_)
         return;
     process_->disconnect(this);
-    process_->kill();
-    process_->waitForFinished();
     process_.reset();
 }
 
@@ -88,8 +86,6 @@ void Renderer::startNext()
         drawing_ = 0;
         return;
     }
-    process_ = std::make_unique<QProcess>();
-    process_->setWorkingDirectory(workingDir_);
     // The whole paper (dvipng's default is the box around the ink), with
     // TeX's origin one inch in from its top left corner, which dvipng
     // leaves out once it is given the size.
@@ -107,31 +103,39 @@ void Renderer::startNext()
         dir_.filePath(QStringLiteral("page.png")),
         file_,
     };
-    connect(process_.get(), &QProcess::finished, this, &Renderer::finished);
-    connect(process_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            finished(-1, QProcess::CrashExit);
-    });
-    process_->start(program, arguments);
+    process_ = std::make_unique<ChildProcess>(program, arguments, workingDir_, errorFile());
+    if (!process_->startError().isEmpty()) {
+        finished(-1);
+        return;
+    }
+    connect(process_.get(), &ChildProcess::finished, this, &Renderer::finished);
 }
 
-void Renderer::finished(int exitCode, QProcess::ExitStatus status)
+QString Renderer::errorFile() const
+{
+    return dir_.filePath(QStringLiteral("errors.txt"));
+}
+
+void Renderer::finished(int exitCode)
 {
     int page = drawing_;
-    QString errors = QString::fromLocal8Bit(process_->readAllStandardError());
-    QString problem = process_->errorString();
-    bool started = process_->error() != QProcess::FailedToStart;
+    QString problem = process_->startError();
     // Not in the middle of its own signal: the process goes once it is done.
     process_.release()->deleteLater();
     drawing_ = 0;
 
+    QFile log(errorFile());
+    QString errors = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
     QImage image(dir_.filePath(QStringLiteral("page.png")));
     QFile::remove(dir_.filePath(QStringLiteral("page.png")));
-    if (!started || status != QProcess::NormalExit || exitCode != 0 || image.isNull()) {
+    if (exitCode != 0 || image.isNull()) {
         static const QRegularExpression fatal(QStringLiteral("Fatal error, ([^\\n]*)"));
         QRegularExpressionMatch match = fatal.match(errors);
-        QString why = !started ? problem : match.hasMatch() ? match.captured(1).trimmed() : errors.trimmed();
-        emit failed(page, tr("dvipng could not draw page %1: %2").arg(page).arg(why.isEmpty() ? problem : why));
+        QString why = !problem.isEmpty() ? problem
+            : match.hasMatch()           ? match.captured(1).trimmed()
+            : errors.trimmed().isEmpty() ? tr("it ended with %1").arg(exitCode)
+                                         : errors.trimmed();
+        emit failed(page, tr("dvipng could not draw page %1: %2").arg(page).arg(why));
     } else {
         static const QRegularExpression font(QStringLiteral("font (\\S+) at \\d+ dpi not found"));
         QStringList fonts;

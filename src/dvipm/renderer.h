@@ -4,10 +4,11 @@
 // kept for the page shown and the pages beside it only.
 #pragma once
 
+#include "childprocess.h"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QProcess>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -45,7 +46,8 @@ private:
     void stop();
     void restart();
     void startNext();
-    void finished(int exitCode, QProcess::ExitStatus status);
+    void finished(int exitCode);
+    QString errorFile() const;
 
     QString file_;
     QString workingDir_;
@@ -55,7 +57,7 @@ private:
     int shown_ = 0;
     std::deque<int> queue_;
     QHash<int, QImage> drawn_;
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<ChildProcess> process_;
     int drawing_ = 0;
     QTemporaryDir dir_;
 };
