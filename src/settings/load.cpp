@@ -135,14 +135,8 @@ VOID ResolveStartupFile(VOID)
 
 VOID LoadProgramSettings(PCSZ pszApp)
 {
-    ProgramSettings programs;
-
-    if (QueryRecord(pszApp, PRF_KEY_PROGRAMS, &programs, sizeof programs) && IsValid(programs)) {
-        programSettings = programs;
-        return;
-    }
-    for (const auto& entry : aProgramDefaults)
-        WinLoadString(hab, NULLHANDLE, entry.idString, CCHTEXT, programSettings.*entry.pField);
+    if (!QueryProgramSettings(pszApp, &programSettings))
+        DefaultProgramSettings(&programSettings);
 }
 
 VOID LoadEditorList(PCSZ pszApp)
@@ -157,20 +151,36 @@ VOID LoadEditorList(PCSZ pszApp)
 
 VOID LoadOptionSettings(PCSZ pszApp)
 {
-    OptionSettings options;
-
-    if (QueryRecord(pszApp, PRF_KEY_OPTIONS, &options, sizeof options)) {
-        optionSettings = options;
-        return;
-    }
-    optionSettings.format = OptionDefault(IDS_DEFFORMAT, aFormatKeywords, 0);
-    optionSettings.texVariant = OptionDefault(IDS_DEFTEXVARIANT, aVariantKeywords, 0);
-    optionSettings.printerChoice = OptionDefault(IDS_DEFPRINTERCHOICE, aPrinterKeywords, 1);
-    optionSettings.previewMinMax = OptionDefault(IDS_DEFPREVIEWMINMAX, aMinMaxKeywords, 0);
-    optionSettings.previewUpdate = OptionDefault(IDS_DEFPREVIEWUPDATE, aUpdateKeywords, 0);
+    if (!QueryRecord(pszApp, PRF_KEY_OPTIONS, &optionSettings, sizeof optionSettings))
+        DefaultOptionSettings(&optionSettings);
 }
 
 } // namespace
+
+BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms)
+{
+    ProgramSettings programs;
+
+    if (!QueryRecord(pszApp, PRF_KEY_PROGRAMS, &programs, sizeof programs) || !IsValid(programs))
+        return FALSE;
+    *pPrograms = programs;
+    return TRUE;
+}
+
+VOID DefaultProgramSettings(ProgramSettings* pPrograms)
+{
+    for (const auto& entry : aProgramDefaults)
+        WinLoadString(hab, NULLHANDLE, entry.idString, CCHTEXT, pPrograms->*entry.pField);
+}
+
+VOID DefaultOptionSettings(OptionSettings* pOptions)
+{
+    pOptions->format = OptionDefault(IDS_DEFFORMAT, aFormatKeywords, 0);
+    pOptions->texVariant = OptionDefault(IDS_DEFTEXVARIANT, aVariantKeywords, 0);
+    pOptions->printerChoice = OptionDefault(IDS_DEFPRINTERCHOICE, aPrinterKeywords, 1);
+    pOptions->previewMinMax = OptionDefault(IDS_DEFPREVIEWMINMAX, aMinMaxKeywords, 0);
+    pOptions->previewUpdate = OptionDefault(IDS_DEFPREVIEWUPDATE, aUpdateKeywords, 0);
+}
 
 VOID LoadSettings(HWND hwnd)
 {

@@ -76,6 +76,13 @@ extern OptionSettings optionSettings;
 // deferred initialisation.
 VOID LoadSettings(HWND hwndClient);
 
+// The stored programs, when the profile under pszApp holds a record the
+// shell can use; FALSE, with the record unchanged, otherwise.
+BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms);
+// The built-in defaults, from the string table.
+VOID DefaultProgramSettings(ProgramSettings* pPrograms);
+VOID DefaultOptionSettings(OptionSettings* pOptions);
+
 // Save settings (command 216): writes the window position and the records.
 VOID SaveSettings(HWND hwndClient);
 

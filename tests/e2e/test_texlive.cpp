@@ -129,6 +129,24 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds w
     return true;
 }
 
+// Answers the shell's message box or dialog (its second window) with the keys.
+void answerBox(const Desktop& desktop, Varek& varek, unsigned long window,
+    std::initializer_list<std::string> keys = { "Return" })
+{
+    unsigned long box = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; !box && std::chrono::steady_clock::now() < deadline;) {
+        std::istringstream lines(
+            desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && std::stoul(line) != window)
+                box = std::stoul(line);
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(box, 0u) << "no message box";
+    for (const std::string& key : keys)
+        varek.key(box, key);
+}
+
 // The first visible window of the given X class.
 unsigned long waitForClass(const Desktop& desktop, const std::string& windowClass)
 {
@@ -142,23 +160,27 @@ unsigned long waitForClass(const Desktop& desktop, const std::string& windowClas
     return 0;
 }
 
-// The session id of the trace's start line for the program, or -1.
-long waitForStart(const Varek& varek, const std::string& program)
+// The session id of the trace's nth start line for the program, or -1.
+long waitForStart(const Varek& varek, const std::string& program, size_t nth = 1)
 {
     std::string part = "\"program\":\"" + program + "\"";
-    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"start\"", part })) {
+    auto starts = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : varek.trace())
+            if (line.find("\"op\":\"start\"") != std::string::npos && line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    };
+    if (!waitFor([&] { return starts().size() >= nth; })) {
         std::string lines;
         for (const std::string& line : varek.trace())
             lines += line + "\n";
         ADD_FAILURE() << "no start of " << program << " in the trace:\n" << lines;
         return -1;
     }
-    for (const std::string& line : varek.trace())
-        if (line.find("\"op\":\"start\"") != std::string::npos && line.find(part) != std::string::npos) {
-            size_t at = line.find("\"id\":");
-            return at == std::string::npos ? -1 : std::atol(line.c_str() + at + 5);
-        }
-    return -1;
+    std::string line = starts()[nth - 1];
+    size_t at = line.find("\"id\":");
+    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + 5);
 }
 
 // The process whose arguments include the given one, or 0.
@@ -271,18 +293,7 @@ TEST_F(TexLive, TexInterruptedAtAnErrorIsReportedAsAFailure)
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(waitForEnd(varek, tex, 2)) << "the interrupted TeX did not end with result 2";
 
-    // The failure's message box, dismissed with Enter.
-    unsigned long box = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; !box && std::chrono::steady_clock::now() < deadline;) {
-        std::istringstream lines(
-            desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && std::stoul(line) != window)
-                box = std::stoul(line);
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_NE(box, 0u) << "no message box";
-    varek.key(box, "Return");
+    answerBox(desktop, varek, window);
     EXPECT_TRUE(varek.waitForTrace(
         { "\"ch\":\"msgbox\"", "\"text\":\"TeX-process:\\rAn error occured or the user canceld this session.\"" }));
     varek.key(window, "F3");
@@ -324,6 +335,147 @@ TEST_F(TexLive, FailedDvipsKeepsItsWindowUntilAKeyIsPressed)
 
     varek.key(terminals[0], "Return");
     EXPECT_TRUE(waitFor([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "a key did not close it";
+    varek.key(window, "F3");
+    EXPECT_EQ(varek.waitForExit(), 0);
+}
+
+TEST_F(TexLive, LatexErrorInNonstopModeIsAFailureAndDropsNothing)
+{
+    // A previewer that takes drops, kept up to date by Drag&Drop, and LaTeX
+    // that never stops at an error.
+    fs::path here = fs::canonical("/proc/self/exe").parent_path();
+    fs::path record = root_ / "record";
+    setenv("USER_INI", profile().c_str(), 1);
+    ProgramSettings programs = texLivePrograms();
+    snprintf(programs.latexArgs, CCHTEXT, "-interaction=nonstopmode &latex %%1.TEX");
+    snprintf(programs.previewerProgram, CCHTEXT, "C:%s", (here / "dvipm.exe").c_str());
+    OptionSettings options = { 0, 2, 1, 1, 0 };
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &programs, sizeof programs));
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Varek varek(desktop, { "PAPER.TEX" },
+        { { "USER_INI", profile() }, { "OS2_DRIVES", drives() }, { "DVIPM_RECORD", record.string() } });
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+    auto drops = [&] {
+        std::istringstream lines(contents(record));
+        size_t n = 0;
+        for (std::string line; std::getline(lines, line);)
+            n += line.starts_with("drop ");
+        return n;
+    };
+    size_t runs = 0;
+    auto runTex = [&](int result) {
+        varek.key(window, "ctrl+t");
+        long tex = waitForStart(varek, "/usr/bin/pdftex", ++runs);
+        ASSERT_GT(tex, 0) << "TeX did not start";
+        ASSERT_TRUE(waitForEnd(varek, tex, result)) << "TeX did not end with result " << result;
+    };
+
+    runTex(0);
+    varek.key(window, "ctrl+v");
+    ASSERT_TRUE(waitFor([&] { return contents(record).starts_with("start "); })) << "the previewer did not start";
+    // The keys go to the shell only once the previewer's window has come up.
+    ASSERT_TRUE(waitFor([&] {
+        return !desktop.run({ "xdotool", "search", "--onlyvisible", "--name", "^dvipm - " }).empty();
+    })) << "no previewer window";
+    std::string good = contents(documents() / "PAPER.TEX");
+
+    std::ofstream(documents() / "PAPER.TEX")
+        << "\\documentclass{article}\n\\begin{document}\nAn \\undefinedcommand.\n\\end{document}\n";
+    runTex(1);
+    answerBox(desktop, varek, window);
+    EXPECT_TRUE(varek.waitForTrace(
+        { "\"ch\":\"msgbox\"", "\"text\":\"TeX-process:\\rAn error occured or the user canceld this session.\"" }));
+    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"alarm\"" }));
+    // TeX's window is still there, showing the error.
+    EXPECT_EQ(visibleOfClass(desktop, "XTerm").size(), 1u);
+
+    // A clean run again: no message, and the one drop of the test.
+    std::ofstream(documents() / "PAPER.TEX") << good;
+    runTex(0);
+    EXPECT_TRUE(waitFor([&] { return drops() == 1; })) << contents(record);
+    size_t boxes = 0;
+    for (const std::string& line : varek.trace())
+        boxes += line.find("\"ch\":\"msgbox\"") != std::string::npos;
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(drops(), 1u) << "the failed run dropped its DVI file";
+}
+
+TEST_F(TexLive, SetUpCommandGivesAnEmptyProfileSettingsThatRunEveryJob)
+{
+    if (!installed("test -x /usr/bin/latexmk"))
+        GTEST_SKIP() << "latexmk is not installed; scripts/install-deps installs it";
+    // The command as installed, with nothing beside it; TeX Live from PATH.
+    fs::create_directories(root_ / "setup");
+    fs::copy_file(fs::canonical("/proc/self/exe").parent_path() / "varek-setup-texlive",
+        root_ / "setup" / "varek-setup-texlive");
+    std::string command = "env PATH=/usr/bin:/bin USER_INI='" + profile() + "' '"
+        + (root_ / "setup" / "varek-setup-texlive").string() + "' > '" + (root_ / "setup.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << contents(root_ / "setup.txt");
+
+    // An article with a cross-reference and a citation from a BibTeX file,
+    // in a directory whose name has a blank.
+    fs::path docs = root_ / "my docs";
+    fs::create_directories(docs);
+    std::ofstream(docs / "refs.bib") << "@book{knuth84, author={Donald E. Knuth}, title={The {\\TeX}book},\n"
+                                        "  publisher={Addison-Wesley}, year=1984}\n";
+    std::ofstream(docs / "ART.TEX") << "\\documentclass{article}\n\\begin{document}\n"
+                                       "As \\cite{knuth84} shows in Section~\\ref{intro}.\n"
+                                       "\\section{Introduction}\\label{intro}\nText.\n"
+                                       "\\bibliographystyle{plain}\n\\bibliography{refs}\n\\end{document}\n";
+    fs::current_path(docs);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Varek varek(desktop, { "ART.TEX" }, { { "USER_INI", profile() } });
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+
+    // One press: latexmk runs LaTeX, BibTeX and LaTeX again until all is resolved.
+    varek.key(window, "ctrl+t");
+    long tex = waitForStart(varek, "/usr/bin/latexmk");
+    ASSERT_GT(tex, 0) << "latexmk did not start";
+    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"start\"", "\"" + (docs / "ART.TEX").string() + "\"]" }));
+    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "latexmk did not end with result 0";
+    EXPECT_EQ(contents(docs / "ART.dvi").substr(0, 2), "\xf7\x02") << "no DVI file beside ART.TEX";
+    std::string log = contents(docs / "ART.log");
+    EXPECT_EQ(log.find("undefined"), std::string::npos) << log;
+    EXPECT_NE(contents(docs / "ART.bbl").find("\\bibitem{knuth84}"), std::string::npos);
+    EXPECT_NE(contents(docs / "ART.aux").find("\\bibcite{knuth84}{1}"), std::string::npos);
+
+    varek.key(window, "ctrl+v");
+    long preview = waitForStart(varek, "/usr/bin/xdvi-xaw");
+    ASSERT_GT(preview, 0) << "the previewer did not start";
+    unsigned long xdvi = waitForClass(desktop, "XDvi");
+    ASSERT_NE(xdvi, 0u);
+
+    // Printer 2, the PostScript file, chosen in Options, Printer.
+    varek.key(window, "alt+o");
+    varek.key(window, "p");
+    unsigned long dialog = 0;
+    ASSERT_TRUE(waitFor([&] {
+        std::string out = desktop.run({ "xdotool", "search", "--onlyvisible", "--name", "Choose printer" });
+        return (dialog = out.empty() ? 0 : std::stoul(out)) != 0;
+    })) << "no printer dialog";
+    // Keys reach the dialog once it has the focus.
+    ASSERT_TRUE(waitFor([&] {
+        return desktop.run({ "xdotool", "getactivewindow" }) == std::to_string(dialog) + "\n";
+    })) << "the printer dialog did not get the focus";
+    varek.key(dialog, "2");
+    varek.key(dialog, "Return");
+    ASSERT_TRUE(waitFor([&] {
+        return desktop.run({ "xdotool", "search", "--onlyvisible", "--name", "Choose printer" }).empty();
+    })) << "the printer dialog stayed";
+    varek.key(window, "ctrl+p");
+    long print = waitForStart(varek, "/usr/bin/dvips");
+    ASSERT_GT(print, 0) << "dvips did not start";
+    ASSERT_TRUE(waitForEnd(varek, print, 0)) << "dvips did not end with result 0";
+    EXPECT_EQ(contents(docs / "ART.PS").substr(0, 4), "%!PS");
+
+    desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(xdvi) });
+    desktop.run({ "xdotool", "key", "--window", std::to_string(xdvi), "q" });
+    EXPECT_TRUE(waitForEnd(varek, preview, 0));
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }

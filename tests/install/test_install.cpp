@@ -89,6 +89,7 @@ TEST_F(Installed, PutsTheProgramsHelpDesktopEntryAndIconsInTheirPlaces)
     EXPECT_TRUE(executable(libexec("os2-session")));
     EXPECT_FALSE(fs::exists(bin("os2-session"))) << "the helper is no command of the user's";
     EXPECT_TRUE(executable(bin("dvipm")));
+    EXPECT_TRUE(executable(bin("varek-setup-texlive")));
     EXPECT_NE(contents(data("varek/VAREK.HLP")).find(":panel 2108 "), std::string::npos);
 
     std::string entry = contents(data("applications/varek.desktop"));
