@@ -133,7 +133,7 @@ TEST_P(DesktopTest, ListsMappedClientWindowsWithTitlesAndPids)
     EXPECT_EQ(b->title, "caf\xc3\xa9");
     EXPECT_EQ(b->pid, 77);
     EXPECT_EQ(c->title, "no pid");
-    EXPECT_EQ(c->pid, 0);
+    EXPECT_EQ(c->pid, getpid()) << "without _NET_WM_PID the server's record of its client gives the process";
     EXPECT_LT(a, b) << "windows keep the order in which they were mapped";
     EXPECT_LT(b, c);
     EXPECT_FALSE(find(windows, hidden.id()));

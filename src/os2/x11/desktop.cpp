@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <cstdlib>
 #include <functional>
@@ -46,6 +47,8 @@ Desktop::Desktop(std::unique_ptr<Connection> connection)
     attributes.event_mask = PropertyChangeMask;
     helper_ = XCreateWindow(display, connection_->root(), -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
         CWEventMask, &attributes);
+    int event = 0, error = 0;
+    hasResources_ = XResQueryExtension(display, &event, &error);
 }
 
 Desktop::~Desktop()
@@ -107,15 +110,41 @@ std::vector<ClientWindow> Desktop::clientWindows()
     else
         listTree(ids);
 
-    Atom pidAtom = connection_->atom("_NET_WM_PID");
     std::vector<ClientWindow> windows;
+    std::map<WindowId, long> processes;
     for (WindowId id : ids) {
         if (id == helper_)
             continue;
-        long pid = static_cast<long>(connection_->firstLong(id, pidAtom, XA_CARDINAL).value_or(0));
+        auto known = processes_.find(id);
+        long pid = known != processes_.end() ? known->second : processOf(id);
+        processes.emplace(id, pid);
         windows.push_back({ id, connection_->title(id), pid });
     }
+    // Windows that have gone are forgotten, so that a later window given the
+    // same id is read afresh.
+    processes_ = std::move(processes);
     return windows;
+}
+
+long Desktop::processOf(WindowId window) const
+{
+    if (auto pid = connection_->firstLong(window, connection_->atom("_NET_WM_PID"), XA_CARDINAL))
+        return static_cast<long>(*pid);
+    // Many programs (Xaw, Motif, older toolkits) never set _NET_WM_PID; the
+    // server knows the process of every local client all the same.
+    if (!hasResources_)
+        return 0;
+    XResClientIdSpec spec { window, XRES_CLIENT_ID_PID_MASK };
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(connection_->display(), 1, &spec, &count, &values) != Success)
+        return 0;
+    long pid = 0;
+    for (long i = 0; i < count && pid <= 0; ++i)
+        if (values[i].spec.mask == XRES_CLIENT_ID_PID_MASK)
+            pid = XResGetClientPid(&values[i]);
+    XResClientIdsDestroy(count, values);
+    return pid > 0 ? pid : 0;
 }
 
 bool Desktop::activate(WindowId window)

@@ -5,6 +5,7 @@
 // own and serialises its use.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,10 @@ using WindowId = unsigned long;
 struct ClientWindow {
     WindowId id;
     std::string title; // UTF-8
-    long pid; // from _NET_WM_PID; 0 when the program did not set it
+    // The client's process: _NET_WM_PID where the program sets it, else the
+    // X server's own record (X-Resource), which every local client has; 0
+    // when neither is known.
+    long pid;
 };
 
 class Desktop {
@@ -51,10 +55,15 @@ private:
     explicit Desktop(std::unique_ptr<Connection> connection);
     bool hasWindowManager() const;
     void listTree(std::vector<WindowId>& out) const;
+    long processOf(WindowId window) const;
 
     std::mutex mutex_;
     std::unique_ptr<Connection> connection_;
     unsigned long helper_; // an unmapped window of ours, for server times
+    bool hasResources_ = false; // the server has the X-Resource extension
+    // A window's process stays what it was when the window was made: it is
+    // read once for each window on the desktop, not at every listing.
+    std::map<WindowId, long> processes_;
 };
 
 } // namespace os2::x11
