@@ -9,6 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
+// The session tests show no PM resources.
+const RESOURCEMODULE ExeResources = {};
+
 namespace testing_ses {
 
 void SessionTest::SetUp()

@@ -1,6 +1,7 @@
 // Text programs in terminal windows (xterm) on a private Xvfb with openbox:
 // their windows belong to their sessions, can be selected, and the program's
 // own end comes through the terminal.
+#include "pm/create.h"
 #include "ses/sessions.h"
 #include "ses/sessiontest.h"
 #include "x11/desktop.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -198,20 +200,31 @@ TEST_F(TerminalTest, MissingTerminalRunsTheProgramWithoutAWindow)
     EXPECT_EQ(startData(data, id), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(TerminalTest, SessionZeroIsTheShellsOwnWindow)
+TEST_F(TerminalTest, SessionZeroIsTheShellsOwnFrame)
 {
-    // A window of this process, as the shell's main window would be.
-    Window own = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
-    long pid = getpid();
-    XChangeProperty(display_, own, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-        reinterpret_cast<unsigned char*>(&pid), 1);
-    XMapWindow(display_, own);
+    // The shell's main frame, shown on the display, and a window of this
+    // process made before it, which session 0 must not take for the frame.
+    Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(display_, other);
     XSync(display_, False);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    os2::pm::CreateParams params;
+    params.className = WC_FRAME;
+    params.text = "Varek:  PAPER.TEX";
+    params.createFlags = FCF_TASKLIST | FCF_TITLEBAR;
+    params.cx = 200;
+    params.cy = 100;
+    HWND frame = os2::pm::createWindow(params);
+    WinShowWindow(frame, TRUE);
+    ClientWindow own {};
     ASSERT_TRUE(waitFor([&] {
+        QCoreApplication::processEvents();
         for (const ClientWindow& window : desktop_->clientWindows())
-            if (window.id == own)
-                return true;
-        return false;
+            if (window.title == "Varek:  PAPER.TEX")
+                own = window;
+        return own.id != 0;
     }));
 
     ULONG id = start("sleep");
@@ -221,8 +234,11 @@ TEST_F(TerminalTest, SessionZeroIsTheShellsOwnWindow)
     ASSERT_EQ(DosSelectSession(id), NO_ERROR);
     EXPECT_TRUE(waitFor([&] { return activeWindow() == session.id; }));
     ASSERT_EQ(DosSelectSession(0), NO_ERROR);
-    EXPECT_TRUE(waitFor([&] { return activeWindow() == own; }));
-    XDestroyWindow(display_, own);
+    EXPECT_TRUE(waitFor([&] { return activeWindow() == own.id; }));
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    XDestroyWindow(display_, other);
     XSync(display_, False);
 }
 

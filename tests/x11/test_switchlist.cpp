@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,6 +191,64 @@ TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
     WinDestroyWindow(listed);
     WinDestroyWindow(unlisted);
 }
+
+// A program that sets no _NET_WM_PID, started as a session: its window is
+// found all the same, brought forward by a second press (also when it is
+// mapped only after the press) and minimized, and the program runs on.
+class BareClient : public ::testing::TestWithParam<int> { };
+
+TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
+{
+    std::string title = "bare " + std::to_string(GetParam());
+    std::string inputs = "\"" + title + "\" " + std::to_string(GetParam());
+    STARTDATA data {};
+    data.Length = 24;
+    data.FgBg = SSF_FGBG_BACK;
+    data.PgmName = const_cast<PSZ>(BARE_CLIENT_PATH);
+    data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
+    ULONG session = 0;
+    PID pid = 0;
+    ASSERT_EQ(DosStartSession(&data, &session, &pid), NO_ERROR);
+    EXPECT_EQ(DosSelectSession(session), NO_ERROR) << "a program still mapping its window is waited for";
+    auto list = switchList();
+    const SWENTRY* entry = entryOf(list, [&](const SWCNTRL& c) { return c.idSession == session; });
+    ASSERT_TRUE(entry) << "the press came back with the window there";
+    EXPECT_STREQ(entry->swctl.szSwtitle, title.c_str());
+    EXPECT_EQ(entry->swctl.idProcess, pid) << "the server's record of the client gives its process";
+    auto desktop = os2::x11::Desktop::connect(server->display().c_str());
+    os2::x11::WindowId x = 0;
+    for (const auto& w : desktop->clientWindows())
+        if (w.title == title)
+            x = w.id;
+    ASSERT_NE(x, 0u);
+    Display* display = XOpenDisplay(server->display().c_str());
+    auto active = [&] {
+        Atom type;
+        int format;
+        unsigned long count, remaining;
+        unsigned char* value = nullptr;
+        bool is = XGetWindowProperty(display, DefaultRootWindow(display),
+                      XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type, &format,
+                      &count, &remaining, &value)
+                == Success
+            && value && count == 1 && *reinterpret_cast<unsigned long*>(value) == x;
+        if (value)
+            XFree(value);
+        return is;
+    };
+    EXPECT_TRUE(waitFor(active));
+
+    HWND hwnd = entry->swctl.hwnd;
+    EXPECT_TRUE(WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID));
+    EXPECT_TRUE(waitFor([&] { return desktop->isIconic(x); }));
+    EXPECT_EQ(DosSelectSession(session), NO_ERROR) << "a second press brings it back";
+    EXPECT_TRUE(waitFor([&] { return !desktop->isIconic(x) && active(); }));
+    EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), 0) << "the program runs on";
+    XCloseDisplay(display);
+    EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, session), NO_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(MappedAfter, BareClient, ::testing::Values(0, 400));
 
 // The stand-in previewer, started as a session of ours.
 class PreviewerSession : public ::testing::Test {

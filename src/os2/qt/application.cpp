@@ -3,10 +3,13 @@
 #include "cp850/cp850.h"
 #include "pm/keys.h"
 #include "pm/window.h"
+#include "x11/wayland.h"
 
 #include <QApplication>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <memory>
 #include <mutex>
 
@@ -19,8 +22,10 @@ struct State {
     HAB next = 1;
     // Qt keeps references to these for the application's life.
     int argc = 1;
-    char* argv[2] = { nullptr, nullptr };
+    char* argv[4] = { nullptr, nullptr, nullptr, nullptr };
     std::string arg0;
+    std::string platformOption = "-platform";
+    std::string platform;
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QObject> keys;
 
@@ -39,6 +44,16 @@ State& state()
     return s;
 }
 
+// On a Wayland desktop the shell's windows go on XWayland, where the
+// programs it starts can be reached too; a platform chosen in the
+// environment other than Wayland's stays.
+bool wantsXWayland()
+{
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    bool waylandOrDefault = !chosen || !*chosen || std::string_view(chosen).find("wayland") != std::string_view::npos;
+    return waylandOrDefault && x11::onXWayland();
+}
+
 } // namespace
 
 std::string programTitle()
@@ -54,6 +69,12 @@ HAB initialize()
     if (!QCoreApplication::instance()) {
         s.arg0 = program_invocation_name;
         s.argv[0] = s.arg0.data();
+        if (wantsXWayland()) {
+            s.platform = "xcb";
+            s.argv[1] = s.platformOption.data();
+            s.argv[2] = s.platform.data();
+            s.argc = 3;
+        }
         s.app = std::make_unique<QApplication>(s.argc, s.argv);
         // Closing the last window is the program's business, not Qt's.
         QApplication::setQuitOnLastWindowClosed(false);

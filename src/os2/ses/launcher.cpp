@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +74,32 @@ struct SpawnSetup {
     }
 };
 
+// The shell's environment with the request's settings in place of its own.
+std::vector<std::string> environmentOf(const HelperRequest& request)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string_view entry(*e);
+        size_t equals = entry.find('=');
+        bool replaced = false;
+        for (const std::string& setting : request.environment)
+            replaced = replaced || (equals != std::string_view::npos && setting.starts_with(entry.substr(0, equals + 1)));
+        if (!replaced)
+            env.emplace_back(entry);
+    }
+    env.insert(env.end(), request.environment.begin(), request.environment.end());
+    return env;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 HelperStarted failure(APIRET error)
 {
     HelperStarted started;
@@ -112,10 +139,9 @@ HelperStarted startHelper(const HelperRequest& request)
     UniqueFd helperEnd(pair[1]);
 
     std::vector<std::string> args = helperArguments(request);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(args);
+    std::vector<std::string> env = environmentOf(request);
+    std::vector<char*> envp = pointersTo(env);
 
     // The helper gets a session of its own, so that the shell's terminal and
     // its end do not touch it, and a clean signal state; descriptor 3 is its
@@ -132,7 +158,7 @@ HelperStarted startHelper(const HelperRequest& request)
 
     std::string path = helperPath();
     pid_t first;
-    if (int error = posix_spawn(&first, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ))
+    if (int error = posix_spawn(&first, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data()))
         return failure(startError(error));
     helperEnd.reset();
     // The first process only forks the helper proper and exits.

@@ -19,6 +19,7 @@ struct HelperRequest {
     std::vector<std::string> terminal; // the terminal command; empty: no terminal window
     std::string title; // of the terminal window
     std::vector<std::string> command; // the program and its arguments
+    std::vector<std::string> environment; // NAME=value, in place of the shell's own settings of NAME
 };
 
 struct HelperStarted {

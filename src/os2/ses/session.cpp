@@ -9,17 +9,21 @@
 
 #include "cp850/cp850.h"
 #include "que/queuename.h"
+#include "shl/switchlist.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
+#include "x11/wayland.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
 #include <os2/ses.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace os2::ses {
@@ -187,6 +191,11 @@ APIRET startSession(const STARTDATA* psd, Started& started)
         helper.command.insert(helper.command.begin(), emulator.begin(), emulator.end());
     }
 
+    // On XWayland the session's programs join the shell there, where their
+    // windows can be found, minimized and dropped on.
+    if (x11::onXWayland())
+        helper.environment = x11::x11Backends();
+
     SessionTable& table = SessionTable::shared();
     USHORT id = table.reserve();
     if (!id)
@@ -216,31 +225,59 @@ APIRET startSession(const STARTDATA* psd, Started& started)
         table.release(id);
         return result.error;
     }
-    table.fill(
-        id, { result.helper, result.program, std::move(result.control), helper.queuePath, getpgid(result.program) });
+    bool windowed = started.kind != ProgramKind::vio || !helper.terminal.empty();
+    table.fill(id,
+        { result.helper, result.program, std::move(result.control), helper.queuePath, getpgid(result.program),
+            windowed });
     started.id = id;
     started.program = result.program;
     return NO_ERROR;
 }
 
+// How long a second press waits for the window of a program that is still
+// starting: a terminal or a previewer shows its window within a second or so.
+// A window that takes longer comes up in front by itself.
+constexpr std::chrono::milliseconds kWindowWait { 2000 };
+constexpr std::chrono::milliseconds kWindowPoll { 10 };
+
 APIRET selectSession(ULONG id)
 {
     if (id > 0xFFFF)
         return ERROR_SMG_INVALID_SESSION_ID;
-    SessionTable& table = SessionTable::shared();
-    if (id != 0 && !table.contains(static_cast<USHORT>(id)))
-        return ERROR_SMG_SESSION_NOT_FOUND;
-    // Session 0 is the shell's own: without a display there is nothing to
-    // bring forward, which is no failure.
     x11::Desktop* desktop = x11::Desktop::shared();
-    if (!desktop)
-        return id == 0 ? NO_ERROR : ERROR_SMG_NO_TARGET_WINDOW;
-    for (const x11::ClientWindow& window : desktop->clientWindows()) {
-        bool belongs = id == 0 ? window.pid == getpid() : window.pid > 0 && sessionOfProcess(window.pid) == id;
-        if (belongs)
-            return desktop->activate(window.id) ? NO_ERROR : ERROR_SMG_NO_TARGET_WINDOW;
+    if (id == 0) {
+        // Without a display there is nothing to bring forward, which is no
+        // failure.
+        x11::WindowId own = shl::ownFrame();
+        if (desktop && own)
+            desktop->activate(own);
+        return NO_ERROR;
     }
-    return id == 0 ? NO_ERROR : ERROR_SMG_NO_TARGET_WINDOW;
+    SessionTable& table = SessionTable::shared();
+    if (!table.contains(static_cast<USHORT>(id)))
+        return ERROR_SMG_SESSION_NOT_FOUND;
+    if (!table.windowed(static_cast<USHORT>(id)))
+        return ERROR_SMG_NO_TARGET_WINDOW;
+    if (!desktop) {
+        // The program runs in a window that no one may bring forward.
+        if (x11::withoutXWayland()) {
+            shl::sayOtherWindowsUnreachable();
+            return NO_ERROR;
+        }
+        return ERROR_SMG_NO_TARGET_WINDOW;
+    }
+    auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+    for (;;) {
+        x11::WindowId window = shl::windowOfSession(static_cast<USHORT>(id));
+        if (window && desktop->activate(window))
+            return NO_ERROR;
+        if (!table.contains(static_cast<USHORT>(id)))
+            return ERROR_SMG_SESSION_NOT_FOUND;
+        // A program still on its way is never stopped for a window not yet shown.
+        if (std::chrono::steady_clock::now() >= deadline)
+            return NO_ERROR;
+        std::this_thread::sleep_for(kWindowPoll);
+    }
 }
 
 void traceSession(const char* op, ULONG id, APIRET rc)

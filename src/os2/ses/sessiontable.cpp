@@ -67,6 +67,13 @@ bool SessionTable::contains(USHORT id)
     return it != sessions_.end() && it->second.control;
 }
 
+bool SessionTable::windowed(USHORT id)
+{
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(id);
+    return it != sessions_.end() && it->second.windowed;
+}
+
 bool SessionTable::tell(USHORT id, MessageKind kind)
 {
     std::lock_guard lock(mutex_);

@@ -20,6 +20,7 @@ struct Session {
     UniqueFd control; // the shell's end of the helper's socket pair
     std::string queuePath; // the termination queue's socket; empty: none
     pid_t group = 0; // the program's process group
+    bool windowed = true; // false for a text program run without a terminal window
 };
 
 class SessionTable {
@@ -35,6 +36,9 @@ public:
     void release(USHORT id);
 
     bool contains(USHORT id);
+    // The running session's program has a window of its own (it may still
+    // be on its way).
+    bool windowed(USHORT id);
     // Tells the session's helper that the session is recorded.
     void confirm(USHORT id);
     // Asks the session's helper to stop it; false when there is no such

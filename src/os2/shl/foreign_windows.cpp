@@ -2,6 +2,7 @@
 
 #include "drg/xdnd_drop.h"
 #include "pm/hooks.h"
+#include "ses/sessions.h"
 
 #include <os2/drg.h>
 #include <os2/pm.h>
@@ -52,23 +53,28 @@ ForeignWindows& ForeignWindows::instance()
     return windows;
 }
 
-std::vector<HWND> ForeignWindows::update(const std::vector<x11::WindowId>& windows)
+std::vector<ForeignWindows::Known> ForeignWindows::update(const std::vector<x11::ClientWindow>& windows)
 {
     std::lock_guard lock(mutex_);
-    std::set<x11::WindowId> present(windows.begin(), windows.end());
-    for (auto it = handles_.begin(); it != handles_.end();) {
+    std::set<x11::WindowId> present;
+    for (const auto& window : windows)
+        present.insert(window.id);
+    for (auto it = known_.begin(); it != known_.end();) {
         if (present.contains(it->first)) {
             ++it;
         } else {
-            pm::releaseForeignWindow(it->second);
-            it = handles_.erase(it);
+            pm::releaseForeignWindow(it->second.hwnd);
+            it = known_.erase(it);
         }
     }
-    std::vector<HWND> out;
-    for (x11::WindowId id : windows) {
-        auto [it, added] = handles_.try_emplace(id, NULLHANDLE);
-        if (added)
-            it->second = pm::registerForeignWindow(std::make_unique<X11Window>(id));
+    std::vector<Known> out;
+    for (const auto& window : windows) {
+        auto [it, added] = known_.try_emplace(window.id, Known { NULLHANDLE, 0 });
+        if (added) {
+            it->second.hwnd = pm::registerForeignWindow(std::make_unique<X11Window>(window.id));
+            if (window.pid > 0)
+                it->second.session = ses::sessionOfProcess(static_cast<pid_t>(window.pid));
+        }
         out.push_back(it->second);
     }
     return out;

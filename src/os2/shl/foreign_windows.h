@@ -16,13 +16,20 @@ class ForeignWindows {
 public:
     static ForeignWindows& instance();
 
-    // The handles of the given windows, in their order: a window keeps its
-    // handle while it stays on the desktop, and windows that are gone lose theirs.
-    std::vector<HWND> update(const std::vector<x11::WindowId>& windows);
+    struct Known {
+        HWND hwnd;
+        USHORT session; // the session of ours whose process made it, or 0
+    };
+
+    // The handles and sessions of the given windows, in their order: a
+    // window keeps its handle while it stays on the desktop, and windows that
+    // are gone lose theirs. A window's session is looked up when it is first
+    // seen: its process can neither join nor leave a session's process tree.
+    std::vector<Known> update(const std::vector<x11::ClientWindow>& windows);
 
 private:
     std::mutex mutex_;
-    std::map<x11::WindowId, HWND> handles_;
+    std::map<x11::WindowId, Known> known_;
 };
 
 } // namespace os2::shl

@@ -1,14 +1,21 @@
 // WinQuerySwitchList: the shell's own frames with FCF_TASKLIST, then the
 // top-level windows of every other program on the X display.
+#include "shl/switchlist.h"
+
 #include "cp850/cp850.h"
 #include "pm/frame.h"
 #include "pm/window.h"
-#include "ses/sessions.h"
+#include "qt/application.h"
 #include "shl/foreign_windows.h"
 #include "x11/desktop.h"
+#include "x11/wayland.h"
 
 #include <os2/pm.h>
 #include <os2/shl.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -40,43 +47,102 @@ struct Entry {
     PID pid;
     ULONG session;
     std::string title; // CP850
+    os2::x11::WindowId xid; // 0 for the shell's own frames
 };
 
-std::vector<Entry> collectEntries()
+// The shell's frames that the task list shows, in the window table's order.
+std::vector<os2::pm::Window*> taskListFrames()
 {
-    std::vector<Entry> entries;
+    std::vector<os2::pm::Window*> frames;
     auto& table = os2::pm::WindowTable::instance();
     for (HWND hwnd : table.handles()) {
         os2::pm::Window* window = table.find(hwnd);
         auto* frame = window ? window->extraAs<os2::pm::FrameExtra>() : nullptr;
-        if (!frame || !(frame->createFlags & FCF_TASKLIST))
-            continue;
-        CHAR title[MAXNAMEL + 4] = "";
-        WinQueryWindowText(hwnd, sizeof title, title);
-        entries.push_back({ hwnd, static_cast<PID>(getpid()), 0, title });
+        if (frame && (frame->createFlags & FCF_TASKLIST))
+            frames.push_back(window);
     }
+    return frames;
+}
 
+std::vector<Entry> otherProgramsEntries()
+{
+    std::vector<Entry> entries;
     os2::x11::Desktop* desktop = os2::x11::Desktop::shared();
-    if (!desktop)
+    if (!desktop) {
+        if (os2::x11::withoutXWayland())
+            os2::shl::sayOtherWindowsUnreachable();
         return entries;
+    }
     std::vector<os2::x11::ClientWindow> windows;
-    // The shell's own windows are on the desktop too; they are listed above.
+    // The shell's own windows are on the desktop too; they are listed apart.
     for (auto& window : desktop->clientWindows())
         if (window.pid != getpid())
             windows.push_back(std::move(window));
-    std::vector<os2::x11::WindowId> ids;
-    for (const auto& window : windows)
-        ids.push_back(window.id);
-    std::vector<HWND> handles = os2::shl::ForeignWindows::instance().update(ids);
+    auto known = os2::shl::ForeignWindows::instance().update(windows);
     for (size_t i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
-        ULONG session = window.pid > 0 ? os2::ses::sessionOfProcess(static_cast<pid_t>(window.pid)) : 0;
-        entries.push_back({ handles[i], static_cast<PID>(window.pid), session, titleInCp850(window.title) });
+        entries.push_back({ known[i].hwnd, static_cast<PID>(window.pid), known[i].session,
+            titleInCp850(window.title), window.id });
     }
     return entries;
 }
 
+std::vector<Entry> collectEntries()
+{
+    std::vector<Entry> entries;
+    for (os2::pm::Window* frame : taskListFrames()) {
+        CHAR title[MAXNAMEL + 4] = "";
+        WinQueryWindowText(frame->hwnd, sizeof title, title);
+        entries.push_back({ frame->hwnd, static_cast<PID>(getpid()), 0, title, 0 });
+    }
+    for (Entry& entry : otherProgramsEntries())
+        entries.push_back(std::move(entry));
+    return entries;
+}
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 } // namespace
+
+namespace os2::shl {
+
+x11::WindowId windowOfSession(USHORT session)
+{
+    for (const Entry& entry : otherProgramsEntries())
+        if (entry.session == session)
+            return entry.xid;
+    return 0;
+}
+
+x11::WindowId ownFrame()
+{
+    if (!onGuiThread() || QGuiApplication::platformName() != u"xcb"_qs)
+        return 0;
+    for (pm::Window* frame : taskListFrames())
+        if (frame->widget && frame->widget->isVisible())
+            return static_cast<x11::WindowId>(frame->widget->winId());
+    return 0;
+}
+
+void sayOtherWindowsUnreachable()
+{
+    static bool said = false;
+    if (said || !onGuiThread())
+        return;
+    said = true;
+    std::string caption = qt::programTitle();
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
+        "This desktop runs Wayland without XWayland, where no program may reach another program's "
+        "window.\rThe tools run as usual, but a running tool is not brought to the front, and the "
+        "previewer is neither minimized nor given the new DVI file.\rWith XWayland installed "
+        "(and DISPLAY set) all of this works.",
+        caption.c_str(), 0, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+}
+
+} // namespace os2::shl
 
 ULONG APIENTRY WinQuerySwitchList(HAB, PSWBLOCK pswblk, ULONG usDataLength)
 {

@@ -1,0 +1,25 @@
+// A bare Xlib client, as Xaw and Motif programs are to the desktop: one
+// titled top-level window and no _NET_WM_PID. It runs until it is ended.
+//
+//   bare_client TITLE [DELAY_MS]    maps the window after the delay
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 1;
+    if (argc > 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 200, 100, 0, 0, 0);
+    XStoreName(display, window, argc > 1 ? argv[1] : "bare client");
+    XMapWindow(display, window);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+}
