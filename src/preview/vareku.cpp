@@ -19,8 +19,13 @@ PDRAGINFO outstandingDrop = nullptr;
 
 } // namespace
 
+// Room for the switch list of a busy desktop: one query fills it, so the
+// lookup lists the desktop once. Only a fuller list is counted first.
+const ULONG CSWENTRIESFIRST = 64;
+
 HWND FindSessionWindow(USHORT idSession)
 {
+    ULONG cRoom = CSWENTRIESFIRST;
     ULONG cEntries;
     ULONG cbBlock;
     PSWBLOCK pswblk;
@@ -29,14 +34,19 @@ HWND FindSessionWindow(USHORT idSession)
 
     if (idSession == 0)
         return NULLHANDLE;
-    cEntries = WinQuerySwitchList(hab, nullptr, 0);
-    cbBlock = cEntries * sizeof(SWENTRY) + sizeof(ULONG);
-    pswblk = (PSWBLOCK)malloc(cbBlock);
-    if (!pswblk) {
-        ReportOs2Error(100, __LINE__, szModule);
-        return NULLHANDLE;
+    for (;;) {
+        cbBlock = cRoom * sizeof(SWENTRY) + sizeof(ULONG);
+        pswblk = (PSWBLOCK)malloc(cbBlock);
+        if (!pswblk) {
+            ReportOs2Error(100, __LINE__, szModule);
+            return NULLHANDLE;
+        }
+        cEntries = WinQuerySwitchList(hab, pswblk, cbBlock);
+        if (cEntries < cRoom)
+            break;
+        free(pswblk);
+        cRoom = WinQuerySwitchList(hab, nullptr, 0) + CSWENTRIESFIRST;
     }
-    cEntries = WinQuerySwitchList(hab, pswblk, cbBlock);
     pEntries = pswblk->aswentry;
     for (ULONG i = 0; i < cEntries; i++) {
         if (pEntries[i].swctl.idSession == (ULONG)idSession) {
