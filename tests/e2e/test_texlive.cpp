@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -22,6 +22,7 @@
 
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "x11/desktop.h"
 
 namespace fs = std::filesystem;
 using e2e::Desktop;
@@ -108,11 +109,13 @@ protected:
 
     // Writes the settings through the platform's profile, as the program's
     // Save settings does.
-    void writeSettings(SHORT format, SHORT printerChoice)
+    void writeSettings(SHORT format, SHORT printerChoice, const char* previewer = nullptr, SHORT previewMinMax = 0)
     {
         setenv("USER_INI", profile().c_str(), 1);
         ProgramSettings programs = texLivePrograms();
-        OptionSettings options = { 0, printerChoice, format, 0, 0 };
+        if (previewer)
+            snprintf(programs.previewerProgram, CCHTEXT, "%s", previewer);
+        OptionSettings options = { 0, printerChoice, format, 0, previewMinMax };
         ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &programs, sizeof programs));
         ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
     }
@@ -478,4 +481,74 @@ TEST_F(TexLive, SetUpCommandGivesAnEmptyProfileSettingsThatRunEveryJob)
     EXPECT_TRUE(waitForEnd(varek, preview, 0));
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
+}
+
+// xdvi sets no _NET_WM_PID: its window is found by the X server's record of
+// its client. Named DVIPM.EXE it gets the min/max coupling too. TeX waits
+// for a line from its terminal, so that the test sees what happens while it
+// runs.
+TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTexRuns)
+{
+    std::ofstream(documents() / "WAIT.TEX")
+        << "\\documentclass{article}\n\\begin{document}\n\\read16 to\\line Waited.\n\\end{document}\n";
+    fs::create_symlink("/usr/bin/xdvi-xaw", documents() / "DVIPM.EXE");
+    writeSettings(1, 2, "D:\\DVIPM.EXE", 1);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    auto x = os2::x11::Desktop::connect(desktop.display().c_str());
+    ASSERT_TRUE(x);
+    Varek varek(desktop, { "WAIT.TEX" }, { { "USER_INI", profile() }, { "OS2_DRIVES", drives() } });
+    unsigned long window = varek.waitForWindow();
+    ASSERT_NE(window, 0u);
+    auto active = [&] { return desktop.run({ "xdotool", "getactivewindow" }); };
+    auto answerTex = [&] {
+        unsigned long terminal = waitForClass(desktop, "XTerm");
+        ASSERT_NE(terminal, 0u);
+        desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(terminal) });
+        desktop.run({ "xdotool", "key", "--clearmodifiers", "Return" });
+    };
+
+    // A double click on TeX: the second press comes while the terminal
+    // window is still on its way. It is waited for, and TeX runs on.
+    desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
+    desktop.run({ "xdotool", "key", "--clearmodifiers", "--delay", "20", "ctrl+t", "ctrl+t" });
+    long tex = waitForStart(varek, "/usr/bin/pdftex");
+    ASSERT_GT(tex, 0);
+    EXPECT_TRUE(varek.waitForTrace(
+        { "\"ch\":\"session\"", "\"op\":\"select\"", "\"id\":" + std::to_string(tex) + ",", "\"result\":0" }));
+    answerTex();
+    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n" << [&] {
+        std::string lines;
+        for (const std::string& line : varek.trace())
+            lines += line + "\n";
+        return lines;
+    }();
+    for (const std::string& line : varek.trace())
+        EXPECT_EQ(line.find("\"ch\":\"msgbox\""), std::string::npos) << line;
+
+    varek.key(window, "ctrl+v");
+    long preview = waitForStart(varek, (documents() / "DVIPM.EXE").string());
+    ASSERT_GT(preview, 0);
+    unsigned long xdvi = waitForClass(desktop, "XDvi");
+    ASSERT_NE(xdvi, 0u);
+    varek.key(window, "ctrl+v");
+    EXPECT_TRUE(waitFor([&] { return active() == std::to_string(xdvi) + "\n"; })) << "a second press brings xdvi forward";
+    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"select\"", "\"id\":" + std::to_string(preview) + ",", "\"result\":0" }));
+
+    varek.key(window, "ctrl+t");
+    long second = -1;
+    ASSERT_TRUE(waitFor([&] {
+        long last = -1;
+        for (const std::string& line : varek.trace())
+            if (line.find("\"op\":\"start\"") != std::string::npos && line.find("/usr/bin/pdftex") != std::string::npos)
+                last = std::atol(line.c_str() + line.find("\"id\":") + 5);
+        second = last;
+        return last != tex;
+    }));
+    EXPECT_TRUE(waitFor([&] { return x->isIconic(xdvi); })) << "xdvi is minimized while TeX runs";
+    answerTex();
+    ASSERT_TRUE(waitForEnd(varek, second, 0));
+    EXPECT_TRUE(waitFor([&] { return !x->isIconic(xdvi); })) << "and restored when TeX has ended";
+    EXPECT_FALSE(varek.waitForTrace({ "\"op\":\"end\"", "\"id\":" + std::to_string(preview) + "," }, 0ms))
+        << "xdvi runs on";
 }
