@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -56,7 +57,8 @@ std::optional<int> decode(int status)
 
 } // namespace
 
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd)
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd, bool group)
+    : group_(group)
 {
     std::vector<std::string> args = argv;
     std::vector<std::string> vars = environmentWith(env);
@@ -68,7 +70,14 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         int flags = fcntl(keepFd, F_GETFD);
         fcntl(keepFd, F_SETFD, flags & ~FD_CLOEXEC);
     }
-    int rc = posix_spawnp(&pid_, args[0].c_str(), &actions, nullptr, pointers(args).data(), pointers(vars).data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (group) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
+    int rc = posix_spawnp(&pid_, args[0].c_str(), &actions, &attributes, pointers(args).data(), pointers(vars).data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         pid_ = -1;
@@ -112,11 +121,14 @@ void Process::stop()
 {
     if (pid_ <= 0 || status_)
         return;
-    kill(pid_, SIGTERM);
+    pid_t target = group_ ? -pid_ : pid_;
+    kill(target, SIGTERM);
     if (!waitForExit(5s)) {
-        kill(pid_, SIGKILL);
+        kill(target, SIGKILL);
         waitForExit(5s);
     }
+    if (group_)
+        kill(target, SIGKILL);
 }
 
 Desktop::Desktop(WindowManager wm)
@@ -144,8 +156,75 @@ Desktop::Desktop(WindowManager wm)
     ADD_FAILURE() << "openbox could not connect to its display";
 }
 
+Desktop::~Desktop()
+{
+    windowManager_.stop();
+    xvfb_.stop();
+    if (!runtime_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_, ignored);
+    }
+}
+
+std::vector<std::string> Desktop::environment() const
+{
+    std::vector<std::string> env = { "DISPLAY=" + display_ };
+    if (!wayland_.empty()) {
+        env.push_back("XAUTHORITY=" + xauthority_);
+        env.push_back("WAYLAND_DISPLAY=" + wayland_);
+    }
+    return env;
+}
+
+// mutter starts its XWayland at once and says which display it is; the
+// display's key is in a file of its runtime directory. It needs a session
+// bus, which dbus-run-session gives it and ends with it.
+Desktop::Start Desktop::startCompositor()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-wl-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return Start::noServer;
+    runtime_ = pattern;
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    std::filesystem::path log = runtime_ / "mutter.log";
+    windowManager_ = Process({ "sh", "-c",
+                                 "exec dbus-run-session -- mutter --headless --wayland --virtual-monitor 1280x1024 "
+                                 "--wayland-display=wayland-varek >'"
+                                     + log.string() + "' 2>&1" },
+        { "XDG_RUNTIME_DIR=" + runtime_.string() }, -1, true);
+    const std::string announce = "Using public X11 display :";
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; display_.empty();) {
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+            if (size_t at = line.find(announce); at != std::string::npos)
+                display_ = ":" + std::to_string(std::atoi(line.c_str() + at + announce.size()));
+        if (windowManager_.waitForExit(0ms) || std::chrono::steady_clock::now() >= deadline) {
+            std::ifstream text(log);
+            std::stringstream all;
+            all << text.rdbuf();
+            ADD_FAILURE() << "mutter did not start:\n" << all.str();
+            return Start::noServer;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(runtime_))
+        if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth."))
+            xauthority_ = entry.path().string();
+    wayland_ = (runtime_ / "wayland-varek").string();
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") == std::string::npos;) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Start::noWindowManager;
+        std::this_thread::sleep_for(50ms);
+    }
+    hasWindowManager_ = true;
+    return Start::ready;
+}
+
 Desktop::Start Desktop::start(WindowManager wm)
 {
+    if (wm == WindowManager::mutter)
+        return startCompositor();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -187,7 +266,7 @@ std::string Desktop::run(std::vector<std::string> argv) const
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return {};
-    std::vector<std::string> vars = environmentWith({ "DISPLAY=" + display_ });
+    std::vector<std::string> vars = environmentWith(environment());
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -226,8 +305,8 @@ Varek::Varek(const Desktop& desktop, const std::vector<std::string>& args,
         std::filesystem::create_directories(root_ / dir);
     std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
 
-    std::vector<std::string> vars = {
-        "DISPLAY=" + desktop.display(),
+    std::vector<std::string> vars = desktop.environment();
+    std::vector<std::string> defaults = {
         "HOME=" + home_.string(),
         "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
         "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
@@ -237,6 +316,15 @@ Varek::Varek(const Desktop& desktop, const std::vector<std::string>& args,
         "OS2_DEBUG_FILE=" + traceFile_.string(),
         "QT_QPA_PLATFORM=xcb",
     };
+    // The caller's settings replace the defaults of the same names.
+    for (const std::string& setting : defaults) {
+        std::string name = setting.substr(0, setting.find('='));
+        bool replaced = false;
+        for (const auto& e : env)
+            replaced = replaced || e.first == name;
+        if (!replaced)
+            vars.push_back(setting);
+    }
     for (const auto& [name, value] : env)
         vars.push_back(name + "=" + value);
     std::vector<std::string> argv = { VAREK_BINARY };

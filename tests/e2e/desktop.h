@@ -28,10 +28,13 @@ using namespace std::chrono_literals;
 class Process {
 public:
     Process() = default;
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1);
+    // A group process leads a process group of its own, which stop() ends whole.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
+        bool group = false);
     Process(Process&& other) noexcept
         : pid_(std::exchange(other.pid_, -1))
         , status_(other.status_)
+        , group_(other.group_)
     {
     }
     Process& operator=(Process&& other) noexcept;
@@ -46,16 +49,22 @@ public:
 private:
     pid_t pid_ = -1;
     std::optional<int> status_;
+    bool group_ = false;
 };
 
 class Desktop {
 public:
-    enum class WindowManager { none, openbox };
+    // mutter: GNOME's compositor, headless, a Wayland desktop whose XWayland
+    // is the display, with mutter as its window manager.
+    enum class WindowManager { none, openbox, mutter };
     explicit Desktop(WindowManager wm = WindowManager::none);
-    ~Desktop() = default;
+    ~Desktop();
 
     const std::string& display() const { return display_; }
     bool hasWindowManager() const { return hasWindowManager_; }
+    // What a program needs to reach this desktop: DISPLAY, and on a Wayland
+    // desktop XAUTHORITY and WAYLAND_DISPLAY.
+    std::vector<std::string> environment() const;
 
     // Runs a program on this display and returns its standard output.
     std::string run(std::vector<std::string> argv) const;
@@ -63,8 +72,12 @@ public:
 private:
     enum class Start { ready, noServer, noWindowManager, lost };
     Start start(WindowManager wm);
+    Start startCompositor();
 
     std::string display_;
+    std::filesystem::path runtime_; // the compositor's XDG_RUNTIME_DIR
+    std::string xauthority_;
+    std::string wayland_;
     bool hasWindowManager_ = false;
     Process xvfb_;
     Process windowManager_;

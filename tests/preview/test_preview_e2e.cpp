@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -78,7 +79,8 @@ protected:
         ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", "OPTIONSETTINGS", &options, sizeof options));
     }
 
-    std::unique_ptr<Varek> start(const Desktop& desktop, int texExit)
+    // qtPlatform: the shell's QT_QPA_PLATFORM, which its sessions inherit.
+    std::unique_ptr<Varek> start(const Desktop& desktop, int texExit, const std::string& qtPlatform = "xcb")
     {
         return std::make_unique<Varek>(desktop, std::vector<std::string> { drivePath(dir_ / "PAPER.TEX") },
             std::initializer_list<std::pair<std::string, std::string>> {
@@ -87,7 +89,34 @@ protected:
                 { "VAREK_TOOL_WAIT", (dir_ / "release").string() },
                 { "VAREK_TOOL_EXIT", std::to_string(texExit) },
                 { "DVIPM_RECORD", record().string() },
+                { "QT_QPA_PLATFORM", qtPlatform },
             });
+    }
+
+    // Preview, then a successful TeX run: the previewer is minimized while
+    // TeX runs, restored after it and given the new DVI file.
+    void minimizedRestoredAndDroppedOn(os2::x11::Desktop& x, Varek& varek)
+    {
+        unsigned long window = varek.waitForWindow();
+        ASSERT_NE(window, 0u);
+
+        varek.key(window, "ctrl+v");
+        ASSERT_TRUE(waitFor([&] { return previewer(x).id != 0; })) << "Preview starts the previewer";
+        ASSERT_EQ(recorded().at(0), "start " + (dir_ / "PAPER.DVI").string());
+        os2::x11::WindowId viewer = previewer(x).id;
+
+        varek.key(window, "ctrl+t");
+        EXPECT_TRUE(waitFor([&] { return x.isIconic(viewer); })) << "minimized while TeX runs";
+        std::ofstream(dir_ / "release");
+        EXPECT_TRUE(waitFor([&] { return !x.isIconic(viewer); })) << "restored when TeX has ended";
+
+        std::string drop = "drop file://" + (dir_ / "PAPER.DVI").string();
+        EXPECT_TRUE(waitFor([&] { return recorded().size() == 2; }));
+        EXPECT_EQ(recorded().back(), drop) << "the previewer got the new DVI file";
+        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" }));
+        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"free\"", "\"ok\":true" }))
+            << "DM_ENDCONVERSATION frees the DRAGINFO";
+        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "\"id\":114", "\"text\":\"x\"" }));
     }
 
     fs::path record() const { return dir_ / "record"; }
@@ -135,32 +164,13 @@ TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMax)
     auto x = os2::x11::Desktop::connect(desktop.display().c_str());
     ASSERT_TRUE(x);
     auto varek = start(desktop, 0);
-    unsigned long window = varek->waitForWindow();
-    ASSERT_NE(window, 0u);
-
-    varek->key(window, "ctrl+v");
-    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "Preview starts the previewer";
-    ASSERT_EQ(recorded().at(0), "start " + (dir_ / "PAPER.DVI").string());
-    os2::x11::WindowId viewer = previewer(*x).id;
-
-    varek->key(window, "ctrl+t");
-    EXPECT_TRUE(waitFor([&] { return x->isIconic(viewer); })) << "minimized while TeX runs";
-    std::ofstream(dir_ / "release");
-    EXPECT_TRUE(waitFor([&] { return !x->isIconic(viewer); })) << "restored when TeX has ended";
-
-    std::string drop = "drop file://" + (dir_ / "PAPER.DVI").string();
-    EXPECT_TRUE(waitFor([&] { return recorded().size() == 2; }));
-    EXPECT_EQ(recorded().back(), drop) << "the previewer got the new DVI file";
-    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" }));
-    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"free\"", "\"ok\":true" }))
-        << "DM_ENDCONVERSATION frees the DRAGINFO";
-    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"window\"", "\"id\":114", "\"text\":\"x\"" }));
+    minimizedRestoredAndDroppedOn(*x, *varek);
 
     // A failed run restores the previewer too, but drops nothing.
     fs::remove(dir_ / "release");
     varek.reset();
     varek = start(desktop, 2);
-    window = varek->waitForWindow();
+    unsigned long window = varek->waitForWindow();
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "the previewer runs on";
     kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
@@ -169,7 +179,7 @@ TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMax)
 
     varek->key(window, "ctrl+v");
     ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; }));
-    viewer = previewer(*x).id;
+    os2::x11::WindowId viewer = previewer(*x).id;
     varek->key(window, "ctrl+t");
     EXPECT_TRUE(waitFor([&] { return x->isIconic(viewer); }));
     std::ofstream(dir_ / "release");
@@ -180,6 +190,31 @@ TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMax)
     EXPECT_EQ(count(varek->trace(), { "\"ch\":\"drop\"", "\"op\":\"post\"" }), 0u) << "no drop after a failed run";
     EXPECT_EQ(recorded().size(), 1u);
 
+    kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
+}
+
+// On a Wayland desktop the shell puts itself on XWayland, even when asked
+// for Wayland, and starts its sessions with the toolkits' X11 back ends:
+// the coupling works as on X11.
+TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMaxOnWayland)
+{
+    writeProfile(1, 1);
+    Desktop desktop(Desktop::WindowManager::mutter);
+    ASSERT_FALSE(desktop.display().empty());
+    for (const std::string& setting : desktop.environment())
+        if (setting.starts_with("XAUTHORITY="))
+            setenv("XAUTHORITY", setting.substr(setting.find('=') + 1).c_str(), 1);
+    auto x = os2::x11::Desktop::connect(desktop.display().c_str());
+    ASSERT_TRUE(x);
+    auto varek = start(desktop, 0, "wayland");
+    minimizedRestoredAndDroppedOn(*x, *varek);
+
+    std::ifstream environ("/proc/" + std::to_string(previewer(*x).pid) + "/environ");
+    std::set<std::string> settings;
+    for (std::string setting; std::getline(environ, setting, '\0');)
+        settings.insert(setting);
+    for (const char* backend : { "QT_QPA_PLATFORM=xcb", "GDK_BACKEND=x11", "SDL_VIDEODRIVER=x11" })
+        EXPECT_TRUE(settings.contains(backend)) << backend;
     kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
 }
 
