@@ -140,6 +140,27 @@ TEST_P(DesktopTest, ListsMappedClientWindowsWithTitlesAndPids)
     EXPECT_FALSE(find(windows, popup.id()));
 }
 
+// What a listing keeps of a window is read again when the window changes it.
+TEST_P(DesktopTest, SeesATitleAndAProcessChangedAfterTheyWereListed)
+{
+    TestWindow window(display_, { .utf8Title = "first", .pid = 11 });
+    ASSERT_TRUE(waitFor([&] { return listed(*desktop_, window.id()); }));
+    for (auto [title, pid] : { std::pair { "second", 12L }, std::pair { "third", 13L } }) {
+        XChangeProperty(display_, window.id(), XInternAtom(display_, "_NET_WM_NAME", False),
+            XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
+        XChangeProperty(display_, window.id(), XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+            PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+        XSync(display_, False);
+        // The change is in before the next listing: no wait.
+        auto windows = desktop_->clientWindows();
+        const ClientWindow* found = find(windows, window.id());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->title, title);
+        EXPECT_EQ(found->pid, pid);
+    }
+}
+
 TEST_P(DesktopTest, ForgetsWindowsThatWereDestroyed)
 {
     Window id;

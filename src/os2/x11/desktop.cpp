@@ -49,6 +49,7 @@ Desktop::Desktop(std::unique_ptr<Connection> connection)
         CWEventMask, &attributes);
     int event = 0, error = 0;
     hasResources_ = XResQueryExtension(display, &event, &error);
+    XSelectInput(display, connection_->root(), PropertyChangeMask);
 }
 
 Desktop::~Desktop()
@@ -56,11 +57,51 @@ Desktop::~Desktop()
     XDestroyWindow(connection_->display(), helper_);
 }
 
-bool Desktop::hasWindowManager() const
+void Desktop::catchUp()
 {
+    Display* display = connection_->display();
+    XSync(display, False);
+    Atom clientList = connection_->atom("_NET_CLIENT_LIST");
     Atom check = connection_->atom("_NET_SUPPORTING_WM_CHECK");
-    auto wm = connection_->firstLong(connection_->root(), check, XA_WINDOW);
-    return wm && connection_->firstLong(*wm, check, XA_WINDOW) == wm;
+    Atom pid = connection_->atom("_NET_WM_PID");
+    Atom name = connection_->atom("_NET_WM_NAME");
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == DestroyNotify) {
+            // Of a client, or of the window manager's check window.
+            known_.erase(event.xdestroywindow.window);
+            managed_.reset();
+            continue;
+        }
+        if (event.type != PropertyNotify)
+            continue;
+        const XPropertyEvent& change = event.xproperty;
+        if (change.window == connection_->root()) {
+            if (change.atom == clientList)
+                clientList_.reset();
+            else if (change.atom == check)
+                managed_.reset();
+        } else if (auto it = known_.find(change.window); it != known_.end()) {
+            if (change.atom == pid)
+                it->second.pidRead = false;
+            else if (change.atom == name || change.atom == XA_WM_NAME)
+                it->second.titleRead = false;
+        }
+    }
+}
+
+bool Desktop::hasWindowManager()
+{
+    if (!managed_) {
+        Atom check = connection_->atom("_NET_SUPPORTING_WM_CHECK");
+        auto wm = connection_->firstLong(connection_->root(), check, XA_WINDOW);
+        // Its end says the manager has gone.
+        if (wm)
+            XSelectInput(connection_->display(), *wm, StructureNotifyMask);
+        managed_ = wm && connection_->firstLong(*wm, check, XA_WINDOW) == wm;
+    }
+    return *managed_;
 }
 
 void Desktop::listTree(std::vector<WindowId>& out) const
@@ -101,28 +142,39 @@ void Desktop::listTree(std::vector<WindowId>& out) const
 std::vector<ClientWindow> Desktop::clientWindows()
 {
     std::lock_guard lock(mutex_);
+    catchUp();
     std::vector<WindowId> ids;
-    std::optional<std::vector<unsigned long>> clients;
-    if (hasWindowManager())
-        clients = connection_->longs(connection_->root(), connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
-    if (clients)
-        ids.assign(clients->begin(), clients->end());
+    if (hasWindowManager() && !clientList_)
+        clientList_ = connection_->longs(connection_->root(), connection_->atom("_NET_CLIENT_LIST"), XA_WINDOW);
+    if (*managed_ && clientList_)
+        ids.assign(clientList_->begin(), clientList_->end());
     else
         listTree(ids);
 
     std::vector<ClientWindow> windows;
-    std::map<WindowId, long> processes;
+    std::map<WindowId, Known> known;
     for (WindowId id : ids) {
         if (id == helper_)
             continue;
-        auto known = processes_.find(id);
-        long pid = known != processes_.end() ? known->second : processOf(id);
-        processes.emplace(id, pid);
-        windows.push_back({ id, connection_->title(id), pid });
+        auto it = known_.find(id);
+        Known window = it != known_.end() ? std::move(it->second) : Known {};
+        // Selected before anything is read, so that no later change is missed.
+        if (it == known_.end())
+            XSelectInput(connection_->display(), id, PropertyChangeMask | StructureNotifyMask);
+        if (!window.pidRead) {
+            window.pid = processOf(id);
+            window.pidRead = true;
+        }
+        if (!window.titleRead) {
+            window.title = connection_->title(id);
+            window.titleRead = true;
+        }
+        windows.push_back({ id, window.title, window.pid });
+        known.emplace(id, std::move(window));
     }
     // Windows that have gone are forgotten, so that a later window given the
     // same id is read afresh.
-    processes_ = std::move(processes);
+    known_ = std::move(known);
     return windows;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,20 @@ public:
     bool isIconic(WindowId window);
 
 private:
+    // What the desktop knows of a window, kept in step by the window's
+    // PropertyNotify events so that a listing needs no request per window.
+    struct Known {
+        long pid = 0;
+        std::string title;
+        bool pidRead = false;
+        bool titleRead = false;
+    };
+
     explicit Desktop(std::unique_ptr<Connection> connection);
-    bool hasWindowManager() const;
+    // Takes in every event the server sent before now: what they say has
+    // changed is read again when it is next needed.
+    void catchUp();
+    bool hasWindowManager();
     void listTree(std::vector<WindowId>& out) const;
     long processOf(WindowId window) const;
 
@@ -61,9 +74,9 @@ private:
     std::unique_ptr<Connection> connection_;
     unsigned long helper_; // an unmapped window of ours, for server times
     bool hasResources_ = false; // the server has the X-Resource extension
-    // A window's process stays what it was when the window was made: it is
-    // read once for each window on the desktop, not at every listing.
-    std::map<WindowId, long> processes_;
+    std::map<WindowId, Known> known_; // the windows of the last listing
+    std::optional<std::vector<unsigned long>> clientList_; // the root's _NET_CLIENT_LIST, while unchanged
+    std::optional<bool> managed_; // whether a window manager runs, while its check window stands
 };
 
 } // namespace os2::x11
