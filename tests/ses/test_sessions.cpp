@@ -314,6 +314,54 @@ TEST_F(SessionTest, RunningSessionWithoutDisplayHasNoWindowToSelect)
     EXPECT_EQ(readElement().id, id);
 }
 
+// Without XWayland no program may reach another's window: a session that
+// runs in a window of its own is never stopped for it, and the user is told
+// once. A text program without a window by design is stopped as anywhere.
+TEST_F(SessionTest, WaylandWithoutXWaylandKeepsWindowedSessionsAndSaysSoOnce)
+{
+    std::string traceFile = file("wayland.jsonl");
+    setenv("OS2_DEBUG", "msgbox", 1);
+    setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+    os2::trace::reconfigure();
+    setenv("WAYLAND_DISPLAY", "wayland-none", 1);
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+
+    // A DOS program has a window of its own; the emulator only waits.
+    std::string program = file("VIEW.EXE");
+    std::ofstream(program) << "MZ";
+    setenv("OS2_DOS", (probe_ + " sleep").c_str(), 1);
+    STARTDATA data = startData(program.c_str(), "");
+    ULONG windowed = 0;
+    ASSERT_EQ(startData(data, windowed), NO_ERROR);
+    ULONG windowless = start("sleep");
+    ASSERT_NE(windowless, 0u);
+
+    EXPECT_EQ(DosSelectSession(windowed), NO_ERROR);
+    EXPECT_EQ(DosSelectSession(windowed), NO_ERROR);
+    EXPECT_EQ(WinQuerySwitchList(hab, nullptr, 0), 0u) << "the switch list holds the shell's own frames only";
+    EXPECT_EQ(DosSelectSession(windowless), ERROR_SMG_NO_TARGET_WINDOW);
+    EXPECT_EQ(DosSelectSession(0), NO_ERROR);
+
+    unsetenv("OS2_DEBUG");
+    unsetenv("OS2_DEBUG_FILE");
+    os2::trace::reconfigure();
+    std::ifstream in(traceFile);
+    std::vector<std::string> boxes;
+    for (std::string line; std::getline(in, line);)
+        boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Wayland without XWayland"), std::string::npos) << boxes[0];
+
+    for (ULONG id : { windowed, windowless })
+        ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, id), NO_ERROR);
+    for (int i = 0; i < 2; ++i)
+        readElement();
+    unsetenv("WAYLAND_DISPLAY");
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
 TEST_F(SessionTest, IdIsNotReusedWhileItsEndIsPending)
 {
     ULONG first = start("exit 5");

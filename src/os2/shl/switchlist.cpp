@@ -7,6 +7,7 @@
 #include "pm/window.h"
 #include "qt/application.h"
 #include "shl/foreign_windows.h"
+#include "trace/trace.h"
 #include "x11/desktop.h"
 #include "x11/wayland.h"
 
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QThread>
 
 #include <unistd.h>
@@ -133,13 +135,18 @@ void sayOtherWindowsUnreachable()
     if (said || !onGuiThread())
         return;
     said = true;
-    std::string caption = qt::programTitle();
-    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP,
-        "This desktop runs Wayland without XWayland, where no program may reach another program's "
-        "window.\rThe tools run as usual, but a running tool is not brought to the front, and the "
-        "previewer is neither minimized nor given the new DVI file.\rWith XWayland installed "
-        "(and DISPLAY set) all of this works.",
-        caption.c_str(), 0, MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    const char* text = "This desktop runs Wayland without XWayland, where no program may reach another "
+                       "program's window.\nThe tools run as usual, but a running tool is not brought to "
+                       "the front, and the previewer is neither minimized nor given the new DVI file.\n"
+                       "With XWayland installed (and DISPLAY set) all of this works.";
+    std::string caption = cp850::toUtf8(qt::programTitle());
+    // It does not hold up the job that needed the windows.
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption), QString::fromUtf8(text),
+        QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    if (trace::enabled(trace::Channel::msgbox))
+        trace::Event(trace::Channel::msgbox).text("caption", caption).text("text", text).write();
 }
 
 } // namespace os2::shl
