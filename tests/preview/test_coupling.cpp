@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -206,6 +208,24 @@ TEST_F(Coupling, ReloadDropsTheDviFileAndTheEndOfTheConversationFreesIt)
     WinQueryDlgItemText(WinWindowFromID(hwndFrame, FID_CLIENT), IDT_PREVIEW, sizeof mark, mark);
     EXPECT_STREQ(mark, "x");
     EXPECT_TRUE(traceLines("msgbox").empty());
+}
+
+// The lookup's first query holds a busy desktop; a fuller one is counted.
+TEST_F(Coupling, FindsThePreviewerBehindMoreWindowsThanOneQueryHolds)
+{
+    Display* display = XOpenDisplay(server->display().c_str());
+    ASSERT_TRUE(display);
+    long init = 1;
+    for (int i = 0; i < 70; ++i) {
+        Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 20, 20, 0, 0, 0);
+        XChangeProperty(display, other, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&init), 1);
+        XMapWindow(display, other);
+    }
+    XSync(display, False);
+    ASSERT_TRUE(waitFor([] { return WinQuerySwitchList(hab, nullptr, 0) > 70; }));
+    startPreviewer();
+    XCloseDisplay(display);
 }
 
 TEST_F(Coupling, ARefusedDropIsFreedToo)
