@@ -105,7 +105,15 @@ protected:
         ASSERT_EQ(recorded().at(0), "start " + (dir_ / "PAPER.DVI").string());
         os2::x11::WindowId viewer = previewer(x).id;
 
-        varek.key(window, "ctrl+t");
+        // The window manager may still be giving the new previewer the focus
+        // when the key comes: it is pressed again until the shell has it.
+        auto texCommands = [&] { return count(varek.trace(), { "\"ch\":\"command\"", "\"id\":102," }); };
+        bool pressed = false;
+        for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+            varek.key(window, "ctrl+t");
+            pressed = waitFor([&] { return texCommands() > 0; }, 3s);
+        }
+        ASSERT_TRUE(pressed) << "the shell did not get the TeX key";
         EXPECT_TRUE(waitFor([&] { return x.isIconic(viewer); })) << "minimized while TeX runs";
         std::ofstream(dir_ / "release");
         EXPECT_TRUE(waitFor([&] { return !x.isIconic(viewer); })) << "restored when TeX has ended";
