@@ -30,6 +30,38 @@ static BOOL AppendText(PSZ pszBuf, ULONG cbBuf, size_t* pcch, PCSZ psz)
     return Append(pszBuf, cbBuf, pcch, psz, strlen(psz));
 }
 
+// Opens a quoted group, as the session's argument splitter reads it. Right
+// after a closing quote the splitter would take a new one for a quote
+// character, so the group that closed there goes on instead: the argument is
+// the same.
+static BOOL OpenQuote(PSZ pszBuf, ULONG cbBuf, size_t* pcch)
+{
+    if (*pcch > 0 && pszBuf[*pcch - 1] == '"') {
+        pszBuf[--*pcch] = '\0';
+        return TRUE;
+    }
+    return Append(pszBuf, cbBuf, pcch, "\"", 1);
+}
+
+// Appends a file name so that the splitter gives it back as part of one
+// argument, whatever it holds: inside quotes its quotes are doubled; outside,
+// a name with a blank, tab or quote goes in quotes of its own, any other name
+// as it is.
+static BOOL AppendFileName(PSZ pszBuf, ULONG cbBuf, size_t* pcch, PCSZ psz, BOOL fQuoted)
+{
+    BOOL fQuote = !fQuoted && strpbrk(psz, " \t\"") != NULL;
+    BOOL fFits = !fQuote || OpenQuote(pszBuf, cbBuf, pcch);
+    for (PCSZ p = psz; fFits && *p; p++) {
+        if (*p == '"')
+            fFits = Append(pszBuf, cbBuf, pcch, "\"", 1);
+        if (fFits)
+            fFits = Append(pszBuf, cbBuf, pcch, p, 1);
+    }
+    if (fFits && fQuote)
+        fFits = Append(pszBuf, cbBuf, pcch, "\"", 1);
+    return fFits;
+}
+
 VOID SplitPath(PCSZ pszPath, PSZ pszDrive, PSZ pszDir, PSZ pszName, PSZ pszExt)
 {
     pszDrive[0] = pszDir[0] = pszName[0] = pszExt[0] = '\0';
@@ -111,12 +143,22 @@ BOOL ExpandTemplate(BOOL fSlash, PCSZ pszTemplate, PSZ pszFile, PSZ pszOut, ULON
 
     size_t cch = 0;
     BOOL fFits = cbOut > 0;
+    BOOL fQuoted = FALSE;
     for (PCSZ p = pszTemplate; fFits && *p; p++) {
         if (p[0] == '%' && p[1] >= '0' && p[1] <= '2') {
             PCSZ pszExpansion = p[1] == '0' ? szFullName : p[1] == '1' ? szNoExt : szName;
-            fFits = AppendText(pszOut, cbOut, &cch, pszExpansion);
+            fFits = AppendFileName(pszOut, cbOut, &cch, pszExpansion, fQuoted);
+            p++;
+        } else if (p[0] == '"' && !fQuoted) {
+            fFits = OpenQuote(pszOut, cbOut, &cch);
+            fQuoted = TRUE;
+        } else if (p[0] == '"' && p[1] == '"') {
+            // Inside quotes a doubled quote is a quote character.
+            fFits = Append(pszOut, cbOut, &cch, p, 2);
             p++;
         } else {
+            if (p[0] == '"')
+                fQuoted = FALSE;
             fFits = Append(pszOut, cbOut, &cch, p, 1);
         }
     }

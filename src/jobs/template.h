@@ -1,7 +1,11 @@
 // File-name parts and argument templates.
 //
 // A template is free text in which "%0" stands for the job's whole file name,
-// "%1" for the name without its extension and "%2" for the bare name.
+// "%1" for the name without its extension and "%2" for the bare name. The
+// session splits the parameter string at blanks and tabs, double quotes
+// grouping and a doubled quote inside quotes standing for one; each
+// placeholder's name is written so that it stays within one argument, in the
+// template's own quotes or in quotes of its own.
 #pragma once
 
 #include <os2/os2.h>

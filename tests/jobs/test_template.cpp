@@ -1,10 +1,13 @@
 #include "app/varek.h"
 #include "jobs/template.h"
 
+#include "ses/arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(SplitPath, Parts)
 {
@@ -127,6 +130,72 @@ TEST(ExpandTemplate, Expansions)
         EXPECT_STREQ(out, c.out) << c.file << " " << c.tmpl;
         EXPECT_STREQ(file, c.fileAfter) << c.file << " " << c.tmpl;
     }
+}
+
+// Each placeholder's name reaches the program as part of one argument,
+// whatever it holds, with the default templates, the ones the README gives
+// for TeX Live, and templates that quote their placeholders themselves.
+TEST(ExpandTemplate, FileNamesStayWithinOneArgument)
+{
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char* file;
+        BOOL slash;
+        const char* tmpl;
+        const char* out;
+        Words words;
+    } cases[] = {
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "&plain %1.TEX", "&plain \"H:/MY DOCS/MY PAPER\".TEX",
+            { "&plain", "H:/MY DOCS/MY PAPER.TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "&etex %1.TEX", "&etex \"H:/MY DOCS/MY PAPER\".TEX",
+            { "&etex", "H:/MY DOCS/MY PAPER.TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "\"%1.TEX\"", "\"H:/MY DOCS/MY PAPER.TEX\"",
+            { "H:/MY DOCS/MY PAPER.TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "-jobname=\"%2\" \"%1\".TEX", "-jobname=\"MY PAPER\" \"H:/MY DOCS/MY PAPER\".TEX",
+            { "-jobname=MY PAPER", "H:/MY DOCS/MY PAPER.TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in %1",
+            "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in \"H:\\MY DOCS\\MY PAPER\"",
+            { "@lj.cnf", "//", "/ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in", "H:\\MY DOCS\\MY PAPER" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "@lj.cnf // %1 A:%2.hp", "@lj.cnf // \"H:\\MY DOCS\\MY PAPER\" A:\"MY PAPER\".hp",
+            { "@lj.cnf", "//", "H:\\MY DOCS\\MY PAPER", "A:MY PAPER.hp" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "-o %1.PS %1.DVI", "-o \"H:\\MY DOCS\\MY PAPER\".PS \"H:\\MY DOCS\\MY PAPER\".DVI",
+            { "-o", "H:\\MY DOCS\\MY PAPER.PS", "H:\\MY DOCS\\MY PAPER.DVI" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "%0", "\"H:\\MY DOCS\\MY PAPER.TEX\"", { "H:\\MY DOCS\\MY PAPER.TEX" } },
+        // Right after a closing quote a new group would begin with a quote
+        // character: the group goes on instead.
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "\"x\"%2\"y\"", "\"xMY PAPERy\"", { "xMY PAPERy" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "\"\"%2", "\"MY PAPER\"", { "MY PAPER" } },
+        // Quotes and tabs in names.
+        { "H:\\A\"B\\C\tD.TEX", FALSE, "%0", "\"H:\\A\"\"B\\C\tD.TEX\"", { "H:\\A\"B\\C\tD.TEX" } },
+        { "H:\\A\"B\\C.TEX", FALSE, "\"%1\" %2", "\"H:\\A\"\"B\\C\" C", { "H:\\A\"B\\C", "C" } },
+        { "H:\\\"Q\".TEX", FALSE, "%2", "\"\"\"Q\"\"\"", { "\"Q\"" } },
+        // Names without blanks go as they are; the template's own quotes and
+        // a doubled quote inside them stay.
+        { "H:\\DOCS\\PAPER.TEX", FALSE, "%0 \"a \"\"b\"\"\"", "H:\\DOCS\\PAPER.TEX \"a \"\"b\"\"\"",
+            { "H:\\DOCS\\PAPER.TEX", "a \"b\"" } },
+        { "H:\\DOCS\\PAPER.TEX", FALSE, "\"\" %2", "\"\" PAPER", { "", "PAPER" } },
+    };
+    for (const auto& c : cases) {
+        CHAR file[CCHTEXT];
+        CHAR out[320];
+        std::strcpy(file, c.file);
+        ASSERT_TRUE(ExpandTemplate(c.slash, c.tmpl, file, out, sizeof out)) << c.tmpl;
+        EXPECT_STREQ(out, c.out) << c.file << " " << c.tmpl;
+        EXPECT_EQ(os2::ses::splitArguments(out), c.words) << c.file << " " << c.tmpl;
+    }
+}
+
+// Quotes count toward the buffer: a name that needs them may no longer fit.
+TEST(ExpandTemplate, QuotesCountTowardTheBuffer)
+{
+    std::string name = "H:\\" + std::string(35, 'A') + " " + std::string(36, 'B') + ".TEX";
+    ASSERT_EQ(name.size(), 79u);
+    CHAR file[CCHTEXT];
+    CHAR out[240];
+    std::strcpy(file, name.c_str());
+    EXPECT_TRUE(ExpandTemplate(FALSE, "%0 %0", file, out, 2 * 81 + 2)); // two quoted names and a blank
+    EXPECT_FALSE(ExpandTemplate(FALSE, "%0 %0", file, out, 2 * 81 + 1));
+    EXPECT_STREQ(out, "");
 }
 
 TEST(ExpandTemplate, ResultsThatDoNotFitAreRefused)

@@ -23,6 +23,12 @@ TEST(SplitArguments, BlanksTabsAndQuotes)
         { "\"unclosed quote", { "unclosed quote" } },
         { "it's $HOME;`ls`|*", { "it's", "$HOME;`ls`|*" } },
         { "back\\slash", { "back\\slash" } },
+        // Inside quotes a doubled quote is a quote character; outside, two
+        // quotes are an empty group.
+        { "\"a\"\"b\"", { "a\"b" } },
+        { "\"\"\"\"", { "\"" } },
+        { "a\"\"b", { "ab" } },
+        { "\"x \"\"\"", { "x \"" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(splitArguments(c.inputs), c.words) << c.inputs;

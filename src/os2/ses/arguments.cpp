@@ -8,8 +8,12 @@ std::vector<std::string> splitArguments(std::string_view inputs)
     std::string current;
     bool inArgument = false;
     bool quoted = false;
-    for (char c : inputs) {
-        if (c == '"') {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        char c = inputs[i];
+        if (c == '"' && quoted && i + 1 < inputs.size() && inputs[i + 1] == '"') {
+            current += c;
+            ++i;
+        } else if (c == '"') {
             quoted = !quoted;
             inArgument = true;
         } else if ((c == ' ' || c == '\t') && !quoted) {

@@ -9,7 +9,8 @@
 namespace os2::ses {
 
 // Blanks and tabs separate arguments; double quotes group (and are removed),
-// so "a b" is one argument and "" an empty one. No other character is
+// so "a b" is one argument and "" an empty one; inside quotes a doubled
+// quote is a quote character, so "a""b" is a"b. No other character is
 // special.
 std::vector<std::string> splitArguments(std::string_view inputs);
 
