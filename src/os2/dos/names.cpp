@@ -210,19 +210,35 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     struct stat st;
     if (lstat(joinLinux(linuxDir, exact).c_str(), &st) == 0)
         return exact;
-    // The name in another case: the entry that comes first in the listing's
-    // order. A program start looks the same path up several times, and
-    // directories such as /usr/bin hold thousands of entries, so the names of
-    // the directory read last are kept while it is unchanged.
+    // The name in another case: the closest entry, the one with the most
+    // letters in the same case, so that "dup.TEX", which a job made of the
+    // chosen dup.tex, finds dup.tex and not Dup.tex; among equally close ones
+    // the first in the listing's order. A program start looks the same path
+    // up several times, and directories such as /usr/bin hold thousands of
+    // entries, so the names of the directory read last are kept while it is
+    // unchanged.
     NameCache& cache = nameCache();
     std::lock_guard lock(cache.mutex);
     if (!cache.hold(linuxDir))
         return {};
-    const DirEntry* first = nullptr;
-    for (const auto& entry : cache.entries)
-        if (sameName(entry.name, name) && (!first || entry.name < first->name))
-            first = &entry;
-    return first ? first->linuxName : std::string();
+    auto sameCase = [name](const std::string& candidate) {
+        size_t n = 0;
+        for (size_t i = 0; i < name.size(); ++i)
+            n += candidate[i] == name[i];
+        return n;
+    };
+    const DirEntry* closest = nullptr;
+    size_t closeness = 0;
+    for (const auto& entry : cache.entries) {
+        if (!sameName(entry.name, name))
+            continue;
+        size_t n = sameCase(entry.name);
+        if (!closest || n > closeness || (n == closeness && listedBefore(entry, *closest))) {
+            closest = &entry;
+            closeness = n;
+        }
+    }
+    return closest ? closest->linuxName : std::string();
 }
 
 std::string joinLinux(const std::string& dir, std::string_view name)

@@ -28,8 +28,9 @@ struct DirEntry {
 std::vector<DirEntry> listDirectory(const std::string& linuxDir);
 
 // The Linux name of the entry called `name` (CP850) in a directory: the entry
-// of exactly that name if there is one, else the first whose name differs
-// only in case. Empty when there is none.
+// of exactly that name if there is one, else the closest of those whose names
+// differ only in case (the most letters in the same case, then the first in
+// the listing's order). Empty when there is none.
 std::string findEntry(const std::string& linuxDir, std::string_view name);
 
 // Joins a Linux directory and a name in it.
