@@ -6,14 +6,19 @@
 
 VOID TakeStartupFile(int argc, char* argv[])
 {
+    // Room for a name too long for the current file, to show it whole.
+    static CHAR szRefused[CCHMESSAGE];
+
     szCurrentFile[0] = '\0';
     pszRefusedStartupFile = nullptr;
-    if (argc < 2)
+    if (argc < 2 || argv[1][0] == '\0')
         return;
-    if (strlen(argv[1]) < sizeof szCurrentFile)
-        strcpy(szCurrentFile, argv[1]);
+    // A file manager or a Linux shell names the file by its Linux path.
+    if (DosTranslateLinuxPath(argv[1], TLP_UTF8, szRefused, sizeof szRefused) == NO_ERROR
+        && strlen(szRefused) < sizeof szCurrentFile)
+        strcpy(szCurrentFile, szRefused);
     else
-        pszRefusedStartupFile = argv[1];
+        pszRefusedStartupFile = szRefused;
 }
 
 VOID CreateMutexes(VOID)

@@ -17,9 +17,10 @@ extern CHAR szCaption[CCHTEXT];
 extern CHAR szScratch[CCHTEXT]; // main thread only
 extern CHAR szCurrentFile[CCHTEXT];
 
-// The command-line argument when it was too long for szCurrentFile, which
-// then stays empty; NULL otherwise. LoadSettings reports it as an unusable
-// start-up file.
+// The command-line argument, as far as CP850 can show it, when no drive
+// holds it, CP850 cannot write it or its drive path is too long for
+// szCurrentFile, which then stays empty; NULL otherwise. LoadSettings reports
+// it as an unusable start-up file.
 extern PCSZ pszRefusedStartupFile;
 
 extern HMTX hmtxFlags;

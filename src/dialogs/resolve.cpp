@@ -6,16 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
-// The longest file name that resolution accepts (8.3 form).
-enum { CCHMAXNAME = 12 };
-
-// Appends the current directory to the drive and root in pszResolved. The
-// directory may take the whole room left in the buffer; FALSE when it does
-// not fit there, or when the drive cannot be read.
+// Appends the current directory to the drive and root in pszResolved; FALSE
+// when it does not fit there, or when the drive cannot be read.
 static BOOL AppendCurrentDir(PSZ pszResolved)
 {
-    ULONG cb = CCHTEXT - 3;
+    ULONG cb = CBCURRENTDIR;
     return DosQueryCurrentDir(0, (PBYTE)(pszResolved + 3), &cb) == NO_ERROR;
+}
+
+// The last "" or "/": both separate names, as in every drive path.
+static PSZ LastSeparator(PSZ psz)
+{
+    PSZ pszLast = NULL;
+    for (PSZ p = psz; *p; p++)
+        if (*p == '\\' || *p == '/')
+            pszLast = p;
+    return pszLast;
 }
 
 // Appends "\" (unless pszResolved ends with one) and the name; RESOLVE_INVALID
@@ -62,11 +68,11 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput)
     if (pszRest[0] == '\0')
         return RESOLVE_DIRECTORY;
 
-    PSZ pszLastSep = strrchr(pszRest, '\\');
+    PSZ pszLastSep = LastSeparator(pszRest);
     if (pszLastSep == NULL) {
         if (DosSetCurrentDir(pszRest) == NO_ERROR)
             return RESOLVE_DIRECTORY;
-        if (!AppendCurrentDir(pszResolved) || strlen(pszRest) > CCHMAXNAME)
+        if (!AppendCurrentDir(pszResolved))
             return RESOLVE_INVALID;
         return AppendName(pszResolved, pszRest);
     }
@@ -75,8 +81,6 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput)
         DosSetCurrentDir("\\");
         if (pszRest[1] == '\0')
             return RESOLVE_DIRECTORY;
-        if (strlen(pszRest + 1) > CCHMAXNAME)
-            return RESOLVE_INVALID;
         return AppendName(pszResolved, pszRest + 1);
     }
 
@@ -86,8 +90,6 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput)
         return RESOLVE_INVALID;
     if (pszName[0] == '\0')
         return RESOLVE_DIRECTORY;
-    if (strlen(pszName) > CCHMAXNAME)
-        return RESOLVE_INVALID;
     return AppendName(pszResolved, pszName);
 }
 
@@ -101,20 +103,23 @@ BOOL CheckFileExists(PCSZ pszName)
         return FALSE;
     }
 
+    // A name on a drive that does not exist is not found either: a name the
+    // jobs cannot use always gets a message.
     DosQueryCurrentDisk(&ulDrive, &ulDriveMap);
+    APIRET rc = NO_ERROR;
     if (pszName[1] == ':') {
-        if (DosSetDefaultDisk((UCHAR)pszName[0] - 64) != NO_ERROR)
-            return FALSE;
+        rc = DosSetDefaultDisk((UCHAR)pszName[0] - 64);
         pszSearch = pszName + 2;
     }
-
-    HDIR hdir = HDIR_SYSTEM;
-    FILEFINDBUF3 findbuf;
-    ULONG cFound = 1;
-    APIRET rc = DosFindFirst(pszSearch, &hdir, FILE_NORMAL, &findbuf, sizeof findbuf, &cFound, FIL_STANDARD);
-    if (rc == NO_ERROR)
-        DosFindClose(hdir);
-    DosSetDefaultDisk(ulDrive);
+    if (rc == NO_ERROR) {
+        HDIR hdir = HDIR_SYSTEM;
+        FILEFINDBUF3 findbuf;
+        ULONG cFound = 1;
+        rc = DosFindFirst(pszSearch, &hdir, FILE_NORMAL, &findbuf, sizeof findbuf, &cFound, FIL_STANDARD);
+        if (rc == NO_ERROR)
+            DosFindClose(hdir);
+        DosSetDefaultDisk(ulDrive);
+    }
     if (rc == NO_ERROR)
         return TRUE;
 

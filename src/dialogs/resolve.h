@@ -4,6 +4,13 @@
 
 #include <os2/os2.h>
 
+#include "app/varek.h"
+
+// The room for the current directory in a fully qualified name: what the
+// 80-byte name leaves after the drive, its colon and the root's "\". The file
+// chooser shows no directory that does not fit it.
+enum { CBCURRENTDIR = CCHTEXT - 3 };
+
 // Results of ResolveFileName.
 enum {
     RESOLVE_INVALID = 0, // invalid drive or path, or a name too long
@@ -13,11 +20,11 @@ enum {
 
 // Resolves pszInput against the current drive and directory into pszResolved
 // (CCHTEXT bytes), moving the current drive and directory on the way. A
-// directory part is cut off pszInput at its last "\". A file name has at most
-// 12 characters and need not exist yet.
+// directory part is cut off pszInput at its last "\" or "/". A file name
+// need not exist yet; the whole name must fit CCHTEXT - 1 characters.
 ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput);
 
 // TRUE when the named file exists; otherwise FALSE after telling the user (a
-// beep for an empty name, nothing for a drive that does not exist, else a
-// message). The current drive is the same afterwards.
+// beep for an empty name, else a message, also for a drive that does not
+// exist). The current drive is the same afterwards.
 BOOL CheckFileExists(PCSZ pszName);

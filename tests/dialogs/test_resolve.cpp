@@ -137,9 +137,14 @@ TEST(ResolveFileName, Cases)
         { "D:A.TEX", RESOLVE_FILE, "D:\\Work\\A.TEX", 4, "Work", "D:A.TEX" },
         { "SUB\\NEW.TEX", RESOLVE_FILE, "C:\\Docs\\Sub\\NEW.TEX", 3, "Docs\\Sub", "SUB" },
         { "ABCDEFGH.TEX", RESOLVE_FILE, "C:\\Docs\\ABCDEFGH.TEX", 3, "Docs", "ABCDEFGH.TEX" },
-        { "ABCDEFGHI.TEX", RESOLVE_INVALID, nullptr, 3, "Docs", "ABCDEFGHI.TEX" },
-        { "\\ABCDEFGHI.TEX", RESOLVE_INVALID, nullptr, 3, "", "\\ABCDEFGHI.TEX" },
-        { "SUB\\ABCDEFGHI.TEX", RESOLVE_INVALID, nullptr, 3, "Docs\\Sub", "SUB" },
+        // Linux names: longer than 8.3, with blanks, "/" separating too.
+        { "ABCDEFGHI.TEX", RESOLVE_FILE, "C:\\Docs\\ABCDEFGHI.TEX", 3, "Docs", "ABCDEFGHI.TEX" },
+        { "\\my long paper.tex", RESOLVE_FILE, "C:\\my long paper.tex", 3, "", "\\my long paper.tex" },
+        { "SUB\\dissertation.tex", RESOLVE_FILE, "C:\\Docs\\Sub\\dissertation.tex", 3, "Docs\\Sub", "SUB" },
+        { "Sub/a b.tex", RESOLVE_FILE, "C:\\Docs\\Sub\\a b.tex", 3, "Docs\\Sub", "Sub" },
+        { "/TEX/", RESOLVE_DIRECTORY, "C:\\TEX", 3, "TEX", "/TEX" },
+        { "/", RESOLVE_DIRECTORY, "C:\\", 3, "", "/" },
+        { "D:/Work/A.TEX", RESOLVE_FILE, "D:\\Work\\A.TEX", 4, "Work", "D:/Work" },
         { "c:\\tex\\paper.tex", RESOLVE_INVALID, nullptr, 3, "Docs", "c:\\tex\\paper.tex" },
         { "Q:\\PAPER.TEX", RESOLVE_INVALID, nullptr, 3, "Docs", "Q:\\PAPER.TEX" },
         { "E:\\PAPER.TEX", RESOLVE_INVALID, nullptr, 3, "Docs", "E:\\PAPER.TEX" },
@@ -213,8 +218,8 @@ TEST(CheckFileExists, Cases)
         { "C:\\Docs\\Sub", FALSE, { notFoundLine("C:\\Docs\\Sub") } },
         { "C:\\Docs\\NEW.TEX", FALSE, { notFoundLine("C:\\Docs\\NEW.TEX") } },
         { "", FALSE, { alarmLine } },
-        { "Q:\\PAPER.TEX", FALSE, {} },
-        { "c:\\Docs\\Paper.TEX", FALSE, {} },
+        { "Q:\\PAPER.TEX", FALSE, { notFoundLine("Q:\\PAPER.TEX") } },
+        { "c:\\Docs\\Paper.TEX", FALSE, { notFoundLine("c:\\Docs\\Paper.TEX") } },
     };
     DriveTree tree;
     BoxAnswerer answerer;

@@ -1,6 +1,7 @@
 // The settings at start-up and Save settings, on the main window's template
 // and menu, with a real profile database in a temporary file and message
 // boxes answered as a user would.
+#include "app/startup.h"
 #include "app/varek.h"
 #include "dos/drivetree.h"
 #include "pm/window.h"
@@ -294,12 +295,10 @@ protected:
         programSettings = {};
         editorList = {};
         optionSettings = { 0, 1, 0, 0, 0 };
-        szCurrentFile[0] = '\0';
-        pszRefusedStartupFile = nullptr;
-        if (argument && argument->size() < sizeof szCurrentFile)
-            std::strcpy(szCurrentFile, argument->c_str());
-        else if (argument)
-            pszRefusedStartupFile = argument->c_str();
+        std::string program = "varek";
+        std::string name = argument.value_or("");
+        char* argv[] = { program.data(), name.data(), nullptr };
+        TakeStartupFile(argument ? 2 : 1, argv);
         if (hwndFrame)
             WinDestroyWindow(hwndFrame);
         hwndFrame = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, IDD_MAIN, nullptr);
@@ -705,7 +704,10 @@ TEST_F(Settings, StartupFile)
         { "C:\\NODIR\\A.TEX", "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", "C:\\NODIR" },
         { "D:\\NODIR\\A.TEX", "D:\\NEWTEX.TEX", "D:\\", "D:\\NODIR" },
         { "E:\\A.TEX", "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", "E:\\A.TEX" },
-        { "VERYLONGNAME.TEX", "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", "VERYLONGNAME.TEX" },
+        { "VERYLONGNAME.TEX", "C:\\Docs\\VERYLONGNAME.TEX", "C:\\Docs", std::nullopt },
+        // A file manager's Linux path: TeX's output lands beside the file.
+        { drives->path("d/Work/my paper.tex"), "D:\\Work\\my paper.tex", "D:\\Work", std::nullopt },
+        { drives->path("elsewhere/a.tex"), "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", drives->path("elsewhere/a.tex") },
         { tooLong, "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", tooLong },
     };
     for (const Case& c : cases) {

@@ -60,6 +60,19 @@ APIRET APIENTRY DosSetDefaultDisk(ULONG disknum);
 APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
 APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
 
+// Linux paths where they enter the shell: a file named on the command line
+// or typed where a program is asked for. Not an OS/2 call: OS/2 hands such
+// names over as its own drive paths already. The path, absolute or relative
+// to the working directory, becomes its drive path in CP850; a name that
+// begins with a drive letter and a colon, or holds a "\", is a drive path
+// already and is only converted. ERROR_PATH_NOT_FOUND when no drive holds it, ERROR_INVALID_NAME
+// when CP850 cannot write it, ERROR_BUFFER_OVERFLOW when it does not fit.
+// After a failure the buffer holds the name as far as CP850 can show it ("?"
+// for the rest), for a message.
+#define TLP_UTF8 0 // the path is UTF-8, as the command line gives it
+#define TLP_CP850 1 // the path is CP850, as the user typed it
+APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDrivePath, ULONG cbDrivePath);
+
 // File attributes.
 #define FILE_NORMAL 0x0000
 #define FILE_READONLY 0x0001

@@ -1,0 +1,83 @@
+// Linux paths given to the shell, as the drive paths it works with.
+
+#include "cp850/cp850.h"
+#include "dos/drivepath.h"
+
+#include <os2/dos.h>
+#include <os2/errors.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool isDrivePath(std::string_view path)
+{
+    return path.size() >= 2 && path[1] == ':'
+        && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// What a message can show of a UTF-8 text: each character CP850 has, "?" for
+// each it lacks and for each byte that is not UTF-8.
+std::string shownInCp850(std::string_view utf8)
+{
+    std::string shown;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        auto lead = static_cast<unsigned char>(utf8[i]);
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+        bool whole = i + length <= utf8.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+        if (!whole)
+            length = 1;
+        auto character = os2::cp850::fromUtf8(utf8.substr(i, length));
+        shown += character ? *character : std::string("?");
+        i += length;
+    }
+    return shown;
+}
+
+APIRET translate(std::string_view path, ULONG codePage, std::string& drivePath)
+{
+    std::string utf8 = codePage == TLP_CP850 ? os2::cp850::toUtf8(path) : std::string(path);
+    // A "\" names no Linux file that a drive could hold: such a name is a
+    // drive path, relative or not.
+    if (isDrivePath(utf8) || utf8.find('\\') != std::string::npos) {
+        auto converted = os2::cp850::fromUtf8(utf8);
+        if (!converted)
+            return ERROR_INVALID_NAME;
+        drivePath = std::move(*converted);
+        return NO_ERROR;
+    }
+    if (utf8.empty())
+        return ERROR_PATH_NOT_FOUND;
+    if (utf8.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return ERROR_PATH_NOT_FOUND;
+        utf8 = std::string(cwd) + "/" + utf8;
+    }
+    return os2::dos::toDrivePath(utf8, drivePath);
+}
+
+} // namespace
+
+APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDrivePath, ULONG cbDrivePath)
+{
+    if (!pszPath || !pszDrivePath || cbDrivePath == 0 || (flCodePage != TLP_UTF8 && flCodePage != TLP_CP850))
+        return ERROR_INVALID_PARAMETER;
+    std::string drivePath;
+    APIRET rc = translate(pszPath, flCodePage, drivePath);
+    if (rc == NO_ERROR && drivePath.size() >= cbDrivePath)
+        rc = ERROR_BUFFER_OVERFLOW;
+    if (rc != NO_ERROR)
+        drivePath = flCodePage == TLP_CP850 ? std::string(pszPath) : shownInCp850(pszPath);
+    size_t length = std::min<size_t>(drivePath.size(), cbDrivePath - 1);
+    std::memcpy(pszDrivePath, drivePath.data(), length);
+    pszDrivePath[length] = '\0';
+    return rc;
+}
