@@ -204,6 +204,24 @@ static VOID ShowTooLong(PCSZ pszWhat, ULONG idMessage)
     WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
 }
 
+// A file the jobs can work on is fully qualified: the new file in a
+// directory too deep to name it whole is not, and would be found relative to
+// wherever the file chooser last moved.
+static BOOL IsQualified(PCSZ pszFile)
+{
+    return pszFile[0] >= 'A' && pszFile[0] <= 'Z' && pszFile[1] == ':' && (pszFile[2] == '\\' || pszFile[2] == '/');
+}
+
+static VOID ShowInvalidPath(PCSZ pszFile)
+{
+    CHAR szText[CCHMESSAGE];
+    WinLoadString(hab, NULLHANDLE, IDS_INVALIDPATH, sizeof szText, szText);
+    size_t cch = strlen(szText);
+    snprintf(szText + cch, sizeof szText - cch, "\r         %s", pszFile);
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
+}
+
 // The DVI file beside the job's file; FALSE when its name would not fit.
 static BOOL MakeDviName(PSZ pszDvi, ULONG cbDvi, PCSZ pszFile)
 {
@@ -219,16 +237,21 @@ enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_DVI };
 static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile, USHORT usFixCommand,
                          InputFile input)
 {
-    PSZ pszParams = pszFile;  // the editor gets the file name itself
-    if (pszTemplate) {
-        BOOL fSlash = &job == &jobs[TEX];
-        ULONG cbParams = fSlash ? CCHTEXPARAMS : CCHPARAMS;
-        if (!ExpandTemplate(fSlash, pszTemplate, pszFile, job.szParams, cbParams)) {
-            ShowTooLong(pszTemplate, IDS_ARGSTOOLONG);
-            return JOB_ERR_TOOLONG;
-        }
-        pszParams = job.szParams;
+    if (!IsQualified(pszFile)) {
+        ShowInvalidPath(pszFile);
+        PostCommand(IDM_SELECT);
+        return JOB_ERR_NOFILE;
     }
+
+    // The editor gets the file name itself, written as one argument like a
+    // template's placeholder.
+    BOOL fSlash = &job == &jobs[TEX];
+    ULONG cbParams = fSlash ? CCHTEXPARAMS : CCHPARAMS;
+    if (!ExpandTemplate(fSlash, pszTemplate ? pszTemplate : "%0", pszFile, job.szParams, cbParams)) {
+        ShowTooLong(pszTemplate ? pszTemplate : pszFile, IDS_ARGSTOOLONG);
+        return JOB_ERR_TOOLONG;
+    }
+    PSZ pszParams = job.szParams;
 
     if (!CheckFileExists(pszProgram)) {
         PostCommand(usFixCommand);

@@ -393,4 +393,110 @@ TEST_F(Jobs, TexMarksTheRunningPreviewerOutOfDate)
     EXPECT_EQ(text(IDT_PRINT), "-") << "only running jobs are marked";
 }
 
+// What each job's program receives for a file in a directory with a blank,
+// with the default templates, the README's for TeX Live and one that quotes
+// its placeholders: the file is always one argument.
+TEST_F(Jobs, EveryJobGetsAFileWithBlanksAsOneArgument)
+{
+    fs::create_directories(dir_ / "my docs");
+    currentFile("my docs/my paper.tex");
+    std::ofstream(dir_ / "my docs/my paper.dvi") << "dvi";
+    const std::string tex = (dir_ / "my docs/my paper.tex").string();
+    const std::string dvi = (dir_ / "my docs/my paper.dvi").string();
+    const std::string stem = (dir_ / "my docs/my paper").string();
+    ProgramSettings& ps = programSettings;
+    struct Case {
+        USHORT command;
+        PSZ templ; // nullptr: the Edit job, which has none
+        const char* text;
+        std::vector<std::string> args;
+    } cases[] = {
+        { IDB_EDIT, nullptr, "", { tex } },
+        { IDB_TEX, ps.texArgs, "&plain %1.TEX", { "&plain", tex } },
+        { IDB_TEX, ps.texArgs, "&etex %1.TEX", { "&etex", tex } },
+        { IDB_TEX, ps.texArgs, "-interaction=nonstopmode \"%1.TEX\"", { "-interaction=nonstopmode", tex } },
+        { IDB_PREVIEW, ps.previewerArgs, "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in %1",
+            { "@lj.cnf", "//", "/ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in", stem } },
+        { IDB_PREVIEW, ps.previewerArgs, "%1.DVI", { dvi } },
+        { IDB_PRINT, ps.printer1Args, "@lj.cnf // /od+ /po:prn %1", { "@lj.cnf", "//", "/od+", "/po:prn", stem } },
+        { IDB_PRINT, ps.printer1Args, "-o !lpr %1.DVI", { "-o", "!lpr", dvi } },
+        { IDB_PRINT, ps.printer1Args, "-o %1.PS %1.DVI", { "-o", stem + ".PS", dvi } },
+        { IDB_PRINT, ps.printer1Args, "-o \"%2.ps\" %1.DVI", { "-o", "my paper.ps", dvi } },
+    };
+    optionSettings.texVariant = 0;
+    optionSettings.printerChoice = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove(log_);
+        if (c.templ)
+            std::snprintf(c.templ, CCHTEXT, "%s", c.text);
+        press(c.command);
+        USHORT field = c.command == IDB_EDIT ? IDT_EDIT : c.command == IDB_TEX ? IDT_TEX
+            : c.command == IDB_PREVIEW                                          ? IDT_PREVIEW
+                                                                                : IDT_PRINT;
+        ASSERT_EQ(text(field), "x");
+        ASSERT_TRUE(waitUntil([field] { return text(field) == "-"; }));
+        auto lines = runs();
+        ASSERT_EQ(lines.size(), 1u);
+        std::vector<std::string> args(lines[0].begin() + 1, lines[0].end());
+        EXPECT_EQ(args, c.args);
+    }
+}
+
+// With dup.tex and Dup.tex side by side, the chosen one is the file every
+// job works on, also through TeX's rewritten ".TEX" name and the ".DVI"
+// name that Preview and Print derive.
+TEST_F(Jobs, CaseTwinsEachGetTheirOwnJobs)
+{
+    for (const char* name : { "dup.tex", "Dup.tex", "dup.dvi", "Dup.dvi" })
+        std::ofstream(dir_ / name) << name;
+    std::snprintf(programSettings.texArgs, CCHTEXT, "&etex %%1.TEX");
+    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%%1.DVI");
+    std::snprintf(programSettings.printer1Args, CCHTEXT, "%%1.DVI");
+    optionSettings.texVariant = 0;
+    optionSettings.printerChoice = 1;
+    for (const char* stem : { "dup", "Dup" }) {
+        SCOPED_TRACE(stem);
+        currentFile(std::string(stem) + ".tex", false);
+        struct Job {
+            USHORT command, field;
+        } jobs[] = { { IDB_EDIT, IDT_EDIT }, { IDB_TEX, IDT_TEX }, { IDB_PREVIEW, IDT_PREVIEW }, { IDB_PRINT, IDT_PRINT } };
+        fs::remove(log_);
+        for (const Job& job : jobs) {
+            std::strcpy(szCurrentFile, drivePath(dir_ / (std::string(stem) + ".tex")).c_str());
+            press(job.command);
+            ASSERT_EQ(text(job.field), "x");
+            ASSERT_TRUE(waitUntil([&job] { return text(job.field) == "-"; }));
+        }
+        auto lines = runs();
+        ASSERT_EQ(lines.size(), 4u);
+        const std::string texFile = (dir_ / (std::string(stem) + ".tex")).string();
+        const std::string dviFile = (dir_ / (std::string(stem) + ".dvi")).string();
+        EXPECT_EQ(lines[0].back(), texFile) << "Edit";
+        EXPECT_EQ(lines[1].back(), texFile) << "TeX";
+        EXPECT_EQ(lines[2].back(), dviFile) << "Preview";
+        EXPECT_EQ(lines[3].back(), dviFile) << "Print";
+    }
+}
+
+// A current file that is not fully qualified (the new file in a directory
+// too deep to name it whole) is refused by every job with a message, and
+// the file chooser opens.
+TEST_F(Jobs, AnUnqualifiedCurrentFileIsRefused)
+{
+    std::strcpy(szCurrentFile, "NEWTEX.TEX");
+    for (USHORT command : { IDB_EDIT, IDB_TEX, IDB_PREVIEW, IDB_PRINT }) {
+        SCOPED_TRACE(command);
+        ShellTest::SetUp();
+        answerNextBox(Answer::enter);
+        press(command);
+        auto boxes = trace("msgbox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("Invalid drive or path!"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find("NEWTEX.TEX"), std::string::npos) << boxes[0];
+        EXPECT_EQ(nextPostedCommand(), IDM_SELECT);
+    }
+    EXPECT_TRUE(runs().empty());
+}
+
 } // namespace
