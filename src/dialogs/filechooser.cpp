@@ -49,7 +49,7 @@ USHORT FillDirectoryList(HWND hwndDlg, PSZ pszPath)
     szDir[1] = ':';
     szDir[2] = '\\';
     szDir[3] = '\0';
-    ULONG cbDir = 64;
+    ULONG cbDir = CBCURRENTDIR;
     if (DosQueryCurrentDir(0, (PBYTE)szDir + 3, &cbDir) != NO_ERROR)
         return 1;
     strcpy(pszPath, szDir);
@@ -76,23 +76,60 @@ VOID FillFileList(HWND hwndDlg)
     SearchCurrentDirectory(hwndList, FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, FALSE);
 }
 
+static VOID ShowInvalidPath(HWND hwnd)
+{
+    CHAR szText[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, IDS_INVALIDPATH, sizeof szText, szText);
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    WinMessageBox(HWND_DESKTOP, hwnd, szText, szCaption, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
+}
+
+// Where the lists are: the drive and the directory they show, so that a
+// move they cannot follow is taken back whole.
+struct Shown {
+    ULONG ulDrive;
+    CHAR szDir[CCHTEXT];
+};
+
+static Shown WhereShown(VOID)
+{
+    Shown shown;
+    ULONG flDrives = 0;
+    DosQueryCurrentDisk(&shown.ulDrive, &flDrives);
+    strcpy(shown.szDir, szPath);
+    return shown;
+}
+
+// Fills the lists for the current drive and directory. One that cannot be
+// read, or is too deep to name a file in, is left again for the one the
+// lists showed: FALSE then.
+static BOOL ShowCurrentDirectory(HWND hwnd, const Shown& shown)
+{
+    if (FillDirectoryList(hwnd, szPath) == 0) {
+        FillFileList(hwnd);
+        return TRUE;
+    }
+    DosSetDefaultDisk(shown.ulDrive);
+    DosSetCurrentDir(shown.szDir);
+    strcpy(szPath, shown.szDir);
+    return FALSE;
+}
+
 // Takes the selection buffer as the user's answer: a file ends the dialog,
 // a drive or directory is moved to, anything else is refused.
 static VOID AcceptSelection(HWND hwnd)
 {
+    Shown shown = WhereShown();
     switch (ResolveFileName(szPath, szSelection)) {
-    case RESOLVE_INVALID: {
-        FillDirectoryList(hwnd, szPath);
-        FillFileList(hwnd);
-        CHAR szText[CCHTEXT];
-        WinLoadString(hab, NULLHANDLE, IDS_INVALIDPATH, sizeof szText, szText);
-        WinAlarm(HWND_DESKTOP, WA_ERROR);
-        WinMessageBox(HWND_DESKTOP, hwnd, szText, szCaption, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
+    case RESOLVE_INVALID:
+        ShowCurrentDirectory(hwnd, shown);
+        ShowInvalidPath(hwnd);
         break;
-    }
     case RESOLVE_DIRECTORY:
-        FillDirectoryList(hwnd, szPath);
-        FillFileList(hwnd);
+        if (!ShowCurrentDirectory(hwnd, shown)) {
+            ShowInvalidPath(hwnd);
+            break;
+        }
         WinSetDlgItemText(hwnd, IDE_FILENAME, "");
         break;
     case RESOLVE_FILE:
@@ -102,23 +139,20 @@ static VOID AcceptSelection(HWND hwnd)
     }
 }
 
-// Opens the subdirectory, "..", or drive entry in the selection buffer. A
-// drive that cannot be read is left again at once, and the lists stay.
+// Opens the subdirectory, "..", or drive entry in the selection buffer. One
+// that cannot be entered or shown is left again, and the lists stay; a
+// directory is refused with a message, a drive without a disk silently.
 static VOID OpenDirectoryEntry(HWND hwnd)
 {
-    ULONG ulDrive = 0;
-    ULONG flDrives = 0;
-    DosQueryCurrentDisk(&ulDrive, &flDrives);
-    if (szSelection[0] == ' ')
-        DosSetDefaultDisk((ULONG)(UCHAR)szSelection[2] - 64);
-    else
-        DosSetCurrentDir(szSelection);
-    if (FillDirectoryList(hwnd, szPath) != 0) {
-        DosSetDefaultDisk(ulDrive);
+    Shown shown = WhereShown();
+    BOOL fDrive = szSelection[0] == ' ';
+    APIRET rc = fDrive ? DosSetDefaultDisk((ULONG)(UCHAR)szSelection[2] - 64) : DosSetCurrentDir(szSelection);
+    if (rc == NO_ERROR && ShowCurrentDirectory(hwnd, shown)) {
+        WinSetDlgItemText(hwnd, IDE_FILENAME, "");
         return;
     }
-    FillFileList(hwnd);
-    WinSetDlgItemText(hwnd, IDE_FILENAME, "");
+    if (!fDrive)
+        ShowInvalidPath(hwnd);
 }
 
 MRESULT EXPENTRY FileChooserDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

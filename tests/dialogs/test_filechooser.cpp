@@ -4,6 +4,10 @@
 #include <QTest>
 
 #include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/varek.h"
 #include "dialogs/dialog_driver.h"
@@ -104,8 +108,7 @@ TEST_F(FileChooser, InvalidNamesAreRefused)
 {
     const char* cases[] = {
         "c:\\tex\\paper.tex", // a lower-case drive letter names no drive
-        "ABCDEFGHI.TEX", // 13 characters
-        "\\ABCDEFGHI.TEX", // 13 characters after the root
+        "A23456789012345678901234567890123456789012345678901234567890123456789012.TEX", // 80 with C:\TEX\
         "NODIR\\A.TEX", // a directory that does not exist
         "Q:", // a drive that does not exist
     };
@@ -148,17 +151,88 @@ TEST_F(FileChooser, ADoubleClickOnAFileChoosesIt)
     EXPECT_STREQ(szCurrentFile, "C:\\TEX\\PAPER.TEX");
 }
 
-TEST_F(FileChooser, AChosenNameOfThirteenCharactersIsRefused)
+// Linux names are longer than 8.3: the whole name has only to fit.
+TEST_F(FileChooser, AChosenLongNameIsTaken)
 {
+    ULONG result = run([](HWND hwnd) {
+        doubleClickItem(hwnd, IDL_FILES, "VERYLONGNAME.TEX");
+        EXPECT_TRUE(dialogEnded());
+    });
+    EXPECT_EQ(result, 1u);
+    EXPECT_STREQ(szCurrentFile, "C:\\TEX\\VERYLONGNAME.TEX");
+    EXPECT_TRUE(takeFeedback().messages.empty());
+}
+
+// Directories whose drive path takes 62 characters and more. The lists
+// follow every one the current file can still be named in; one deeper than
+// that is refused, and the drive and directory stay where the lists show
+// them, so that a name typed next lands there.
+TEST_F(FileChooser, DeepDirectoriesAreShownOrRefusedWhole)
+{
+    struct Case {
+        size_t length; // of the directory's drive path
+        bool entered;
+    } cases[] = { { 62, true }, { 63, true }, { 64, true }, { 70, true }, { 79, true }, { 80, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        // "C:\TEX\" and a name.
+        std::string name(c.length - 7, 'd');
+        std::filesystem::create_directories(treePath("c/TEX/" + name));
+        changeDirectory("C:\\TEX");
+        answerMessageBoxes();
+        run([&](HWND hwnd) {
+            doubleClickItem(hwnd, IDL_DIRECTORIES, name);
+            std::string shown = c.entered ? "C:\\TEX\\" + name : "C:\\TEX";
+            EXPECT_EQ(dlgItemText(hwnd, IDT_DIRECTORY), shown);
+            EXPECT_EQ(currentDirectory(), shown);
+            Feedback feedback = takeFeedback();
+            EXPECT_EQ(feedback.messages, c.entered ? std::vector<std::string> {} : std::vector<std::string> { kInvalidPath });
+            if (!c.entered) {
+                EXPECT_EQ(listItems(hwnd, IDL_FILES), (std::vector<std::string> { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" }));
+            }
+            // A typed name lands in the directory shown, or is refused when
+            // the whole name would not fit.
+            typeText(hwnd, IDE_FILENAME, "A.TEX");
+            click(hwnd, DID_OK);
+            std::string file = shown + "\\A.TEX";
+            if (file.size() <= CCHTEXT - 1) {
+                EXPECT_TRUE(dialogEnded());
+                EXPECT_EQ(szCurrentFile, file);
+            } else {
+                EXPECT_FALSE(dialogEnded());
+                EXPECT_EQ(takeFeedback().messages, std::vector<std::string> { kInvalidPath });
+                EXPECT_EQ(dlgItemText(hwnd, IDT_DIRECTORY), shown);
+                EXPECT_EQ(currentDirectory(), shown);
+                click(hwnd, DID_CANCEL);
+            }
+        });
+        stopAnsweringMessageBoxes();
+        std::filesystem::remove_all(treePath("c/TEX/" + name));
+        strcpy(szCurrentFile, kOldFile);
+    }
+}
+
+// A directory the user may not enter is refused the same way.
+TEST_F(FileChooser, ADirectoryThatCannotBeEnteredIsRefused)
+{
+    std::string locked = treePath("c/TEX/LOCKED");
+    std::filesystem::create_directories(locked);
+    chmod(locked.c_str(), 0);
+    if (access(locked.c_str(), X_OK) == 0) {
+        std::filesystem::remove_all(locked);
+        GTEST_SKIP() << "the superuser enters every directory";
+    }
     run([](HWND hwnd) {
         answerMessageBoxes();
-        doubleClickItem(hwnd, IDL_FILES, "VERYLONGNAME.TEX");
+        doubleClickItem(hwnd, IDL_DIRECTORIES, "LOCKED");
         stopAnsweringMessageBoxes();
-        EXPECT_FALSE(dialogEnded());
         EXPECT_EQ(takeFeedback().messages, std::vector<std::string> { kInvalidPath });
+        EXPECT_EQ(dlgItemText(hwnd, IDT_DIRECTORY), "C:\\TEX");
+        EXPECT_EQ(currentDirectory(), "C:\\TEX");
         click(hwnd, DID_CANCEL);
     });
-    EXPECT_STREQ(szCurrentFile, kOldFile);
+    chmod(locked.c_str(), 0700);
+    std::filesystem::remove_all(locked);
 }
 
 TEST_F(FileChooser, DoubleClicksMoveThroughDirectoriesAndDrives)
