@@ -55,6 +55,8 @@ static VOID AcceptEditor(HWND hwnd)
 {
     CHAR szText[CCHTEXT];
     WinQueryDlgItemText(hwnd, IDC_EDITOR, sizeof szText, szText);
+    TakeTypedLinuxPath(szText);
+    WinSetDlgItemText(hwnd, IDC_EDITOR, szText);
     if (!CheckFileExists(szText)) {
         RefuseEditor(hwnd, 0);
         return;

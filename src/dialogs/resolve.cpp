@@ -130,3 +130,10 @@ BOOL CheckFileExists(PCSZ pszName)
     WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, MB_OK | MB_ICONHAND | MB_MOVEABLE);
     return FALSE;
 }
+
+VOID TakeTypedLinuxPath(PSZ pszName)
+{
+    CHAR szDrivePath[CCHTEXT];
+    if (pszName[0] == '/' && DosTranslateLinuxPath(pszName, TLP_CP850, szDrivePath, sizeof szDrivePath) == NO_ERROR)
+        strcpy(pszName, szDrivePath);
+}

@@ -28,3 +28,7 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput);
 // beep for an empty name, else a message, also for a drive that does not
 // exist). The current drive is the same afterwards.
 BOOL CheckFileExists(PCSZ pszName);
+
+// A Linux path typed where a program is asked for ("/usr/bin/pdftex") becomes
+// its drive path when a drive holds it; anything else stays as typed.
+VOID TakeTypedLinuxPath(PSZ pszName);

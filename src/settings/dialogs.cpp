@@ -58,6 +58,8 @@ MRESULT EXPENTRY ProgramsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             for (const FIELDMAP& field : aProgramFields) {
                 CHAR szText[CCHTEXT];
                 WinQueryDlgItemText(hwnd, field.id, sizeof szText, szText);
+                TakeTypedLinuxPath(szText);
+                WinSetDlgItemText(hwnd, field.id, szText);
                 if (!CheckFileExists(szText)) {
                     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, field.id));
                     return MRFROMSHORT(0);

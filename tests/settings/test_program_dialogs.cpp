@@ -138,6 +138,47 @@ TEST_F(SettingsDialogs, ProgramsBeepsForAnEmptyField)
     EXPECT_STREQ(programSettings.bigTexProgram, program("OLDBIG.EXE").c_str());
 }
 
+// A typed program name: a Linux path under a drive is taken as its drive
+// path; a name that cannot be used always gets a message.
+TEST_F(SettingsDialogs, ProgramsTakeLinuxPathsAndExplainEveryRefusal)
+{
+    struct Case {
+        std::string typed;
+        const char* stored; // nullptr: refused
+        std::string message;
+    } cases[] = {
+        { treePath("c/EDITORS/ED1.EXE"), "C:\\EDITORS\\ED1.EXE", "" },
+        { treePath("c/editors/ed2.exe"), "C:\\editors\\ed2.exe", "" }, // drive paths ignore case
+        { "c:\\EDITORS\\ED1.EXE", nullptr, notFound("c:\\EDITORS\\ED1.EXE") },
+        { "Q:\\EDITORS\\ED1.EXE", nullptr, notFound("Q:\\EDITORS\\ED1.EXE") },
+        { "/nowhere/tex", nullptr, notFound("/nowhere/tex") },
+        { treePath("c/EDITORS/MISSING"), nullptr, notFound("C:\\EDITORS\\MISSING") },
+    };
+    // The other fields hold programs that exist.
+    for (const ProgramField& field : kProgramFields)
+        setProgram(field.field, program("ED3.EXE"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        setProgram(programSettings.texProgram, program("OLDTEX.EXE"));
+        runDialog(ProgramsDlgProc, IDD_PROGRAMS, [&](HWND hwnd) {
+            typeText(hwnd, IDE_TEXPROGRAM, c.typed);
+            answerMessageBoxes();
+            click(hwnd, DID_OK);
+            stopAnsweringMessageBoxes();
+            Feedback feedback = takeFeedback();
+            if (c.stored) {
+                EXPECT_TRUE(feedback.messages.empty());
+                EXPECT_TRUE(dialogEnded());
+            } else {
+                EXPECT_EQ(feedback.messages, std::vector<std::string> { c.message });
+                ASSERT_FALSE(dialogEnded());
+                click(hwnd, DID_CANCEL);
+            }
+        });
+        EXPECT_EQ(std::string(programSettings.texProgram), c.stored ? c.stored : program("OLDTEX.EXE"));
+    }
+}
+
 TEST_F(SettingsDialogs, ArgumentsShowsThePathsAndStoresEveryTemplate)
 {
     ULONG result = runDialog(ArgumentsDlgProc, IDD_ARGUMENTS, [](HWND hwnd) {
