@@ -65,7 +65,9 @@ USHORT FillDirectoryList(HWND hwndDlg, PSZ pszPath)
             WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(szEntry));
         }
     }
-    SearchCurrentDirectory(hwndList, FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, TRUE);
+    // Only directories: other entries are left out by their type alone.
+    SearchCurrentDirectory(
+        hwndList, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY, TRUE);
     return 0;
 }
 
@@ -174,11 +176,12 @@ MRESULT EXPENTRY FileChooserDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
         USHORT usNotify = SHORT2FROMMP(mp1);
         if (id != IDL_FILES && id != IDL_DIRECTORIES)
             break;
-        SHORT sItem = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+        // A directory may hold more names than OS/2's 32,767 items.
+        LONG lItem = (LONG)LONGFROMMR(WinSendDlgItemMsg(hwnd, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
         szSelection[0] = '\0';
-        if (sItem != LIT_NONE)
+        if (lItem != LIT_NONE)
             WinSendDlgItemMsg(
-                hwnd, id, LM_QUERYITEMTEXT, MPFROM2SHORT(sItem, sizeof szSelection), MPFROMP(szSelection));
+                hwnd, id, LM_QUERYITEMTEXT, MPFROMITEMINDEX(lItem, sizeof szSelection), MPFROMP(szSelection));
         if (id == IDL_FILES) {
             if (usNotify == LN_SELECT)
                 WinSetDlgItemText(hwnd, IDE_FILENAME, szSelection);

@@ -373,10 +373,10 @@ std::string dlgItemText(HWND hwndDlg, ULONG id)
 std::vector<std::string> listItems(HWND hwndDlg, ULONG id)
 {
     std::vector<std::string> items;
-    SHORT count = SHORT1FROMMR(WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
-    for (SHORT i = 0; i < count; i++) {
+    LONG count = (LONG)LONGFROMMR(WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    for (LONG i = 0; i < count; i++) {
         CHAR sz[CCHTEXT];
-        WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        WinSendDlgItemMsg(hwndDlg, id, LM_QUERYITEMTEXT, MPFROMITEMINDEX(i, sizeof sz), MPFROMP(sz));
         items.emplace_back(sz);
     }
     return items;

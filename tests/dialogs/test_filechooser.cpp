@@ -3,7 +3,10 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -210,6 +213,32 @@ TEST_F(FileChooser, DeepDirectoriesAreShownOrRefusedWhole)
         std::filesystem::remove_all(treePath("c/TEX/" + name));
         strcpy(szCurrentFile, kOldFile);
     }
+}
+
+// More files than OS/2's list boxes hold: listed in order, and a click on
+// one past the 32,767th fills the Filename field.
+TEST_F(FileChooser, ALargeDirectoryIsListedInOrderAndClickable)
+{
+    std::string big = treePath("c/BIG");
+    std::filesystem::create_directories(big);
+    const int count = 40000;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d.tex", i);
+        std::ofstream(big + "/" + name);
+    }
+    changeDirectory("C:\\BIG");
+    run([&](HWND hwnd) {
+        std::vector<std::string> files = listItems(hwnd, IDL_FILES);
+        ASSERT_EQ(files.size(), size_t(count));
+        EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+        clickItem(hwnd, IDL_FILES, "f39999.tex");
+        EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), "f39999.tex");
+        clickItem(hwnd, IDL_FILES, "f32768.tex");
+        EXPECT_EQ(dlgItemText(hwnd, IDE_FILENAME), "f32768.tex");
+        click(hwnd, DID_CANCEL);
+    });
+    std::filesystem::remove_all(big);
 }
 
 // A directory the user may not enter is refused the same way.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -192,6 +194,49 @@ TEST_F(Controls, SortedInsertionKeepsALongListInOrderBothWays)
             EXPECT_TRUE(upperA < upperB || (upperA == upperB && a <= b)) << a << " before " << b;
         }
     }
+}
+
+// OS/2's list boxes stop at 32,767 items; a directory may hold more. Around
+// and past that count the list keeps its items in order, a sorted insert
+// lands where it belongs, and indexes come and go whole.
+TEST_F(Controls, ListHoldsMoreItemsThanOS2InOrder)
+{
+    auto name = [](LONG i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "n%06ld", long(i));
+        return std::string(text);
+    };
+    auto textAt = [&](LONG index) {
+        char text[80] = "";
+        send(ID_LIST, LM_QUERYITEMTEXT, MPFROMITEMINDEX(index, sizeof text), MPFROMP(text));
+        return std::string(text);
+    };
+    for (LONG n : { 32767, 32768, 40000 }) {
+        SCOPED_TRACE(n);
+        send(ID_LIST, LM_DELETEALL, 0);
+        // In order, as a directory's listing comes, but for the first item.
+        LONG last = 0;
+        for (LONG i = 1; i < n; ++i)
+            last = LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name(i).c_str()))));
+        EXPECT_EQ(last, n - 2);
+        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name(0).c_str())))), 0);
+        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_QUERYITEMCOUNT, 0))), n);
+        // One that belongs in the middle, and one at the end.
+        std::string middle = name(n / 2) + "x";
+        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(middle.c_str())))), n / 2 + 1);
+        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP("z")))), n + 1);
+        EXPECT_EQ(textAt(0), name(0));
+        EXPECT_EQ(textAt(n / 2 + 1), middle);
+        EXPECT_EQ(textAt(n - 1), name(n - 2));
+        EXPECT_EQ(textAt(n + 1), "z");
+        EXPECT_EQ(textAt(n + 2), "") << "past the end";
+        for (LONG i = 1; i <= n + 1; i += 997)
+            ASSERT_LT(textAt(i - 1), textAt(i)) << i;
+        // The last item selected is the one queried.
+        EXPECT_TRUE(LONGFROMMR(send(ID_LIST, LM_SELECTITEM, MPFROMITEMINDEX(n + 1, 0), MPFROMSHORT(TRUE))));
+        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)))), n + 1);
+    }
+    send(ID_LIST, LM_DELETEALL, 0);
 }
 
 TEST_F(Controls, ListItemTextIsCutToTheBuffer)

@@ -2,6 +2,8 @@
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
 
+#include "dos/names.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -15,20 +17,6 @@ namespace {
 unsigned char upper(unsigned char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
-
-// The list's sort order: letter case does not count, except to break ties.
-int compareTexts(const std::string& a, const std::string& b)
-{
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = upper(a[i]), y = upper(b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return a.compare(b);
 }
 
 bool matches(const std::string& item, const std::string& text, USHORT flags)
@@ -47,9 +35,14 @@ bool matches(const std::string& item, const std::string& text, USHORT flags)
 
 constexpr int kTextRole = Qt::UserRole;
 
-SHORT asIndex(MPARAM mp)
+// An item index: OS/2's signed low word (LIT_* below zero), or the whole
+// index of a list longer than 32,767 items (MPFROMITEMINDEX).
+LONG asIndex(MPARAM mp)
 {
-    return static_cast<SHORT>(SHORT1FROMMP(mp));
+    auto value = reinterpret_cast<uintptr_t>(mp);
+    if (value >> 63)
+        return static_cast<LONG>((value >> 32) & 0x7FFFFFFF);
+    return static_cast<SHORT>(value & 0xFFFF);
 }
 
 void notify(HWND hwnd, USHORT code)
@@ -119,8 +112,8 @@ ListWidget* makeListWidget(Window& window, bool takesEnter, QWidget* parent)
 
 bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
 {
-    auto count = static_cast<SHORT>(list->count());
-    auto valid = [count](SHORT index) { return index >= 0 && index < count; };
+    LONG count = list->count();
+    auto valid = [count](LONG index) { return index >= 0 && index < count; };
     // Only LM_SELECTITEM notifies, like a user's choice.
     struct Quiet {
         ListWidget* list;
@@ -135,22 +128,27 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
     } quiet(list, msg != LM_SELECTITEM);
     switch (msg) {
     case LM_QUERYITEMCOUNT:
-        result = MRFROMSHORT(count);
+        result = MRFROMLONG(count);
         return true;
     case LM_INSERTITEM: {
         std::string text = mp2 ? static_cast<const char*>(mp2) : "";
-        SHORT where = asIndex(mp1);
-        SHORT index;
+        LONG where = asIndex(mp1);
+        LONG index;
         if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING) {
-            // After the equal items, so that equal texts keep the order they came in.
+            // After the equal items, so that equal texts keep the order they
+            // came in. Texts mostly come in order (a directory's listing), so
+            // the last item is looked at first.
             int sign = where == LIT_SORTASCENDING ? 1 : -1;
-            SHORT low = 0, high = count;
+            auto after = [&](LONG row) { return sign * os2::dos::compareNames(list->text(row), text) > 0; };
+            LONG low = 0, high = count;
+            if (count > 0 && !after(count - 1))
+                low = count;
             while (low < high) {
-                SHORT middle = static_cast<SHORT>(low + (high - low) / 2);
-                if (sign * compareTexts(list->text(middle), text) > 0)
+                LONG middle = low + (high - low) / 2;
+                if (after(middle))
                     high = middle;
                 else
-                    low = static_cast<SHORT>(middle + 1);
+                    low = middle + 1;
             }
             index = low;
         } else if (where == LIT_END || where >= count)
@@ -158,18 +156,18 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         else if (where >= 0)
             index = where;
         else {
-            result = MRFROMSHORT(LIT_ERROR);
+            result = MRFROMLONG(LIT_ERROR);
             return true;
         }
         list->insertText(index, text);
-        result = MRFROMSHORT(index);
+        result = MRFROMLONG(index);
         return true;
     }
     case LM_DELETEITEM: {
-        SHORT index = asIndex(mp1);
+        LONG index = asIndex(mp1);
         if (valid(index))
             delete list->takeItem(index);
-        result = MRFROMSHORT(list->count());
+        result = MRFROMLONG(list->count());
         return true;
     }
     case LM_DELETEALL:
@@ -177,7 +175,7 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         result = MRFROMLONG(TRUE);
         return true;
     case LM_SELECTITEM: {
-        SHORT index = asIndex(mp1);
+        LONG index = asIndex(mp1);
         bool select = SHORT1FROMMP(mp2);
         if (index == LIT_NONE) {
             list->clearSelection();
@@ -190,18 +188,18 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         return true;
     }
     case LM_QUERYSELECTION: {
-        SHORT after = asIndex(mp1);
-        SHORT found = LIT_NONE;
-        for (SHORT i = after == LIT_FIRST ? 0 : static_cast<SHORT>(after + 1); i < count; ++i)
+        LONG after = asIndex(mp1);
+        LONG found = LIT_NONE;
+        for (LONG i = after == LIT_FIRST ? 0 : after + 1; i < count; ++i)
             if (list->item(i)->isSelected()) {
                 found = i;
                 break;
             }
-        result = MRFROMSHORT(found);
+        result = MRFROMLONG(found);
         return true;
     }
     case LM_SETITEMTEXT: {
-        SHORT index = asIndex(mp1);
+        LONG index = asIndex(mp1);
         if (!valid(index) || !mp2) {
             result = MRFROMLONG(FALSE);
             return true;
@@ -211,12 +209,12 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         return true;
     }
     case LM_QUERYITEMTEXTLENGTH: {
-        SHORT index = asIndex(mp1);
-        result = MRFROMSHORT(valid(index) ? static_cast<SHORT>(list->text(index).size()) : LIT_ERROR);
+        LONG index = asIndex(mp1);
+        result = MRFROMLONG(valid(index) ? static_cast<LONG>(list->text(index).size()) : LIT_ERROR);
         return true;
     }
     case LM_QUERYITEMTEXT: {
-        SHORT index = asIndex(mp1);
+        LONG index = asIndex(mp1);
         SHORT cchMax = static_cast<SHORT>(SHORT2FROMMP(mp1));
         auto* buffer = static_cast<char*>(mp2);
         if (!buffer || cchMax <= 0) {
@@ -237,23 +235,23 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
     }
     case LM_SEARCHSTRING: {
         USHORT flags = SHORT1FROMMP(mp1);
-        SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
+        auto start = static_cast<SHORT>(SHORT2FROMMP(mp1));
         std::string text = mp2 ? static_cast<const char*>(mp2) : "";
-        SHORT found = LIT_NONE;
+        LONG found = LIT_NONE;
         // From the item after the start, round to the start itself.
-        SHORT first = start == LIT_FIRST ? 0 : static_cast<SHORT>(start + 1);
-        for (SHORT n = 0; n < count; ++n) {
-            SHORT i = static_cast<SHORT>((first + n) % count);
+        LONG first = start == LIT_FIRST ? 0 : start + 1;
+        for (LONG n = 0; n < count; ++n) {
+            LONG i = (first + n) % count;
             if (matches(list->text(i), text, flags)) {
                 found = i;
                 break;
             }
         }
-        result = MRFROMSHORT(found);
+        result = MRFROMLONG(found);
         return true;
     }
     case LM_SETTOPINDEX: {
-        SHORT index = asIndex(mp1);
+        LONG index = asIndex(mp1);
         if (!valid(index)) {
             result = MRFROMLONG(FALSE);
             return true;
@@ -264,7 +262,7 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
     }
     case LM_QUERYTOPINDEX: {
         QListWidgetItem* top = list->itemAt(1, 1);
-        result = MRFROMSHORT(top ? list->row(top) : LIT_NONE);
+        result = MRFROMLONG(top ? list->row(top) : LIT_NONE);
         return true;
     }
     default:

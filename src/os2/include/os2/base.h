@@ -84,6 +84,12 @@ typedef ULONG ERRORID;
 #define CHAR1FROMMP(mp) ((UCHAR)((uintptr_t)(mp) & 0xFF))
 #define SHORT1FROMMP(mp) ((USHORT)((uintptr_t)(mp) & 0xFFFF))
 #define SHORT2FROMMP(mp) ((USHORT)(((uintptr_t)(mp) >> 16) & 0xFFFF))
+// A list box item index with a 16-bit value beside it (LM_QUERYITEMTEXT's
+// length). OS/2's list boxes stop at 32,767 items and take the index in the
+// low word; the platform's hold more, so the whole index also goes in the
+// upper half of the pointer-sized parameter, marked by its top bit.
+#define MPFROMITEMINDEX(i, s2) \
+    ((MPARAM)(((uintptr_t)1 << 63) | ((uintptr_t)((ULONG)(i) & 0x7FFFFFFF) << 32) | MAKEULONG((USHORT)(i), s2)))
 #define LONGFROMMP(mp) ((ULONG)(uintptr_t)(mp))
 
 #define MRFROMP(p) ((MRESULT)(p))
