@@ -310,3 +310,28 @@ TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
     EXPECT_EQ(os2::dos::findEntry(dir.string(), "PAPER.TEX"), "");
     std::filesystem::remove_all(dir);
 }
+
+// Case twins: an exact match wins over one in another case, and among
+// matches in another case the closest one (most letters in the same case).
+TEST(Drives, CaseTwinsResolveToTheClosestName)
+{
+    DriveTree tree;
+    for (const char* name : { "dup.tex", "Dup.tex" })
+        std::ofstream(tree.path("c/Docs/" + std::string(name))) << name;
+    struct Case {
+        const char* drivePath;
+        const char* linuxName;
+    } cases[] = {
+        { "C:\\Docs\\dup.tex", "dup.tex" },
+        { "C:\\Docs\\Dup.tex", "Dup.tex" },
+        { "C:/Docs/dup.TEX", "dup.tex" },
+        { "C:/Docs/Dup.TEX", "Dup.tex" },
+        { "C:\\DOCS\\DUP.TEX", "Dup.tex" },
+        { "C:\\Docs\\dUP.tex", "dup.tex" },
+    };
+    for (const Case& c : cases) {
+        std::string linuxPath;
+        ASSERT_EQ(os2::dos::toLinuxPath(c.drivePath, linuxPath), NO_ERROR) << c.drivePath;
+        EXPECT_EQ(linuxPath, tree.path("c/Docs/" + std::string(c.linuxName))) << c.drivePath;
+    }
+}

@@ -78,6 +78,10 @@ TEST(FindFirst, SelectsByNameAndAttributes)
         { "sub\\*.*", FILE_DIRECTORY, NO_ERROR, { { ".", FILE_DIRECTORY }, { "..", FILE_DIRECTORY } } },
         { "sub\\*.*", FILE_NORMAL, ERROR_NO_MORE_FILES, {} },
         { "C:\\*.*", all, NO_ERROR, { { "Docs", FILE_DIRECTORY }, { "TEX", FILE_DIRECTORY } } },
+        // Only directories, as the file chooser's directory list asks.
+        { "*.*", MUST_HAVE_DIRECTORY | all, NO_ERROR,
+            { { ".", FILE_DIRECTORY }, { "..", FILE_DIRECTORY }, { "Sub", FILE_DIRECTORY } } },
+        { "Paper.TEX", MUST_HAVE_DIRECTORY | all, ERROR_NO_MORE_FILES, {} },
         { "\\*", all, NO_ERROR, { { "Docs", FILE_DIRECTORY }, { "TEX", FILE_DIRECTORY } } },
         { "D:*.*", all, NO_ERROR, { { "Work", FILE_DIRECTORY } } },
         { "..\\TEX\\*.*", FILE_NORMAL, ERROR_NO_MORE_FILES, {} },

@@ -8,6 +8,7 @@
 #include <os2/dos.h>
 #include <os2/errors.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,20 @@ using namespace os2::dos;
 
 // Attributes that keep an entry out of a search unless the caller asks for them.
 constexpr ULONG selectiveAttributes = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+// The attributes that a search may ask an entry to have (MUST_HAVE_...).
+constexpr ULONG mustHaveAttributes = FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+
+// Whether the type that reading the directory gave already keeps the entry
+// out, so that it need not be looked up: a directory where none is asked
+// for, anything else where only directories are. Links and unknown types
+// are looked up.
+bool typeKeepsOut(unsigned char type, ULONG attributes)
+{
+    bool mustBeDirectory = (attributes >> 8) & FILE_DIRECTORY;
+    if (type == DT_DIR)
+        return !(attributes & FILE_DIRECTORY);
+    return mustBeDirectory && type != DT_LNK && type != DT_UNKNOWN;
+}
 
 ULONG clampToUlong(long long v)
 {
@@ -182,20 +197,21 @@ private:
             return ERROR_NO_MORE_FILES;
 
         Credentials credentials;
-        auto add = [&](const std::string& name, const char* linuxName) {
-            if (!matchesPattern(pattern, name))
+        ULONG mustHave = (attributes >> 8) & mustHaveAttributes;
+        auto add = [&](const std::string& name, const char* linuxName, unsigned char type) {
+            if (typeKeepsOut(type, attributes) || !matchesPattern(pattern, name))
                 return;
             FILEFINDBUF3 info = describe(name, dirFd.get(), linuxName, credentials);
-            if ((info.attrFile & selectiveAttributes & ~attributes) == 0)
+            if ((info.attrFile & selectiveAttributes & ~attributes) == 0 && (info.attrFile & mustHave) == mustHave)
                 entries_.push_back(info);
         };
         // A drive's root has no "." and "..", as on OS/2.
         if (!dir.names.empty()) {
-            add(".", ".");
-            add("..", "..");
+            add(".", ".", DT_DIR);
+            add("..", "..", DT_DIR);
         }
         for (const auto& e : listDirectory(dir.linuxPath))
-            add(e.name, e.linuxName.c_str());
+            add(e.name, e.linuxName.c_str(), e.type);
         return entries_.empty() ? ERROR_NO_MORE_FILES : NO_ERROR;
     }
 

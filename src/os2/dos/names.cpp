@@ -95,18 +95,9 @@ struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
 
-// The order of a listing: letter case does not count, except to break ties.
 bool listedBefore(const DirEntry& a, const DirEntry& b)
 {
-    size_t n = std::min(a.name.size(), b.name.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = upper(a.name[i]), y = upper(b.name[i]);
-        if (x != y)
-            return x < y;
-    }
-    if (a.name.size() != b.name.size())
-        return a.name.size() < b.name.size();
-    return a.name < b.name;
+    return compareNames(a.name, b.name) < 0;
 }
 
 // The entries of one directory, read at a time when it had not changed for a
@@ -145,7 +136,7 @@ struct NameCache {
             auto name = cp850::fromUtf8(linuxName);
             if (!name || name->find('\\') != std::string::npos)
                 continue;
-            entries.push_back({ std::move(*name), std::string(linuxName) });
+            entries.push_back({ std::move(*name), std::string(linuxName), e->d_type });
         }
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
@@ -180,6 +171,19 @@ bool sameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
+
+int compareNames(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = upper(a[i]), y = upper(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view name)

@@ -11,6 +11,10 @@ namespace os2::dos {
 // True when the two CP850 names differ at most in the case of their letters.
 bool sameName(std::string_view a, std::string_view b);
 
+// The order of names in listings and sorted lists: below zero when a comes
+// first. Letter case does not count, except to break ties.
+int compareNames(std::string_view a, std::string_view b);
+
 // `*` stands for any run of characters and `?` for one; a pattern that ends
 // in ".*" also matches the name without that part, so "*.*" matches every
 // name. Letters match without regard to case.
@@ -19,6 +23,7 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 struct DirEntry {
     std::string name; // CP850
     std::string linuxName; // as stored
+    unsigned char type; // DT_DIR, DT_REG ... as reading the directory gave it; DT_UNKNOWN where it gave none
 };
 
 // The entries of a Linux directory that have a CP850 name, sorted without

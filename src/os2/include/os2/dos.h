@@ -79,6 +79,8 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
 #define FILE_HIDDEN 0x0002
 #define FILE_SYSTEM 0x0004
 #define FILE_DIRECTORY 0x0010
+// Attributes an entry must have to be found, beside those it may have.
+#define MUST_HAVE_DIRECTORY 0x1000
 
 // File search.
 #define HDIR_SYSTEM ((HDIR)1)
