@@ -254,7 +254,7 @@ TEST(DrivePath, ToDrivePath)
     }
 }
 
-TEST(DrivePath, NameInAnotherCaseIsTheFirstOfTheListing)
+TEST(DrivePath, NameInAnotherCaseIsTheClosest)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -268,12 +268,13 @@ TEST(DrivePath, NameInAnotherCaseIsTheFirstOfTheListing)
         const char* found;
     } cases[] = {
         { "paper.tex", "paper.tex" }, // the exact name first
-        { "PaPeR.TeX", "PAPER.tex" },
+        { "PaPeR.TeX", "Paper.TEX" }, // six letters in the same case, against five and four
+        { "PAPER.TEX", "PAPER.tex" }, // six letters in the same case, against five
         { "papers.tex", "PAPERS.TEX" },
         { "M\x9A"
           "ller.TEX",
-            "M\xC3\x9C"
-            "LLER.tex" },
+            "m\xC3\xBC"
+            "ller.tex" },
         { "paper", "" },
         { "paper.tex.", "" },
     };
