@@ -4,11 +4,13 @@
 #include "dos/drivepath.h"
 #include "ses/arguments.h"
 
+#include <os2/dos.h>
 #include <os2/errors.h>
 
 #include "drivetree.h"
 #include "fuzz.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string inputs(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> arguments = os2::ses::splitArguments(inputs);
 
-    // Quoting every argument and joining them again splits the same way.
+    // Quoting every argument, its quotes doubled, and joining them again
+    // splits the same way.
     std::string joined;
     for (const std::string& argument : arguments) {
-        FUZZ_CHECK(argument.find('"') == std::string::npos);
-        joined += (joined.empty() ? "\"" : " \"") + argument + "\"";
+        joined += joined.empty() ? "\"" : " \"";
+        for (char c : argument)
+            joined += c == '"' ? std::string("\"\"") : std::string(1, c);
+        joined += "\"";
     }
     FUZZ_CHECK(os2::ses::splitArguments(joined) == arguments);
+
+    // A Linux path given on the command line or typed as a program: never
+    // more than the buffer, always terminated, a drive path when it succeeds.
+    char drivePath[80];
+    for (ULONG codePage : { ULONG(TLP_UTF8), ULONG(TLP_CP850) }) {
+        std::string path = inputs.substr(0, inputs.find('\0'));
+        std::memset(drivePath, '#', sizeof drivePath);
+        APIRET rc = DosTranslateLinuxPath(path.c_str(), codePage, drivePath, sizeof drivePath);
+        FUZZ_CHECK(std::memchr(drivePath, '\0', sizeof drivePath) != nullptr);
+        if (rc == NO_ERROR)
+            FUZZ_CHECK(drivePath[0] != '\0' && drivePath[1] == ':');
+    }
 
     for (const std::string& argument : arguments) {
         std::string translated = os2::ses::linuxArgument(argument);

@@ -5,6 +5,10 @@
 #include "jobs/template.h"
 
 #include "fuzz.h"
+#include "ses/arguments.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,11 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (bool slash : { true, false })
             checkExpansion(slash, templ, file, cbOut);
 
-    // "%0" alone gives the file name back in normal mode.
-    Buffer whole = Buffer::text(CCHTEXT, "%0");
-    Buffer jobFile = Buffer::text(CCHTEXT, file.get());
-    Buffer out(240);
-    FUZZ_CHECK(ExpandTemplate(FALSE, whole.get(), jobFile.get(), out.get(), out.size()));
-    FUZZ_CHECK(std::strcmp(out.get(), file.get()) == 0);
+    // "%0" alone, bare or in quotes, reaches the program as the one argument
+    // that is the file name, whatever it holds.
+    for (const char* tmpl : { "%0", "\"%0\"", "\"\"%0\"\"" }) {
+        Buffer whole = Buffer::text(CCHTEXT, tmpl);
+        Buffer jobFile = Buffer::text(CCHTEXT, file.get());
+        Buffer out(240);
+        FUZZ_CHECK(ExpandTemplate(FALSE, whole.get(), jobFile.get(), out.get(), out.size()));
+        std::vector<std::string> arguments = os2::ses::splitArguments(out.get());
+        if (file.get()[0] != '\0' || tmpl[0] == '"')
+            FUZZ_CHECK(arguments == std::vector<std::string> { file.get() });
+    }
+
+    // The template's placeholders each stay within the argument they are in:
+    // a file name with blanks splits no differently from one without.
+    Buffer blank = Buffer::text(CCHTEXT, "a b");
+    Buffer plain = Buffer::text(CCHTEXT, "ab");
+    Buffer outBlank(320), outPlain(320);
+    if (ExpandTemplate(FALSE, templ.get(), blank.get(), outBlank.get(), outBlank.size())
+        && ExpandTemplate(FALSE, templ.get(), plain.get(), outPlain.get(), outPlain.size()))
+        FUZZ_CHECK(os2::ses::splitArguments(outBlank.get()).size() == os2::ses::splitArguments(outPlain.get()).size());
     return 0;
 }

@@ -46,17 +46,23 @@ static BOOL OpenQuote(PSZ pszBuf, ULONG cbBuf, size_t* pcch)
 // Appends a file name so that the splitter gives it back as part of one
 // argument, whatever it holds: inside quotes its quotes are doubled; outside,
 // a name with a blank, tab or quote goes in quotes of its own, any other name
-// as it is.
-static BOOL AppendFileName(PSZ pszBuf, ULONG cbBuf, size_t* pcch, PCSZ psz, BOOL fQuoted)
+// as it is. TeX ends a file name at a blank unless the name is in quotes of
+// TeX's own, so for TeX (fTexQuotes) a name with blanks also carries those.
+static BOOL AppendFileName(PSZ pszBuf, ULONG cbBuf, size_t* pcch, PCSZ psz, BOOL fQuoted, BOOL fTexQuotes)
 {
+    BOOL fTex = fTexQuotes && strpbrk(psz, " \t") != NULL;
     BOOL fQuote = !fQuoted && strpbrk(psz, " \t\"") != NULL;
     BOOL fFits = !fQuote || OpenQuote(pszBuf, cbBuf, pcch);
+    if (fFits && fTex)
+        fFits = Append(pszBuf, cbBuf, pcch, "\"\"", 2);
     for (PCSZ p = psz; fFits && *p; p++) {
         if (*p == '"')
             fFits = Append(pszBuf, cbBuf, pcch, "\"", 1);
         if (fFits)
             fFits = Append(pszBuf, cbBuf, pcch, p, 1);
     }
+    if (fFits && fTex)
+        fFits = Append(pszBuf, cbBuf, pcch, "\"\"", 2);
     if (fFits && fQuote)
         fFits = Append(pszBuf, cbBuf, pcch, "\"", 1);
     return fFits;
@@ -147,7 +153,7 @@ BOOL ExpandTemplate(BOOL fSlash, PCSZ pszTemplate, PSZ pszFile, PSZ pszOut, ULON
     for (PCSZ p = pszTemplate; fFits && *p; p++) {
         if (p[0] == '%' && p[1] >= '0' && p[1] <= '2') {
             PCSZ pszExpansion = p[1] == '0' ? szFullName : p[1] == '1' ? szNoExt : szName;
-            fFits = AppendFileName(pszOut, cbOut, &cch, pszExpansion, fQuoted);
+            fFits = AppendFileName(pszOut, cbOut, &cch, pszExpansion, fQuoted, fSlash);
             p++;
         } else if (p[0] == '"' && !fQuoted) {
             fFits = OpenQuote(pszOut, cbOut, &cch);

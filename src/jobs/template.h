@@ -5,7 +5,8 @@
 // session splits the parameter string at blanks and tabs, double quotes
 // grouping and a doubled quote inside quotes standing for one; each
 // placeholder's name is written so that it stays within one argument, in the
-// template's own quotes or in quotes of its own.
+// template's own quotes or in quotes of its own. In slash mode (TeX) a name
+// with blanks also keeps quotes in the argument, as TeX needs them.
 #pragma once
 
 #include <os2/os2.h>

@@ -404,6 +404,8 @@ TEST_F(Jobs, EveryJobGetsAFileWithBlanksAsOneArgument)
     const std::string tex = (dir_ / "my docs/my paper.tex").string();
     const std::string dvi = (dir_ / "my docs/my paper.dvi").string();
     const std::string stem = (dir_ / "my docs/my paper").string();
+    // TeX ends a name at a blank unless it is in quotes of TeX's own.
+    const std::string texQuoted = '"' + tex + '"';
     ProgramSettings& ps = programSettings;
     struct Case {
         USHORT command;
@@ -412,9 +414,9 @@ TEST_F(Jobs, EveryJobGetsAFileWithBlanksAsOneArgument)
         std::vector<std::string> args;
     } cases[] = {
         { IDB_EDIT, nullptr, "", { tex } },
-        { IDB_TEX, ps.texArgs, "&plain %1.TEX", { "&plain", tex } },
-        { IDB_TEX, ps.texArgs, "&etex %1.TEX", { "&etex", tex } },
-        { IDB_TEX, ps.texArgs, "-interaction=nonstopmode \"%1.TEX\"", { "-interaction=nonstopmode", tex } },
+        { IDB_TEX, ps.texArgs, "&plain %1.TEX", { "&plain", texQuoted } },
+        { IDB_TEX, ps.texArgs, "&etex %1.TEX", { "&etex", texQuoted } },
+        { IDB_TEX, ps.texArgs, "-interaction=nonstopmode \"%1.TEX\"", { "-interaction=nonstopmode", texQuoted } },
         { IDB_PREVIEW, ps.previewerArgs, "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in %1",
             { "@lj.cnf", "//", "/ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in", stem } },
         { IDB_PREVIEW, ps.previewerArgs, "%1.DVI", { dvi } },

@@ -145,14 +145,17 @@ TEST(ExpandTemplate, FileNamesStayWithinOneArgument)
         const char* out;
         Words words;
     } cases[] = {
-        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "&plain %1.TEX", "&plain \"H:/MY DOCS/MY PAPER\".TEX",
-            { "&plain", "H:/MY DOCS/MY PAPER.TEX" } },
-        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "&etex %1.TEX", "&etex \"H:/MY DOCS/MY PAPER\".TEX",
-            { "&etex", "H:/MY DOCS/MY PAPER.TEX" } },
-        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "\"%1.TEX\"", "\"H:/MY DOCS/MY PAPER.TEX\"",
-            { "H:/MY DOCS/MY PAPER.TEX" } },
-        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "-jobname=\"%2\" \"%1\".TEX", "-jobname=\"MY PAPER\" \"H:/MY DOCS/MY PAPER\".TEX",
-            { "-jobname=MY PAPER", "H:/MY DOCS/MY PAPER.TEX" } },
+        // For TeX (slash mode) a name with blanks also keeps TeX's own quotes.
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "&plain %1.TEX", "&plain \"\"\"H:/MY DOCS/MY PAPER\"\"\".TEX",
+            { "&plain", "\"H:/MY DOCS/MY PAPER\".TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "&etex %1.TEX", "&etex \"\"\"H:/MY DOCS/MY PAPER\"\"\".TEX",
+            { "&etex", "\"H:/MY DOCS/MY PAPER\".TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "\"%1.TEX\"", "\"\"\"H:/MY DOCS/MY PAPER\"\".TEX\"",
+            { "\"H:/MY DOCS/MY PAPER\".TEX" } },
+        { "H:\\MY DOCS\\MY PAPER.TEX", TRUE, "-jobname=\"%2\" \"%1\".TEX",
+            "-jobname=\"\"\"MY PAPER\"\"\" \"\"\"H:/MY DOCS/MY PAPER\"\"\".TEX",
+            { "-jobname=\"MY PAPER\"", "\"H:/MY DOCS/MY PAPER\".TEX" } },
+        { "H:\\DOCS\\PAPER.TEX", TRUE, "&etex %1.TEX", "&etex H:/DOCS/PAPER.TEX", { "&etex", "H:/DOCS/PAPER.TEX" } },
         { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in %1",
             "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in \"H:\\MY DOCS\\MY PAPER\"",
             { "@lj.cnf", "//", "/ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in", "H:\\MY DOCS\\MY PAPER" } },

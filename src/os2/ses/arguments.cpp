@@ -45,10 +45,31 @@ APIRET programPath(std::string_view name, std::string& path)
     return dos::toLinuxPath(name, path);
 }
 
+namespace {
+
+bool isDrivePath(std::string_view argument)
+{
+    return argument.size() >= 2 && argument[1] == ':'
+        && ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'));
+}
+
+} // namespace
+
 std::string linuxArgument(std::string_view argument)
 {
-    bool drivePath = argument.size() >= 2 && argument[1] == ':'
-        && ((argument[0] >= 'A' && argument[0] <= 'Z') || (argument[0] >= 'a' && argument[0] <= 'z'));
+    // TeX takes a file name with blanks in quotes of its own ("C:/MY
+    // DOCS/A".TEX): such a drive path becomes its Linux path in quotes.
+    if (argument.starts_with('"')) {
+        std::string unquoted;
+        for (char c : argument)
+            if (c != '"')
+                unquoted += c;
+        std::string path;
+        if (isDrivePath(unquoted) && dos::toLinuxPath(unquoted, path) == NO_ERROR)
+            return '"' + path + '"';
+        return cp850::toUtf8(argument);
+    }
+    bool drivePath = isDrivePath(argument);
     // What looks like a drive path on a drive that is not mapped may be no
     // path at all: it goes to the program as written.
     std::string path;

@@ -24,8 +24,9 @@ namespace os2::ses {
 APIRET programPath(std::string_view name, std::string& path);
 
 // An argument as the program gets it: a drive path ("C:\DOCS\A.TEX",
-// "C:/DOCS/A.TEX") becomes its Linux path; anything else is only converted
-// from CP850.
+// "C:/DOCS/A.TEX") becomes its Linux path, and one in quotes of its own, as
+// TeX takes names with blanks ("C:/MY DOCS/A".TEX), its Linux path in
+// quotes; anything else is only converted from CP850.
 std::string linuxArgument(std::string_view argument);
 
 } // namespace os2::ses
