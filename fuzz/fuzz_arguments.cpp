@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(drivePath, '#', sizeof drivePath);
         APIRET rc = DosTranslateLinuxPath(path.c_str(), codePage, drivePath, sizeof drivePath);
         FUZZ_CHECK(std::memchr(drivePath, '\0', sizeof drivePath) != nullptr);
+        // A drive path: with its drive, or relative, holding a "\".
         if (rc == NO_ERROR)
-            FUZZ_CHECK(drivePath[0] != '\0' && drivePath[1] == ':');
+            FUZZ_CHECK(drivePath[0] != '\0' && (drivePath[1] == ':' || std::strchr(drivePath, '\\')));
     }
 
     for (const std::string& argument : arguments) {

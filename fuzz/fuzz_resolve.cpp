@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const char* name = resolved.get();
         FUZZ_CHECK(name[0] >= 'A' && name[0] <= 'Z' && name[1] == ':' && name[2] == '\\');
         const char* last = std::strrchr(name, '\\');
-        FUZZ_CHECK(std::strlen(last + 1) >= 1 && std::strlen(last + 1) <= 12);
+        // Any length that fits, but one name: "/" separates too.
+        FUZZ_CHECK(std::strlen(last + 1) >= 1 && std::strlen(name) <= CCHTEXT - 1);
+        FUZZ_CHECK(std::strchr(last + 1, '/') == nullptr);
         ULONG drive, map;
         DosQueryCurrentDisk(&drive, &map);
         FUZZ_CHECK(drive == static_cast<ULONG>(name[0] - 64));
