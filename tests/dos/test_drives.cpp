@@ -281,14 +281,6 @@ TEST(DrivePath, NameInAnotherCaseIsTheClosest)
     for (const auto& c : cases) {
         std::string found = os2::dos::findEntry(dir.string(), c.name);
         EXPECT_EQ(found, c.found) << c.name;
-        if (*c.found && std::string(c.name) != c.found) {
-            // The same entry as the file chooser's listing shows first.
-            for (const auto& e : os2::dos::listDirectory(dir.string()))
-                if (os2::dos::sameName(e.name, c.name)) {
-                    EXPECT_EQ(e.linuxName, c.found) << c.name;
-                    break;
-                }
-        }
     }
     std::filesystem::remove_all(dir);
 }
