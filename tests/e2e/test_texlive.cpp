@@ -439,7 +439,8 @@ TEST_F(TexLive, SetUpCommandGivesAnEmptyProfileSettingsThatRunEveryJob)
     varek.key(window, "ctrl+t");
     long tex = waitForStart(varek, "/usr/bin/latexmk");
     ASSERT_GT(tex, 0) << "latexmk did not start";
-    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"start\"", "\"" + (docs / "ART.TEX").string() + "\"]" }));
+    // The directory's blank puts the name in TeX's own quotes, which latexmk takes too.
+    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"start\"", "\"\\\"" + (docs / "ART.TEX").string() + "\\\"\"]" }));
     ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "latexmk did not end with result 0";
     EXPECT_EQ(contents(docs / "ART.dvi").substr(0, 2), "\xf7\x02") << "no DVI file beside ART.TEX";
     std::string log = contents(docs / "ART.log");
