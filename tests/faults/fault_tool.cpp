@@ -4,10 +4,16 @@
 //                         grandchild in a process group of its own; writes the
 //                         three pids to FILE and waits
 //   flood BYTES           writes BYTES of text to standard output and exits 0
+//   forge SOCKET ID RESULT  writes a termination element (ID, RESULT) into the
+//                         queue's socket, as a session's helper would, and exits 0
+//   empty SOCKET          writes an empty datagram into the queue's socket
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +62,23 @@ int flood(size_t bytes)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int sendDatagram(const char* path, const void* data, size_t length)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+    int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
+    return sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) == ssize_t(length) ? 0 : 1;
+}
+
+int forge(const char* path, unsigned short id, unsigned short result)
+{
+    unsigned char datagram[8] = {};
+    std::memcpy(datagram + 4, &id, 2);
+    std::memcpy(datagram + 6, &result, 2);
+    return sendDatagram(path, datagram, sizeof datagram);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,5 +88,9 @@ int main(int argc, char** argv)
         return stubborn(argv[2]);
     if (mode == "flood" && argc == 3)
         return flood(std::strtoull(argv[2], nullptr, 10));
+    if (mode == "forge" && argc == 5)
+        return forge(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (mode == "empty" && argc == 3)
+        return sendDatagram(argv[2], "", 0);
     return 99;
 }

@@ -1,6 +1,9 @@
-// Sessions whose tools or helpers misbehave, without a terminal program, and
-// with a runtime directory that is missing or not the user's.
+// Sessions whose tools or helpers misbehave, without a terminal program,
+// other programs writing into the termination queue, and a runtime directory
+// that is missing, removed, too long or not the user's.
+#include "faults/child.h"
 #include "ses/sessiontest.h"
+#include "trace/trace.h"
 
 #include <os2/os2.h>
 
@@ -11,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -68,8 +73,104 @@ protected:
         return dir_ + "/os2/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
     }
 
+    // The socket of the fixture's termination queue.
+    std::string queueSocket() const
+    {
+        return dir_ + "/os2/QUEUES/SESTEST/T" + std::to_string(getpid()) + ".QUE";
+    }
+
+    // Runs the fault tool to its end; its exit status.
+    static int runTool(const std::vector<std::string>& args)
+    {
+        Child child("fault_tool", args);
+        return child.wait();
+    }
+
     std::string tool_;
 };
+
+// A lock the test holds while a probe waits for it (the probe's "wait").
+class Gate {
+public:
+    explicit Gate(std::string path)
+        : path_(std::move(path))
+        , fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~Gate() { close(fd_); }
+    const std::string& path() const { return path_; }
+    void open() { flock(fd_, LOCK_UN); }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(SessionFault, ElementsOfOtherProgramsAreDroppedAndTheRealEndStillArrives)
+{
+    std::string traceFile = file("trace.jsonl");
+    setenv("OS2_DEBUG", "queue", 1);
+    setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+    os2::trace::reconfigure();
+    Gate gate(file("release"));
+    ULONG id = start("wait " + gate.path() + " 7");
+    ASSERT_NE(id, 0u) << lastError();
+
+    // Another program of the same user: an end that says the session ended
+    // well, an empty datagram, an end for no session.
+    EXPECT_EQ(runTool({ "forge", queueSocket(), std::to_string(id), "0" }), 0);
+    EXPECT_EQ(runTool({ "empty", queueSocket() }), 0);
+    EXPECT_EQ(runTool({ "forge", queueSocket(), "999", "0" }), 0);
+    gate.open();
+    Element element = readElement();
+    unsetenv("OS2_DEBUG");
+    unsetenv("OS2_DEBUG_FILE");
+    os2::trace::reconfigure();
+    ASSERT_EQ(element.rc, NO_ERROR);
+    EXPECT_EQ(element.id, id);
+    EXPECT_EQ(element.result, 7) << "a forged end was taken for the session's";
+
+    // Each was dropped where it came in, and said so.
+    std::string trace = readAll(traceFile);
+    size_t drops = 0;
+    for (size_t at = trace.find("\"op\":\"drop\""); at != std::string::npos; at = trace.find("\"op\":\"drop\"", at + 1))
+        ++drops;
+    EXPECT_EQ(drops, 3u) << trace;
+}
+
+TEST_F(SessionFault, EndsArriveAfterTheRuntimeDirectoryWasRemoved)
+{
+    Gate gate(file("release"));
+    ULONG running = start("wait " + gate.path() + " 3");
+    ASSERT_NE(running, 0u) << lastError();
+    fs::remove_all(dir_ + "/os2");
+
+    // A session that was running, and one started after: a text program
+    // without a terminal, whose log needs the directory again.
+    gate.open();
+    Element first = readElement();
+    ASSERT_EQ(first.rc, NO_ERROR);
+    EXPECT_EQ(first.id, running);
+    EXPECT_EQ(first.result, 3);
+    ULONG later = startTool("flood 80");
+    ASSERT_NE(later, 0u) << lastError();
+    Element second = readElement();
+    ASSERT_EQ(second.rc, NO_ERROR);
+    EXPECT_EQ(second.id, later);
+    EXPECT_EQ(readAll(log(later)), std::string(79, 'x') + "\n");
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ + "/os2").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
 
 TEST_F(SessionFault, StopEndsAToolThatIgnoresTerminationWithAllItsChildren)
 {
@@ -180,6 +281,78 @@ TEST_F(RuntimeDirectoryFault, MissingBaseDirectoryFailsCleanly)
     HQUEUE queue = 0;
     EXPECT_EQ(createQueue(queue), ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(fs::exists(dir_ + "/gone"));
+}
+
+TEST_F(RuntimeDirectoryFault, PathTooLongForASocketNameStillCarriesEnds)
+{
+    std::string deep = dir_;
+    while (deep.size() < 160)
+        deep += "/a-rather-long-directory-name";
+    fs::create_directories(deep);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    HQUEUE queue = 0;
+    ASSERT_EQ(createQueue(queue), NO_ERROR);
+
+    std::string probe = fs::read_symlink("/proc/self/exe").parent_path() / "ses_probe";
+    char name[] = "\\QUEUES\\FAULTS\\RUNTIME.QUE";
+    char inputs[] = "exit 4";
+    STARTDATA data {};
+    data.Length = 30;
+    data.Related = SSF_RELATED_CHILD;
+    data.PgmName = probe.data();
+    data.PgmInputs = reinterpret_cast<PBYTE>(inputs);
+    data.TermQ = reinterpret_cast<PBYTE>(name);
+    ULONG id = 0;
+    PID pid = 0;
+    ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR);
+    REQUESTDATA request {};
+    ULONG length = 0;
+    PVOID element = nullptr;
+    BYTE priority = 0;
+    ASSERT_EQ(DosReadQueue(queue, &request, &length, &element, 0, DCWW_WAIT, &priority, 0), NO_ERROR);
+    ASSERT_EQ(length, 4u);
+    EXPECT_EQ(static_cast<USHORT*>(element)[0], id);
+    EXPECT_EQ(static_cast<USHORT*>(element)[1], 4);
+    DosFreeMem(element);
+    DosCloseQueue(queue);
+    EXPECT_FALSE(fs::exists(deep + "/os2/QUEUES/FAULTS/RUNTIME.QUE"));
+}
+
+TEST_F(RuntimeDirectoryFault, WithoutXdgRuntimeDirTheDirectoryIsInTheUsersHome)
+{
+    // Another user could have made a directory in the shared /tmp first.
+    std::string home = dir_ + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_STATE_HOME");
+    setenv("HOME", home.c_str(), 1);
+    HQUEUE queue = 0;
+    APIRET rc = createQueue(queue);
+    struct stat st;
+    bool there = lstat((home + "/.local/state/os2/QUEUES/FAULTS/RUNTIME.QUE").c_str(), &st) == 0;
+    struct stat dir;
+    int dirRc = lstat((home + "/.local/state/os2").c_str(), &dir);
+    if (rc == NO_ERROR)
+        DosCloseQueue(queue);
+
+    // XDG_STATE_HOME, when set, is where it goes.
+    std::string state = dir_ + "/state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    APIRET stateRc = createQueue(queue);
+    bool inState = fs::exists(state + "/os2/QUEUES/FAULTS/RUNTIME.QUE");
+    if (stateRc == NO_ERROR)
+        DosCloseQueue(queue);
+    unsetenv("XDG_STATE_HOME");
+    setenv("HOME", savedHome.c_str(), 1);
+
+    ASSERT_EQ(rc, NO_ERROR);
+    EXPECT_TRUE(there);
+    ASSERT_EQ(dirRc, 0);
+    EXPECT_TRUE(S_ISDIR(dir.st_mode));
+    EXPECT_EQ(dir.st_mode & 07777, 0700u);
+    EXPECT_EQ(stateRc, NO_ERROR);
+    EXPECT_TRUE(inState);
 }
 
 TEST_F(RuntimeDirectoryFault, DirectoryOfSomeoneElseIsNotUsed)

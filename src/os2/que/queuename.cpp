@@ -1,13 +1,13 @@
 #include "que/queuename.h"
 
 #include "cp850/cp850.h"
+#include "que/element.h"
 
 #include <os2/errors.h>
 
 #include <cerrno>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <vector>
 
 namespace os2::que {
@@ -49,7 +49,7 @@ PathResult socketPath(const char* name, bool createFolders)
         path += '/';
         path += cp850::toUtf8(parts[i]);
     }
-    if (path.size() >= sizeof(sockaddr_un::sun_path))
+    if (!fitsSocketName(path))
         return { {}, ERROR_FILENAME_EXCED_RANGE };
     return { path };
 }

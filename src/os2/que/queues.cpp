@@ -6,6 +6,7 @@
 #include "que/element.h"
 #include "que/fd.h"
 #include "que/queuename.h"
+#include "que/termination.h"
 
 #include "cp850/cp850.h"
 #include "dos/memory.h"
@@ -31,12 +32,14 @@ namespace os2::que {
 namespace {
 
 struct Queue {
-    UniqueFd fd;
-    sockaddr_un address {};
+    UniqueFd fd; // the owner's bound socket, or a writer's connected one
+    UniqueFd writer; // the owner's own socket connected to fd
+    std::string path;
     std::string name; // as the caller gave it, for the trace
     bool owned = false; // created here: may be read, and is removed on close
     ino_t inode = 0; // of the socket file this process bound
     std::atomic<bool> closed = false;
+    std::atomic<Admission> admit = nullptr; // set for a termination queue
 };
 
 class QueueTable {
@@ -55,6 +58,14 @@ public:
         std::lock_guard lock(mutex_);
         auto it = queues_.find(handle);
         return it == queues_.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<Queue> ownedAt(const std::string& path)
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [handle, queue] : queues_)
+            if (queue->owned && queue->path == path)
+                return queue;
+        return nullptr;
     }
     std::shared_ptr<Queue> remove(HQUEUE handle)
     {
@@ -75,7 +86,8 @@ private:
 
 QueueTable& table()
 {
-    static QueueTable instance;
+    // Never destroyed: threads left waiting at exit may still read.
+    static QueueTable& instance = *new QueueTable;
     return instance;
 }
 
@@ -90,35 +102,48 @@ void traceResult(const char* op, const char* name, HQUEUE handle, APIRET result)
     event.number("handle", handle).number("result", result).write();
 }
 
-bool isLive(const sockaddr_un& address)
+// A datagram socket connected to the socket at the path; empty when none
+// listens there.
+UniqueFd connectTo(const std::string& path)
 {
-    UniqueFd probe(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    return probe && connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    std::optional<SocketAddress> address = socketAddress(path);
+    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!address || !fd || connect(fd.get(), address->get(), address->size()) != 0)
+        return {};
+    return fd;
 }
 
 // Binds the queue's socket. A socket file whose owner is gone is replaced;
 // the folder's lock keeps two processes from both taking it over.
-APIRET bindQueue(Queue& queue, const std::string& path)
+APIRET bindQueue(Queue& queue)
 {
+    const std::string& path = queue.path;
     std::string folder = path.substr(0, path.rfind('/'));
     UniqueFd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd || flock(folderFd.get(), LOCK_EX) != 0)
         return ERROR_PATH_NOT_FOUND;
-    const sockaddr* address = reinterpret_cast<const sockaddr*>(&queue.address);
-    if (bind(queue.fd.get(), address, sizeof queue.address) != 0) {
+    std::optional<SocketAddress> address = socketAddress(path);
+    if (!address)
+        return ERROR_FILENAME_EXCED_RANGE;
+    if (bind(queue.fd.get(), address->get(), address->size()) != 0) {
         if (errno != EADDRINUSE)
             return ERROR_ACCESS_DENIED;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
             return ERROR_ACCESS_DENIED;
-        if (isLive(queue.address))
+        if (connectTo(path))
             return ERROR_QUE_DUPLICATE;
-        if (unlink(path.c_str()) != 0 || bind(queue.fd.get(), address, sizeof queue.address) != 0)
+        if (unlink(path.c_str()) != 0 || bind(queue.fd.get(), address->get(), address->size()) != 0)
             return ERROR_ACCESS_DENIED;
     }
     struct stat st;
     if (lstat(path.c_str(), &st) == 0)
         queue.inode = st.st_ino;
+    // Connected while the path is there: it keeps reaching the queue when
+    // the path is gone.
+    queue.writer.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!queue.writer || connect(queue.writer.get(), address->get(), address->size()) != 0)
+        return ERROR_TOO_MANY_OPEN_FILES;
     return NO_ERROR;
 }
 
@@ -130,7 +155,7 @@ APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
     if (path.error)
         return path.error;
     auto queue = std::make_shared<Queue>();
-    queue->address = *socketAddress(path.path);
+    queue->path = path.path;
     queue->name = pszName;
     queue->owned = true;
     queue->fd.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -139,7 +164,7 @@ APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
     int on = 1;
     if (setsockopt(queue->fd.get(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0)
         return ERROR_ACCESS_DENIED;
-    if (APIRET rc = bindQueue(*queue, path.path))
+    if (APIRET rc = bindQueue(*queue))
         return rc;
     *phq = table().add(std::move(queue));
     return NO_ERROR;
@@ -153,12 +178,10 @@ APIRET openQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
     if (path.error)
         return path.error == ERROR_ACCESS_DENIED ? path.error : ERROR_QUE_NAME_NOT_EXIST;
     auto queue = std::make_shared<Queue>();
-    queue->address = *socketAddress(path.path);
+    queue->path = path.path;
     queue->name = pszName;
-    queue->fd.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    queue->fd = connectTo(path.path);
     if (!queue->fd)
-        return ERROR_TOO_MANY_OPEN_FILES;
-    if (connect(queue->fd.get(), reinterpret_cast<const sockaddr*>(&queue->address), sizeof queue->address) != 0)
         return ERROR_QUE_NAME_NOT_EXIST;
     // A datagram socket does not tell who bound it.
     if (ppid)
@@ -181,7 +204,20 @@ Received failure(APIRET error)
     return received;
 }
 
-Received receive(Queue& queue)
+// A datagram that is no element for this queue: too short to be one, or not
+// let in by a termination queue. It is dropped, and the read goes on.
+void traceDrop(HQUEUE handle, PID pid, ssize_t bytes)
+{
+    if (trace::enabled(trace::Channel::queue))
+        trace::Event(trace::Channel::queue)
+            .text("op", "drop")
+            .number("handle", handle)
+            .number("pid", pid)
+            .number("bytes", bytes)
+            .write();
+}
+
+Received receive(Queue& queue, HQUEUE handle)
 {
     std::vector<char> buffer(sizeof(ULONG) + kMaxElementData);
     for (;;) {
@@ -195,13 +231,10 @@ Received receive(Queue& queue)
         ssize_t n = recvmsg(queue.fd.get(), &message, MSG_CMSG_CLOEXEC);
         if (n < 0 && errno == EINTR)
             continue;
-        if (queue.closed)
+        // A closed queue wakes its readers with an empty read; an empty
+        // datagram reads the same, but the queue is still open.
+        if (queue.closed || n < 0)
             return failure(ERROR_QUE_INVALID_HANDLE);
-        if (n <= 0)
-            return failure(ERROR_QUE_INVALID_HANDLE);
-        // Datagrams that are no elements of ours are dropped.
-        if (static_cast<size_t>(n) < sizeof(ULONG) || (message.msg_flags & MSG_TRUNC))
-            continue;
         Received element;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
@@ -209,8 +242,16 @@ Received receive(Queue& queue)
                 std::memcpy(&credentials, CMSG_DATA(c), sizeof credentials);
                 element.pid = static_cast<PID>(credentials.pid);
             }
+        if (static_cast<size_t>(n) < sizeof(ULONG) || (message.msg_flags & MSG_TRUNC)) {
+            traceDrop(handle, element.pid, n);
+            continue;
+        }
         std::memcpy(&element.request, buffer.data(), sizeof element.request);
         element.data.assign(buffer.begin() + sizeof(ULONG), buffer.begin() + n);
+        if (Admission admit = queue.admit; admit && !admit(static_cast<pid_t>(element.pid), element.data)) {
+            traceDrop(handle, element.pid, n);
+            continue;
+        }
         return element;
     }
 }
@@ -225,7 +266,7 @@ APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
         return ERROR_QUE_INVALID_HANDLE;
     if (!queue->owned)
         return ERROR_ACCESS_DENIED;
-    Received element = receive(*queue);
+    Received element = receive(*queue, hq);
     if (element.error)
         return element.error;
     PVOID block = dos::allocMem(element.data.empty() ? 1 : element.data.size());
@@ -251,8 +292,8 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
     std::shared_ptr<Queue> queue = table().find(hq);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
-    return sendElement(queue->fd.get(), queue->address, ulRequest, pbData, cbData) ? ERROR_QUE_INVALID_HANDLE
-                                                                                   : NO_ERROR;
+    int fd = queue->owned ? queue->writer.get() : queue->fd.get();
+    return sendElement(fd, ulRequest, pbData, cbData) ? ERROR_QUE_INVALID_HANDLE : NO_ERROR;
 }
 
 APIRET closeQueue(HQUEUE hq)
@@ -266,13 +307,28 @@ APIRET closeQueue(HQUEUE hq)
         // when the last of them lets go of the queue.
         shutdown(queue->fd.get(), SHUT_RDWR);
         struct stat st;
-        if (lstat(queue->address.sun_path, &st) == 0 && st.st_ino == queue->inode)
-            unlink(queue->address.sun_path);
+        if (lstat(queue->path.c_str(), &st) == 0 && st.st_ino == queue->inode)
+            unlink(queue->path.c_str());
     }
     return NO_ERROR;
 }
 
 } // namespace
+
+EndWriter endWriter(const std::string& path, Admission admit)
+{
+    EndWriter result;
+    if (std::shared_ptr<Queue> queue = table().ownedAt(path)) {
+        queue->admit = admit;
+        result.fd.reset(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
+        if (!result.fd)
+            result.error = ERROR_TOO_MANY_OPEN_FILES;
+        return result;
+    }
+    result.fd = connectTo(path);
+    return result;
+}
+
 } // namespace os2::que
 
 using namespace os2::que;

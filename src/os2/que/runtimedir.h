@@ -1,6 +1,7 @@
 // The directory that holds the queues' sockets and the logs of sessions
-// without a window: $XDG_RUNTIME_DIR/os2, or /tmp/os2-<uid>. Only its owner
-// may enter it, so nobody else can write to a queue or replace a socket.
+// without a window: $XDG_RUNTIME_DIR/os2, or without that $XDG_STATE_HOME/os2
+// (~/.local/state/os2), which no other user can have made first. Only its
+// owner may enter it, so nobody else can write to a queue or replace a socket.
 #pragma once
 
 #include <os2/base.h>
@@ -14,8 +15,9 @@ struct PathResult {
     APIRET error = 0;
 };
 
-// Creates the directory when it is missing and narrows its mode to 0700; fails
-// with ERROR_ACCESS_DENIED when it belongs to someone else or is no directory.
+// Creates the directory when it is missing (again, after it was removed) and
+// narrows its mode to 0700; fails with ERROR_ACCESS_DENIED when it belongs to
+// someone else or is no directory.
 PathResult runtimeDirectory();
 
 } // namespace os2::que

@@ -45,8 +45,8 @@ std::string helperPath()
 std::vector<std::string> helperArguments(const HelperRequest& request)
 {
     std::vector<std::string> args = { "os2-session", "--id=" + std::to_string(request.id) };
-    if (!request.queuePath.empty())
-        args.push_back("--queue=" + request.queuePath);
+    if (request.queueFd >= 0)
+        args.push_back("--queue");
     if (!request.logPath.empty())
         args.push_back("--log=" + request.logPath);
     for (const std::string& word : request.terminal)
@@ -154,6 +154,8 @@ HelperStarted startHelper(const HelperRequest& request)
     posix_spawnattr_setsigmask(&setup.attr, &none);
     posix_spawnattr_setsigdefault(&setup.attr, &all);
     posix_spawn_file_actions_adddup2(&setup.actions, helperEnd.get(), kControlFd);
+    if (request.queueFd >= 0)
+        posix_spawn_file_actions_adddup2(&setup.actions, request.queueFd, kQueueFd);
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
 
     std::string path = helperPath();

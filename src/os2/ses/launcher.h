@@ -14,7 +14,7 @@ namespace os2::ses {
 
 struct HelperRequest {
     USHORT id = 0;
-    std::string queuePath; // the termination queue's socket; empty: no element
+    int queueFd = -1; // writes into the termination queue; -1: no element
     std::string logPath; // where a program without a window writes; empty: inherited output
     std::vector<std::string> terminal; // the terminal command; empty: no terminal window
     std::string title; // of the terminal window

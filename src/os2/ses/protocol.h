@@ -1,6 +1,8 @@
 // What the shell and the session helper os2-session tell each other.
 //
-// The shell starts the helper with one end of a socket pair as descriptor 3.
+// The shell starts the helper with one end of a socket pair as descriptor 3
+// and, for a session with a termination queue, a socket connected to the
+// queue as descriptor 4.
 // The helper answers once, with `started` or `failed`; the shell says
 // `recorded` when it has noted the session (and traced its start), and may
 // later ask it to `stop` the session. The helper reports the end only after
@@ -24,6 +26,8 @@
 namespace os2::ses {
 
 constexpr int kControlFd = 3;
+// The socket the helper writes the termination element with, when it has one.
+constexpr int kQueueFd = 4;
 
 enum class MessageKind : int32_t { started = 1, failed, ended, recorded, stop };
 

@@ -9,6 +9,7 @@
 
 #include "cp850/cp850.h"
 #include "que/queuename.h"
+#include "que/termination.h"
 #include "shl/switchlist.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
@@ -176,11 +177,15 @@ APIRET startSession(const STARTDATA* psd, Started& started)
         started.args.push_back(linuxArgument(word));
 
     HelperRequest helper;
+    que::EndWriter queue;
     if (r.related == SSF_RELATED_CHILD && r.termQ && *r.termQ) {
-        que::PathResult queue = que::socketPath(r.termQ, false);
+        que::PathResult path = que::socketPath(r.termQ, false);
+        if (path.error)
+            return path.error;
+        queue = que::endWriter(path.path, SessionTable::admitEnd);
         if (queue.error)
             return queue.error;
-        helper.queuePath = queue.path;
+        helper.queueFd = queue.fd.get();
     }
     helper.command.push_back(started.programPath);
     helper.command.insert(helper.command.end(), started.args.begin(), started.args.end());
@@ -227,7 +232,7 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     }
     bool windowed = started.kind != ProgramKind::vio || !helper.terminal.empty();
     table.fill(id,
-        { result.helper, result.program, std::move(result.control), helper.queuePath, getpgid(result.program),
+        { result.helper, result.program, std::move(result.control), std::move(queue.fd), getpgid(result.program),
             windowed });
     started.id = id;
     started.program = result.program;

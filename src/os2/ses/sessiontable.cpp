@@ -9,12 +9,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <optional>
+#include <cstring>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace os2::ses {
 
@@ -32,7 +33,7 @@ USHORT SessionTable::reserve()
     for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
         USHORT id = next_;
         next_ = next_ == 0xFFFF ? 1 : next_ + 1;
-        if (!sessions_.count(id)) {
+        if (!sessions_.count(id) && !ends_.count(id)) {
             sessions_.emplace(id, Session());
             return id;
         }
@@ -47,6 +48,8 @@ void SessionTable::fill(USHORT id, Session session)
         std::thread([this] { watch(); }).detach();
     });
     std::lock_guard lock(mutex_);
+    if (session.queue)
+        ends_[id] = session.helper;
     sessions_[id] = std::move(session);
     uint64_t one = 1;
     ssize_t ignored = write(wake_.get(), &one, sizeof one);
@@ -125,7 +128,9 @@ void SessionTable::sweep()
         Message message {};
         if (recv(it->second.control.get(), &message, sizeof message, MSG_DONTWAIT) != sizeof message
             || message.kind != MessageKind::ended) {
-            lost_.push_back({ it->first, it->second.queuePath, it->second.group });
+            if (auto end = ends_.find(it->first); end != ends_.end())
+                end->second = getpid();
+            lost_.push_back({ it->first, std::move(it->second.queue), it->second.group });
             uint64_t one = 1;
             ssize_t ignored = write(wake_.get(), &one, sizeof one);
             (void)ignored;
@@ -171,11 +176,28 @@ void SessionTable::end(const Lost& session)
             .number("id", session.id)
             .number("result", result)
             .write();
-    std::optional<sockaddr_un> queue = que::socketAddress(session.queuePath);
-    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     USHORT element[2] = { session.id, result };
-    if (queue && fd)
-        que::sendElement(fd.get(), *queue, 0, element, sizeof element);
+    if (session.queue)
+        que::sendElement(session.queue.get(), 0, element, sizeof element);
+}
+
+bool SessionTable::admitEnd(pid_t writer, const std::vector<char>& data)
+{
+    return shared().takeEnd(writer, data);
+}
+
+bool SessionTable::takeEnd(pid_t writer, const std::vector<char>& data)
+{
+    USHORT words[2];
+    if (data.size() != sizeof words)
+        return false;
+    std::memcpy(words, data.data(), sizeof words);
+    std::lock_guard lock(mutex_);
+    auto it = ends_.find(words[0]);
+    if (it == ends_.end() || it->second != writer)
+        return false;
+    ends_.erase(it);
+    return true;
 }
 
 namespace {

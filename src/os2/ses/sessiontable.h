@@ -18,7 +18,7 @@ struct Session {
     pid_t helper = 0;
     pid_t program = 0;
     UniqueFd control; // the shell's end of the helper's socket pair
-    std::string queuePath; // the termination queue's socket; empty: none
+    UniqueFd queue; // writes into the termination queue; empty: none
     pid_t group = 0; // the program's process group
     bool windowed = true; // false for a text program run without a terminal window
 };
@@ -47,12 +47,17 @@ public:
     // The running session whose helper is one of the processes, or 0.
     USHORT sessionOfAny(const std::vector<pid_t>& processes);
 
+    // Lets into a termination queue only the end of a session of this
+    // process, once, from the helper that follows the session (or from this
+    // process when it writes the end in a lost helper's place).
+    static bool admitEnd(pid_t writer, const std::vector<char>& data);
+
 private:
     // A session whose helper died before it reported the end: the program
     // is stopped and the end written in the helper's place.
     struct Lost {
         USHORT id;
-        std::string queuePath;
+        UniqueFd queue;
         pid_t group;
     };
 
@@ -66,7 +71,12 @@ private:
     static void end(const Lost& session);
 
     std::mutex mutex_;
+    bool takeEnd(pid_t writer, const std::vector<char>& data);
+
     std::map<USHORT, Session> sessions_;
+    // Sessions whose end is still to reach their termination queue, with the
+    // process it is to come from.
+    std::map<USHORT, pid_t> ends_;
     std::vector<Lost> lost_;
     USHORT next_ = 1;
     std::once_flag watching_;

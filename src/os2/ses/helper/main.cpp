@@ -40,8 +40,8 @@ int main(int argc, char** argv)
                 return usage();
             options.id = static_cast<USHORT>(id);
             haveId = true;
-        } else if (arg.starts_with("--queue=")) {
-            options.queue = value("--queue=");
+        } else if (arg == "--queue") {
+            options.queue = true;
         } else if (arg.starts_with("--log=")) {
             options.log = value("--log=");
         } else if (arg.starts_with("--terminal=")) {

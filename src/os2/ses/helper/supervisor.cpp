@@ -354,14 +354,11 @@ void Supervisor::signalSession(int signal)
 
 void Supervisor::writeElement(USHORT result)
 {
-    std::optional<sockaddr_un> queue = que::socketAddress(options_.queue);
-    if (!queue)
+    if (!options_.queue)
         return;
-    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     USHORT element[2] = { options_.id, result };
     // When the shell has gone, so has its queue: the element is dropped.
-    if (fd)
-        que::sendElement(fd.get(), *queue, 0, element, sizeof element);
+    que::sendElement(kQueueFd, 0, element, sizeof element);
 }
 
 } // namespace
@@ -371,7 +368,9 @@ int runSupervisor(const SupervisorOptions& options)
     signal(SIGPIPE, SIG_IGN);
     // Nothing of the shell reaches the program but the standard descriptors.
     fcntl(kControlFd, F_SETFD, FD_CLOEXEC);
-    close_range(kControlFd + 1, ~0U, 0);
+    if (options.queue)
+        fcntl(kQueueFd, F_SETFD, FD_CLOEXEC);
+    close_range(options.queue ? kQueueFd + 1 : kControlFd + 1, ~0U, 0);
     // The shell waits for this first process; the second one, reparented
     // away from the shell, follows the session, so the shell has nothing to
     // reap and the session outlives it.

@@ -11,7 +11,7 @@ namespace os2::ses {
 
 struct SupervisorOptions {
     USHORT id = 0;
-    std::string queue; // the termination queue's socket; empty: none
+    bool queue = false; // the termination queue's writer is descriptor kQueueFd
     std::string log; // output of a program without a window; empty: inherited
     std::vector<std::string> terminal; // empty: no terminal window
     std::string title;
