@@ -5,12 +5,16 @@
 //                         again, alternating between all bytes 'o' and all 'n',
 //                         and writes "written" to standard output after each 'n'
 //   write KEY SIZE BYTE   writes SIZE bytes of BYTE as KEY; exits 0 when stored
+//   peak KEY SIZE         queries KEY with a buffer of SIZE bytes and writes the
+//                         result, the size returned and by how many kilobytes
+//                         the query raised the program's peak memory
 // The profile entries are those of the application "VAREK".
 #include <os2/os2.h>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -52,6 +56,23 @@ int lock(const char* path)
     }
 }
 
+long peakKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int peak(const char* key, size_t size)
+{
+    std::vector<char> buffer(size, 0);
+    ULONG length = buffer.size();
+    long before = peakKilobytes();
+    BOOL ok = PrfQueryProfileData(HINI_USERPROFILE, "VAREK", key, buffer.data(), &length);
+    std::printf("%d %lu %ld\n", ok ? 1 : 0, static_cast<unsigned long>(length), peakKilobytes() - before);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,5 +86,7 @@ int main(int argc, char** argv)
         std::vector<char> value(std::strtoul(argv[3], nullptr, 10), argv[4][0]);
         return PrfWriteProfileData(HINI_USERPROFILE, "VAREK", argv[2], value.data(), value.size()) ? 0 : 1;
     }
+    if (mode == "peak" && argc == 4)
+        return peak(argv[2], std::strtoul(argv[3], nullptr, 10));
     return 99;
 }

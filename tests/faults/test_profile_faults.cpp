@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,28 @@ protected:
     std::string dir_;
     std::string file_;
 };
+
+TEST_F(ProfileFault, HugeValueIsNotReadBeyondTheBuffer)
+{
+    // Another program stored a value of 64 MB where 1360 bytes belong.
+    const size_t huge = 64 << 20;
+    {
+        Child writer("profile_tool", { "write", "PROGSETTINGS", std::to_string(huge), "h" });
+        ASSERT_EQ(writer.wait(), 0);
+    }
+    Child reader("profile_tool", { "peak", "PROGSETTINGS", "1360" });
+    std::istringstream line(reader.readLine());
+    int ok = 0;
+    unsigned long size = 0;
+    long grownKilobytes = -1;
+    line >> ok >> size >> grownKilobytes;
+    EXPECT_EQ(reader.wait(), 0);
+    // The size says the value is not the record; the shell then ignores it.
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(size, huge);
+    ASSERT_GE(grownKilobytes, 0);
+    EXPECT_LT(grownKilobytes, long(huge / 1024 / 8)) << "the whole value was read";
+}
 
 TEST_F(ProfileFault, WriteToAProfileLockedByAnotherProgramFailsAndChangesNothing)
 {

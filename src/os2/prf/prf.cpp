@@ -95,16 +95,16 @@ BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBu
     std::optional<Location> location = userProfile();
     QueryResult result;
     if (location)
-        result = ProfileFile(location->file).query(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey));
+        result = ProfileFile(location->file).query(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey), *pulBufferMax);
     else
         result.error = "no HOME for the user profile";
     long long stored = 0;
     if (result.value) {
         const std::vector<unsigned char>& value = *result.value;
-        if (!value.empty() && *pulBufferMax)
-            std::memcpy(pBuffer, value.data(), std::min<size_t>(value.size(), *pulBufferMax));
-        *pulBufferMax = static_cast<ULONG>(value.size());
-        stored = static_cast<long long>(value.size());
+        if (!value.empty())
+            std::memcpy(pBuffer, value.data(), value.size());
+        *pulBufferMax = static_cast<ULONG>(std::min<size_t>(result.size, ULONG(-1)));
+        stored = static_cast<long long>(result.size);
     } else {
         *pulBufferMax = 0;
     }

@@ -1,5 +1,6 @@
 #include "prf/profile_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -21,6 +22,9 @@ struct CloseDatabase {
 };
 struct FinalizeStatement {
     void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+struct CloseBlob {
+    void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
 };
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
@@ -146,7 +150,7 @@ bool upsert(
 
 } // namespace
 
-QueryResult ProfileFile::query(std::string_view app, std::string_view key) const
+QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_t limit) const
 {
     QueryResult result;
     // No file yet is the first start, not a failure worth a reason.
@@ -159,7 +163,15 @@ QueryResult ProfileFile::query(std::string_view app, std::string_view key) const
     Database db = open(path_, SQLITE_OPEN_READWRITE, result.error);
     if (!db)
         return result;
-    Statement stmt = prepare(db.get(), "SELECT value FROM profile WHERE app = ?1 AND key = ?2", result.error);
+    // Only the row's id and the value's type are taken here, and a value
+    // that is neither bytes nor text (a number or NULL of another program,
+    // short): bytes and text, whatever their size, are read below no further
+    // than asked.
+    Statement stmt = prepare(db.get(),
+        "SELECT rowid, typeof(value) IN ('blob', 'text'), "
+        "CASE WHEN typeof(value) IN ('blob', 'text') THEN NULL ELSE value END "
+        "FROM profile WHERE app = ?1 AND key = ?2",
+        result.error);
     if (!stmt)
         return result;
     if (!bindText(stmt.get(), 1, app) || !bindText(stmt.get(), 2, key)) {
@@ -167,13 +179,32 @@ QueryResult ProfileFile::query(std::string_view app, std::string_view key) const
         return result;
     }
     int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) {
-        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt.get(), 0));
-        int size = sqlite3_column_bytes(stmt.get(), 0);
-        result.value.emplace(bytes, bytes + size);
-    } else if (rc != SQLITE_DONE) {
-        result.error = errorOf(db.get());
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            result.error = errorOf(db.get());
+        return result;
     }
+    sqlite3_int64 row = sqlite3_column_int64(stmt.get(), 0);
+    if (!sqlite3_column_int(stmt.get(), 1)) {
+        auto bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt.get(), 2));
+        result.size = static_cast<size_t>(sqlite3_column_bytes(stmt.get(), 2));
+        result.value.emplace(bytes, bytes + std::min(result.size, limit));
+        return result;
+    }
+    sqlite3_blob* raw = nullptr;
+    if (sqlite3_blob_open(db.get(), "main", "profile", "value", row, 0, &raw) != SQLITE_OK) {
+        result.error = errorOf(db.get());
+        sqlite3_blob_close(raw);
+        return result;
+    }
+    std::unique_ptr<sqlite3_blob, CloseBlob> blob(raw);
+    result.size = static_cast<size_t>(sqlite3_blob_bytes(blob.get()));
+    std::vector<unsigned char> value(std::min(result.size, limit));
+    if (!value.empty() && sqlite3_blob_read(blob.get(), value.data(), static_cast<int>(value.size()), 0) != SQLITE_OK) {
+        result.error = errorOf(db.get());
+        return result;
+    }
+    result.value = std::move(value);
     return result;
 }
 

@@ -13,6 +13,7 @@ namespace os2::prf {
 
 struct QueryResult {
     std::optional<std::vector<unsigned char>> value; // std::nullopt when absent or unreadable
+    size_t size = 0; // of the stored value, which may be longer than value
     std::string error; // why the file could not be read, else empty
 };
 
@@ -31,8 +32,9 @@ public:
     {
     }
 
-    // Reading never creates the file.
-    QueryResult query(std::string_view app, std::string_view key) const;
+    // Reads at most `limit` bytes of the value: a stored value of any size
+    // costs no more than that. Reading never creates the file.
+    QueryResult query(std::string_view app, std::string_view key, size_t limit) const;
 
     // Creates the file (mode 0600) when it does not exist. A file that is not
     // a profile is left exactly as it is.
