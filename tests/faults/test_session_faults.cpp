@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -50,6 +51,14 @@ pid_t parentOf(pid_t pid)
     for (int i = 0; i < 4; ++i)
         stat >> field;
     return std::atoi(field.c_str());
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 class SessionFault : public SessionTest {
@@ -106,14 +115,6 @@ private:
     std::string path_;
     int fd_;
 };
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST_F(SessionFault, ElementsOfOtherProgramsAreDroppedAndTheRealEndStillArrives)
 {
@@ -192,7 +193,7 @@ TEST_F(SessionFault, StopEndsAToolThatIgnoresTerminationWithAllItsChildren)
     EXPECT_TRUE(waitUntilGone(grandchild)) << "a process group of its own does not outlive the session";
 }
 
-TEST_F(SessionFault, ToolWritingMegabytesEndsWithItsOutputKept)
+TEST_F(SessionFault, ToolWritingMegabytesEndsWithTheEndOfItsOutputKept)
 {
     const size_t bytes = 16 << 20;
     ULONG id = startTool("flood " + std::to_string(bytes));
@@ -201,7 +202,35 @@ TEST_F(SessionFault, ToolWritingMegabytesEndsWithItsOutputKept)
     ASSERT_EQ(element.rc, NO_ERROR);
     EXPECT_EQ(element.id, id);
     EXPECT_EQ(element.result, 0);
-    EXPECT_GE(fs::file_size(log(id)), bytes);
+    // Bounded, whole lines, and what was left out is said.
+    std::string text = readAll(log(id));
+    EXPECT_GE(text.size(), size_t(1 << 20));
+    EXPECT_LE(text.size(), size_t(2 << 20) + 80);
+    std::string line = std::string(79, 'x') + "\n";
+    size_t written = (bytes + line.size() - 1) / line.size() * line.size();
+    std::string note = text.substr(0, text.find('\n') + 1);
+    EXPECT_EQ(note, "[" + std::to_string(written - (text.size() - note.size())) + " bytes of output left out]\n");
+    EXPECT_EQ((text.size() - note.size()) % line.size(), 0u);
+    EXPECT_EQ(text.substr(text.size() - line.size()), line);
+}
+
+TEST_F(SessionFault, OnlyTheLatestLogsAreKept)
+{
+    std::vector<ULONG> ids;
+    for (int i = 0; i < 12; ++i) {
+        ULONG id = startTool("flood 80");
+        ASSERT_NE(id, 0u) << lastError();
+        ASSERT_EQ(readElement().rc, NO_ERROR);
+        ids.push_back(id);
+    }
+    std::set<std::string> logs;
+    for (const auto& entry : fs::directory_iterator(dir_ + "/os2"))
+        if (entry.path().extension() == ".log")
+            logs.insert(entry.path().string());
+    std::set<std::string> latest;
+    for (size_t i = ids.size() - 8; i < ids.size(); ++i)
+        latest.insert(log(ids[i]));
+    EXPECT_EQ(logs, latest);
 }
 
 TEST_F(SessionFault, KilledHelperStillEndsTheSession)

@@ -4,6 +4,7 @@
 
 #include "ses/arguments.h"
 #include "ses/launcher.h"
+#include "ses/logs.h"
 #include "ses/sessions.h"
 #include "ses/sessiontable.h"
 
@@ -221,6 +222,7 @@ APIRET startSession(const STARTDATA* psd, Started& started)
                 table.release(id);
                 return runtime.error;
             }
+            pruneLogs(runtime.path, kKeptLogs - 1);
             helper.logPath = runtime.path + "/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
         }
     }

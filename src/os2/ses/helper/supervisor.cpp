@@ -1,6 +1,7 @@
 #include "ses/helper/supervisor.h"
 
 #include "ses/helper/child.h"
+#include "ses/helper/log.h"
 #include "ses/protocol.h"
 
 #include "que/element.h"
@@ -31,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long a stopped session may take to end on SIGTERM before SIGKILL.
 constexpr std::chrono::milliseconds kGraceTime { 2000 };
+
+// A log keeps the last megabyte or two of a program's output.
+constexpr size_t kLogLimit = 1 << 20;
 
 void send(int fd, Message message)
 {
@@ -123,6 +127,7 @@ private:
     void onControl();
     void onChildren();
     void onStatus();
+    void onOutput();
     void signalSession(int signal);
     void writeElement(USHORT result);
 
@@ -130,6 +135,8 @@ private:
     UniqueFd control_ { kControlFd };
     UniqueFd signals_;
     UniqueFd status_; // the wrapper's reports, in a terminal window
+    UniqueFd output_; // the program's output on its way to the log
+    std::optional<Log> log_;
     pid_t child_ = 0; // the program, or the terminal
     pid_t group_ = 0; // the process group a stop ends: the program's, or the wrapper's
     bool childDone_ = false;
@@ -157,15 +164,22 @@ bool Supervisor::start()
     if (!signals_)
         return fail(errno);
 
-    UniqueFd log;
+    // The program writes its output into a pipe that this process copies
+    // into the log, so that the log keeps a bounded size.
+    UniqueFd output;
     if (!options_.log.empty()) {
-        log.reset(open(options_.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (!log)
+        UniqueFd file(open(options_.log.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        int pipe[2];
+        if (!file || pipe2(pipe, O_CLOEXEC) != 0)
             return fail(errno);
+        output_.reset(pipe[0]);
+        output.reset(pipe[1]);
+        log_.emplace(std::move(file), kLogLimit);
     }
     int error = 0;
     if (!terminal()) {
-        child_ = startChild(options_.command, { true, log.get(), -1 }, error);
+        child_ = startChild(options_.command, { true, output.get(), -1 }, error);
+        output.reset();
         if (child_ < 0)
             return fail(error);
         group_ = child_;
@@ -236,13 +250,15 @@ bool Supervisor::finished() const
 void Supervisor::follow()
 {
     while (!finished()) {
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t count = 0;
         fds[count++] = { signals_.get(), POLLIN, 0 };
         if (control_)
             fds[count++] = { control_.get(), POLLIN, 0 };
         if (status_)
             fds[count++] = { status_.get(), POLLIN, 0 };
+        if (output_)
+            fds[count++] = { output_.get(), POLLIN, 0 };
         int timeout = -1;
         if (killAt_) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*killAt_ - Clock::now());
@@ -264,7 +280,16 @@ void Supervisor::follow()
                 onControl();
             else if (fds[i].fd == status_.get())
                 onStatus();
+            else if (fds[i].fd == output_.get())
+                onOutput();
         }
+    }
+    // What the program wrote before its end; a process it left behind may
+    // keep the pipe open, so this does not wait for the pipe's end.
+    if (output_) {
+        fcntl(output_.get(), F_SETFL, O_NONBLOCK);
+        while (output_)
+            onOutput();
     }
 
     int status = childStatus_;
@@ -337,6 +362,19 @@ void Supervisor::onStatus()
         windowClosed_ = message.b == kWindowClosed;
         windowKept_ = message.b == kWindowKept;
     }
+}
+
+void Supervisor::onOutput()
+{
+    char buffer[65536];
+    ssize_t n = read(output_.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+        return;
+    if (n <= 0) {
+        output_.reset();
+        return;
+    }
+    log_->append(buffer, static_cast<size_t>(n));
 }
 
 void Supervisor::signalSession(int signal)

@@ -1,0 +1,46 @@
+#include "ses/logs.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace os2::ses {
+
+void pruneLogs(const std::string& dir, size_t keep)
+{
+    struct Entry {
+        timespec modified;
+        std::string path;
+    };
+    std::vector<Entry> logs;
+    DIR* folder = opendir(dir.c_str());
+    if (!folder)
+        return;
+    while (dirent* entry = readdir(folder)) {
+        std::string_view name = entry->d_name;
+        if (!name.starts_with("session-") || !name.ends_with(".log"))
+            continue;
+        std::string path = dir + "/" + std::string(name);
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            logs.push_back({ st.st_mtim, std::move(path) });
+    }
+    closedir(folder);
+    if (logs.size() <= keep)
+        return;
+    auto newer = [](const Entry& a, const Entry& b) {
+        if (a.modified.tv_sec != b.modified.tv_sec)
+            return a.modified.tv_sec > b.modified.tv_sec;
+        if (a.modified.tv_nsec != b.modified.tv_nsec)
+            return a.modified.tv_nsec > b.modified.tv_nsec;
+        return a.path > b.path;
+    };
+    std::sort(logs.begin(), logs.end(), newer);
+    for (size_t i = keep; i < logs.size(); ++i)
+        unlink(logs[i].path.c_str());
+}
+
+} // namespace os2::ses
