@@ -7,6 +7,9 @@
 //   forge SOCKET ID RESULT  writes a termination element (ID, RESULT) into the
 //                         queue's socket, as a session's helper would, and exits 0
 //   empty SOCKET          writes an empty datagram into the queue's socket
+//   slowterminal FILE -T TITLE -e COMMAND...
+//                         a terminal that is slow to start: runs COMMAND only once
+//                         FILE exists
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,18 @@ int forge(const char* path, unsigned short id, unsigned short result)
     return sendDatagram(path, datagram, sizeof datagram);
 }
 
+int slowTerminal(int argc, char** argv)
+{
+    while (access(argv[2], F_OK) != 0)
+        usleep(10000);
+    for (int i = 3; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "-e") {
+            execvp(argv[i + 1], argv + i + 1);
+            return 127;
+        }
+    return 98;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +105,8 @@ int main(int argc, char** argv)
         return flood(std::strtoull(argv[2], nullptr, 10));
     if (mode == "forge" && argc == 5)
         return forge(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (mode == "slowterminal" && argc > 3)
+        return slowTerminal(argc, argv);
     if (mode == "empty" && argc == 3)
         return sendDatagram(argv[2], "", 0);
     return 99;

@@ -2,13 +2,14 @@
 
 #include "ses/protocol.h"
 
+#include "qt/wait.h"
+
 #include <os2/errors.h>
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/socket.h>
@@ -167,12 +168,10 @@ HelperStarted startHelper(const HelperRequest& request)
     int status;
     while (waitpid(first, &status, 0) < 0 && errno == EINTR) { }
 
-    // A program starts at once; a terminal window takes a moment. One that
-    // never runs the program must not hold the shell up for good.
-    pollfd answered { shellEnd.get(), POLLIN, 0 };
-    int ready;
-    while ((ready = poll(&answered, 1, kAnswerTimeoutMs)) < 0 && errno == EINTR) { }
-    if (ready == 0)
+    // A program starts at once; a terminal window takes a moment, in which
+    // the shell's windows go on painting. One that never runs the program
+    // must not hold the shell up for good.
+    if (!qt::waitReadable(shellEnd.get(), kAnswerTimeoutMs))
         return failure(ERROR_TIMEOUT);
     Message answer {};
     ssize_t n;
