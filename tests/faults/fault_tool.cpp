@@ -71,7 +71,8 @@ int sendDatagram(const char* path, const void* data, size_t length)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
     int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
-    return sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) == ssize_t(length) ? 0 : 1;
+    return sendto(fd, data, length, 0, reinterpret_cast<sockaddr*>(&address), sizeof address) == ssize_t(length) ? 0
+                                                                                                                 : 1;
 }
 
 int forge(const char* path, unsigned short id, unsigned short result)

@@ -14,9 +14,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 

@@ -11,11 +11,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -83,10 +83,7 @@ protected:
     }
 
     // The socket of the fixture's termination queue.
-    std::string queueSocket() const
-    {
-        return dir_ + "/os2/QUEUES/SESTEST/T" + std::to_string(getpid()) + ".QUE";
-    }
+    std::string queueSocket() const { return dir_ + "/os2/QUEUES/SESTEST/T" + std::to_string(getpid()) + ".QUE"; }
 
     // Runs the fault tool to its end; its exit status.
     static int runTool(const std::vector<std::string>& args)

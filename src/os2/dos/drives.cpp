@@ -1,4 +1,5 @@
 #include "dos/drives.h"
+#include "processwide.h"
 
 #include "cp850/cp850.h"
 #include "dos/names.h"
@@ -67,8 +68,7 @@ bool isSeparator(char c)
 
 Drives& Drives::instance()
 {
-    static Drives drives;
-    return drives;
+    return processWide<Drives>();
 }
 
 void Drives::reconfigure()

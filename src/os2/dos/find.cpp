@@ -3,6 +3,7 @@
 
 #include "dos/drivepath.h"
 #include "dos/names.h"
+#include "processwide.h"
 #include "que/fd.h"
 
 #include <os2/dos.h>
@@ -256,8 +257,7 @@ private:
 // HDIR_SYSTEM: the one search of the process that needs no handle of its own.
 Search& systemSearch()
 {
-    static Search search;
-    return search;
+    return os2::processWide<Search>();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dos/memory.h"
+#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -47,8 +48,7 @@ private:
 
 BlockTable& blocks()
 {
-    static BlockTable table;
-    return table;
+    return processWide<BlockTable>();
 }
 
 } // namespace

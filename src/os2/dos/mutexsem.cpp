@@ -1,7 +1,9 @@
 // Mutex semaphores: owned by one thread at a time and counted, so that the
 // owner may request a semaphore again and must release it as often.
 
+#include "dos/mutexsem.h"
 #include "dos/thread.h"
+#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -15,6 +17,9 @@
 namespace {
 
 constexpr ULONG maxRequestCount = 0xFFFF;
+
+// How many semaphores the thread owns.
+thread_local ULONG ownedByThread = 0;
 
 struct MutexSem {
     TID owner = 0;
@@ -35,6 +40,7 @@ public:
         if (owned) {
             sem->owner = os2::dos::currentThreadId();
             sem->count = 1;
+            ++ownedByThread;
         }
         sems_.emplace(h, std::move(sem));
         *phmtx = h;
@@ -72,6 +78,7 @@ public:
         }
         sem->owner = self;
         sem->count = 1;
+        ++ownedByThread;
         return NO_ERROR;
     }
 
@@ -85,6 +92,7 @@ public:
             return ERROR_NOT_OWNER;
         if (--sem->count == 0) {
             sem->owner = 0;
+            --ownedByThread;
             sem->released.notify_one();
         }
         return NO_ERROR;
@@ -116,11 +124,15 @@ private:
 
 MutexSemTable& table()
 {
-    static MutexSemTable sems;
-    return sems;
+    return os2::processWide<MutexSemTable>();
 }
 
 } // namespace
+
+bool os2::dos::ownsMutexSem()
+{
+    return ownedByThread != 0;
+}
 
 APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState)
 {

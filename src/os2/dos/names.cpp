@@ -1,4 +1,5 @@
 #include "dos/names.h"
+#include "processwide.h"
 
 #include "cp850/cp850.h"
 
@@ -161,8 +162,7 @@ struct NameCache {
 
 NameCache& nameCache()
 {
-    static NameCache cache;
-    return cache;
+    return processWide<NameCache>();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "drg/draginfo.h"
+#include "processwide.h"
 
 #include "pm/window.h"
 #include "trace/trace.h"
@@ -18,8 +19,7 @@ DRAGITEM* items(PDRAGINFO info)
 
 DragInfos& DragInfos::instance()
 {
-    static DragInfos infos;
-    return infos;
+    return processWide<DragInfos>();
 }
 
 PDRAGINFO DragInfos::allocate(ULONG count)

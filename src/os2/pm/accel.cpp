@@ -2,6 +2,7 @@
 #include "pm/frame.h"
 #include "pm/keys.h"
 #include "pm/resources.h"
+#include "processwide.h"
 
 #include <QKeyEvent>
 
@@ -21,8 +22,7 @@ struct AccelTables {
 
 AccelTables& accelTables()
 {
-    static AccelTables registry;
-    return registry;
+    return processWide<AccelTables>();
 }
 
 USHORT virtualKeyOf(int key)

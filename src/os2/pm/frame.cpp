@@ -1,4 +1,5 @@
 #include "pm/frame.h"
+#include "processwide.h"
 
 #include "pm/hooks.h"
 #include "pm/resources.h"
@@ -11,8 +12,7 @@ namespace {
 
 HelpHook& helpHook()
 {
-    static HelpHook hook;
-    return hook;
+    return processWide<HelpHook>();
 }
 
 bool isHelpCommand(USHORT command)

@@ -1,4 +1,5 @@
 #include "pm/queue.h"
+#include "processwide.h"
 
 #include "pm/hooks.h"
 #include "pm/window.h"
@@ -48,8 +49,7 @@ struct Queues {
 
 Queues& queues()
 {
-    static Queues registry;
-    return registry;
+    return processWide<Queues>();
 }
 
 thread_local std::shared_ptr<MessageQueue> threadQueue;
@@ -97,6 +97,12 @@ bool MessageQueue::peek(QMSG& msg)
     return true;
 }
 
+void MessageQueue::putBack(std::deque<QMSG> messages)
+{
+    std::lock_guard lock(mutex_);
+    messages_.insert(messages_.begin(), messages.begin(), messages.end());
+}
+
 QMSG MessageQueue::get()
 {
     QMSG msg;
@@ -123,7 +129,7 @@ std::shared_ptr<MessageQueue> currentQueue()
     return threadQueue;
 }
 
-bool dispatchOne()
+bool dispatchOne(std::deque<QMSG>* heldBack)
 {
     std::shared_ptr<MessageQueue> queue = currentQueue();
     if (!queue)
@@ -132,6 +138,10 @@ bool dispatchOne()
     if (msg.msg == WM_QUIT) {
         queue->post(msg);
         return false;
+    }
+    if (heldBack && msg.hwnd != NULLHANDLE) {
+        heldBack->push_back(msg);
+        return true;
     }
     callProc(msg.hwnd, msg.msg, msg.mp1, msg.mp2);
     return true;

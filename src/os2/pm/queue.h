@@ -30,6 +30,9 @@ public:
     // Owning thread: takes the next message if there is one.
     bool peek(QMSG& msg);
 
+    // Owning thread: puts messages taken earlier back in front, in order.
+    void putBack(std::deque<QMSG> messages);
+
     // Owning thread: no further posts are taken.
     void close();
 
@@ -46,6 +49,8 @@ std::shared_ptr<MessageQueue> currentQueue();
 
 // Runs one step of a modal loop: gets one message and dispatches it. Returns
 // false on WM_QUIT, which it posts again so that the outer loop ends too.
-bool dispatchOne();
+// With `heldBack`, a message posted to a window is kept there instead of
+// being dispatched.
+bool dispatchOne(std::deque<QMSG>* heldBack = nullptr);
 
 } // namespace os2::pm

@@ -1,4 +1,5 @@
 #include "pm/resources.h"
+#include "processwide.h"
 
 #include "pm/window.h"
 
@@ -28,8 +29,7 @@ struct Pointers {
 
 Pointers& pointers()
 {
-    static Pointers table;
-    return table;
+    return processWide<Pointers>();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "pm/window.h"
+#include "processwide.h"
 
 #include "cp850/cp850.h"
 #include "pm/frame.h"
@@ -17,8 +18,7 @@ thread_local ERRORID lastError = 0;
 
 WindowTable& WindowTable::instance()
 {
-    static WindowTable table;
-    return table;
+    return processWide<WindowTable>();
 }
 
 Window& WindowTable::add(std::unique_ptr<Window> window)

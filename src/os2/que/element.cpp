@@ -17,7 +17,8 @@ constexpr size_t kFolderPrefix = 14 + 10;
 bool fitsSocketName(const std::string& path)
 {
     size_t cut = path.rfind('/');
-    return path.size() < kSocketName || (cut != std::string::npos && cut > 0 && kFolderPrefix + path.size() - cut < kSocketName);
+    return path.size() < kSocketName
+        || (cut != std::string::npos && cut > 0 && kFolderPrefix + path.size() - cut < kSocketName);
 }
 
 std::optional<SocketAddress> socketAddress(const std::string& path)

@@ -3,6 +3,7 @@
 // several readers need no locking of their own; shutdown() wakes them all
 // when the queue is closed.
 
+#include "processwide.h"
 #include "que/element.h"
 #include "que/fd.h"
 #include "que/queuename.h"
@@ -86,9 +87,7 @@ private:
 
 QueueTable& table()
 {
-    // Never destroyed: threads left waiting at exit may still read.
-    static QueueTable& instance = *new QueueTable;
-    return instance;
+    return processWide<QueueTable>();
 }
 
 void traceResult(const char* op, const char* name, HQUEUE handle, APIRET result)

@@ -1,4 +1,5 @@
 #include "ses/sessiontable.h"
+#include "processwide.h"
 
 #include "ses/protocol.h"
 #include "ses/sessions.h"
@@ -21,9 +22,7 @@ namespace os2::ses {
 
 SessionTable& SessionTable::shared()
 {
-    // Never destroyed: the watcher thread uses it until the process ends.
-    static SessionTable& instance = *new SessionTable;
-    return instance;
+    return processWide<SessionTable>();
 }
 
 USHORT SessionTable::reserve()

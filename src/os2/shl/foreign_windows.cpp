@@ -1,4 +1,5 @@
 #include "shl/foreign_windows.h"
+#include "processwide.h"
 
 #include "drg/xdnd_drop.h"
 #include "pm/hooks.h"
@@ -49,8 +50,7 @@ private:
 
 ForeignWindows& ForeignWindows::instance()
 {
-    static ForeignWindows windows;
-    return windows;
+    return processWide<ForeignWindows>();
 }
 
 std::vector<ForeignWindows::Known> ForeignWindows::update(const std::vector<x11::ClientWindow>& windows)

@@ -1,4 +1,5 @@
 #include "trace/trace.h"
+#include "processwide.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,8 +68,7 @@ struct Sink {
 
 Sink& sink()
 {
-    static Sink instance;
-    return instance;
+    return processWide<Sink>();
 }
 
 void appendQuoted(std::string& out, std::string_view s)
