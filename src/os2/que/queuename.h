@@ -6,8 +6,9 @@
 namespace os2::que {
 
 // The socket path of a queue name (CP850, "\" or "/" separated, case
-// ignored). Invalid names fail with ERROR_INVALID_NAME, names too long for a
-// socket with ERROR_FILENAME_EXCED_RANGE. With createFolders the folders
+// ignored). Invalid names fail with ERROR_INVALID_NAME, names whose last part
+// is too long for a socket with ERROR_FILENAME_EXCED_RANGE (a long runtime
+// directory is no matter: see socketAddress). With createFolders the folders
 // below the runtime directory are made (mode 0700) where missing.
 PathResult socketPath(const char* name, bool createFolders);
 
