@@ -14,9 +14,6 @@
 
 using namespace testing_ses;
 
-// The test program has no resources of its own.
-const RESOURCEMODULE ExeResources = {};
-
 namespace {
 
 // Counts the paints of a widget.
