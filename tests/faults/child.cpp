@@ -42,8 +42,11 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, b
     uid_t uid = unprivilegedUid();
     gid_t gid = unprivilegedGid();
 
+    // Opened before the user changes: an unprivileged child could not reach
+    // the program when the checkout lies under a private directory.
+    int executable = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+    if (executable < 0 || pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         std::abort();
     pid_ = fork();
     if (pid_ == 0) {
@@ -51,9 +54,10 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, b
         dup2(out[1], STDOUT_FILENO);
         if (unprivileged && getuid() != uid && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
             _exit(97);
-        execv(path.c_str(), argv.data());
+        fexecve(executable, argv.data(), environ);
         _exit(96);
     }
+    close(executable);
     close(in[0]);
     close(out[1]);
     in_ = in[1];
