@@ -230,6 +230,22 @@ TEST_F(SessionFault, OnlyTheLatestLogsAreKept)
     EXPECT_EQ(logs, latest);
 }
 
+TEST_F(SessionFault, TheLogOfAToolStillRunningIsKept)
+{
+    Gate gate(file("release"));
+    ULONG running = start("wait " + gate.path() + " 0");
+    ASSERT_NE(running, 0u) << lastError();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_NE(startTool("flood 80"), 0u) << lastError();
+        ASSERT_EQ(readElement().rc, NO_ERROR);
+    }
+    EXPECT_TRUE(fs::exists(log(running)));
+    gate.open();
+    Element element = readElement();
+    ASSERT_EQ(element.rc, NO_ERROR);
+    EXPECT_EQ(element.id, running);
+}
+
 TEST_F(SessionFault, KilledHelperStillEndsTheSession)
 {
     std::string out = file("pids.txt");

@@ -1,13 +1,31 @@
 #include "ses/logs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace os2::ses {
+
+namespace {
+
+// A session's helper holds a lock on its log while the program runs.
+bool inUse(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return locked;
+}
+
+} // namespace
 
 void pruneLogs(const std::string& dir, size_t keep)
 {
@@ -40,7 +58,8 @@ void pruneLogs(const std::string& dir, size_t keep)
     };
     std::sort(logs.begin(), logs.end(), newer);
     for (size_t i = keep; i < logs.size(); ++i)
-        unlink(logs[i].path.c_str());
+        if (!inUse(logs[i].path))
+            unlink(logs[i].path.c_str());
 }
 
 } // namespace os2::ses

@@ -10,7 +10,8 @@ namespace os2::ses {
 // still there after a few more.
 constexpr size_t kKeptLogs = 8;
 
-// Removes all but the `keep` newest logs (session-*.log) in the directory.
+// Removes all but the `keep` newest logs (session-*.log) in the directory,
+// and never the log of a program that still runs.
 void pruneLogs(const std::string& dir, size_t keep);
 
 } // namespace os2::ses

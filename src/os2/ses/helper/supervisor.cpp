@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -170,7 +171,8 @@ bool Supervisor::start()
     if (!options_.log.empty()) {
         UniqueFd file(open(options_.log.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         int pipe[2];
-        if (!file || pipe2(pipe, O_CLOEXEC) != 0)
+        // The lock tells the shell's clean-up of old logs that this one is in use.
+        if (!file || flock(file.get(), LOCK_EX | LOCK_NB) != 0 || pipe2(pipe, O_CLOEXEC) != 0)
             return fail(errno);
         output_.reset(pipe[0]);
         output.reset(pipe[1]);
