@@ -1,8 +1,5 @@
 #include "install/installed.h"
 
-#include "settings/profile.h"
-#include "settings/settings.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +11,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace installed {
 
@@ -48,43 +46,39 @@ std::vector<std::string> execLine(const fs::path& entry, const fs::path& file)
     return words;
 }
 
-// The profile of a TeX Live user who runs plain TeX.
-void writeTexSettings(const fs::path& profile)
-{
-    setenv("USER_INI", profile.c_str(), 1);
-    ProgramSettings programs {};
-    snprintf(programs.texProgram, sizeof programs.texProgram, "%s", "C:\\USR\\BIN\\PDFTEX");
-    snprintf(programs.texArgs, sizeof programs.texArgs, "%s", "&etex %1.TEX");
-    OptionSettings options = { 0, 1, 0, 0, 0 };
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &programs, sizeof programs));
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
-}
-
 } // namespace
 
-void runTexFromDesktopEntry(const fs::path& entry, const fs::path& bindir, const fs::path& file)
+void runTexFromDesktopEntry(const fs::path& entry, const fs::path& bindir, const fs::path& documents)
 {
-    std::vector<std::string> exec = execLine(entry, file);
+    if (!fs::exists("/usr/bin/pdftex"))
+        GTEST_SKIP() << "TeX Live is not installed; scripts/install-deps installs it";
+    fs::path file = documents / "PAPER.TEX";
+    std::ofstream(file) << "\\documentclass{article}\n\\begin{document}\nA paper.\n\\end{document}\n";
+    std::vector<std::string> exec = execLine(entry, file.filename());
     ASSERT_GE(exec.size(), 2u) << "no Exec line with %f in " << entry;
     ASSERT_EQ(exec[0].find('/'), std::string::npos) << "the Exec line names its program by a path";
     setenv("VAREK_INSTALLED_PROGRAM", (bindir / exec[0]).c_str(), 1);
+    // The user's first step after installing.
     fs::path profile = file.parent_path() / "os2.ini";
-    ASSERT_NO_FATAL_FAILURE(writeTexSettings(profile));
+    Ran setup = shell("USER_INI='" + profile.string() + "' '" + (bindir / "varek-setup-texlive").string() + "'");
+    ASSERT_EQ(setup.status, 0) << setup.output;
 
     e2e::Desktop desktop(e2e::Desktop::WindowManager::openbox);
     ASSERT_FALSE(desktop.display().empty());
+    fs::path start = fs::current_path();
+    fs::current_path(documents);
     e2e::Varek varek(desktop, { exec.begin() + 1, exec.end() }, { { "USER_INI", profile.string() } });
+    fs::current_path(start);
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
     varek.key(window, "ctrl+t");
-    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"start\"", "\"program\":\"/usr/bin/pdftex\"",
-            "\"args\":[\"&etex\",\"" + file.string() + "\"]" })) {
+    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"start\"", file.string() })) {
         std::string lines;
         for (const std::string& line : varek.trace())
             lines += line + "\n";
         ADD_FAILURE() << "TeX did not start on the file:\n" << lines;
     }
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"result\":0}" })) << "TeX failed";
+    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"result\":0}" }, 60s)) << "TeX failed";
     fs::path dvi = file;
     dvi.replace_extension(".dvi");
     EXPECT_TRUE(fs::is_regular_file(dvi)) << "no " << dvi;

@@ -16,9 +16,10 @@ struct Ran {
 };
 Ran shell(const std::string& command);
 
-// Starts the program named by the desktop entry's Exec line, found in
-// `bindir`, on `file` as a file manager does, runs the plain TeX job on it
-// with TeX Live's pdftex, and ends the program with F3.
+// Writes TeX Live's settings with the set-up command in `bindir`, starts the
+// program named by the desktop entry's Exec line, found there too, on the
+// LaTeX file `file` as a file manager does, runs TeX on it and ends the
+// program with F3.
 void runTexFromDesktopEntry(
     const std::filesystem::path& entry, const std::filesystem::path& bindir, const std::filesystem::path& file);
 

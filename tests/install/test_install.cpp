@@ -147,3 +147,9 @@ TEST_F(Installed, EveryManualPageDesktopEntryAndMetainfoFileValidates)
     for (const auto& page : fs::directory_iterator(fs::path(SOURCE_DIR) / "doc/man"))
         EXPECT_TRUE(fs::is_regular_file(data("man/man1") / page.path().filename())) << page.path().filename();
 }
+
+TEST_F(Installed, InstalledProgramRunsTexOnAFileItIsGivenByItsDesktopEntry)
+{
+    fs::create_directories(prefix_ / "docs");
+    installed::runTexFromDesktopEntry(data("applications/varek.desktop"), prefix_ / BINDIR, prefix_ / "docs");
+}
