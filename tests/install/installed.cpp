@@ -52,9 +52,9 @@ void runTexFromDesktopEntry(const fs::path& entry, const fs::path& bindir, const
 {
     if (!fs::exists("/usr/bin/pdftex"))
         GTEST_SKIP() << "TeX Live is not installed; scripts/install-deps installs it";
-    fs::path file = documents / "PAPER.TEX";
+    fs::path file = documents / "my paper.tex";
     std::ofstream(file) << "\\documentclass{article}\n\\begin{document}\nA paper.\n\\end{document}\n";
-    std::vector<std::string> exec = execLine(entry, file.filename());
+    std::vector<std::string> exec = execLine(entry, file);
     ASSERT_GE(exec.size(), 2u) << "no Exec line with %f in " << entry;
     ASSERT_EQ(exec[0].find('/'), std::string::npos) << "the Exec line names its program by a path";
     setenv("VAREK_INSTALLED_PROGRAM", (bindir / exec[0]).c_str(), 1);
@@ -65,10 +65,7 @@ void runTexFromDesktopEntry(const fs::path& entry, const fs::path& bindir, const
 
     e2e::Desktop desktop(e2e::Desktop::WindowManager::openbox);
     ASSERT_FALSE(desktop.display().empty());
-    fs::path start = fs::current_path();
-    fs::current_path(documents);
     e2e::Varek varek(desktop, { exec.begin() + 1, exec.end() }, { { "USER_INI", profile.string() } });
-    fs::current_path(start);
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
     varek.key(window, "ctrl+t");

@@ -17,10 +17,10 @@ struct Ran {
 Ran shell(const std::string& command);
 
 // Writes TeX Live's settings with the set-up command in `bindir`, starts the
-// program named by the desktop entry's Exec line, found there too, on the
-// LaTeX file `file` as a file manager does, runs TeX on it and ends the
-// program with F3.
+// program named by the desktop entry's Exec line, found there too, on a
+// LaTeX file in `documents` whose name holds a blank, given by its Linux path
+// as a file manager gives it, runs TeX on it and ends the program with F3.
 void runTexFromDesktopEntry(
-    const std::filesystem::path& entry, const std::filesystem::path& bindir, const std::filesystem::path& file);
+    const std::filesystem::path& entry, const std::filesystem::path& bindir, const std::filesystem::path& documents);
 
 } // namespace installed
