@@ -21,6 +21,11 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' allocator interface (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -103,8 +108,14 @@ protected:
         ASSERT_EQ(mark(job->mark), "x") << "job " << job->button;
     }
 
-    static size_t residentKilobytes()
+    // The memory the jobs could make grow: the resident size, but under
+    // AddressSanitizer the live heap, as the resident size there also holds
+    // the quarantine of freed blocks, which fills for a long time.
+    static size_t memoryKilobytes()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        return __sanitizer_get_current_allocated_bytes() / 1024;
+#endif
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
             if (line.rfind("VmRSS:", 0) == 0)
@@ -184,16 +195,16 @@ TEST_F(Stress, MemoryStaysFlatUnderJobTraffic)
         // The first tenth fills the caches that a long run keeps.
         if (!warm && std::chrono::steady_clock::now() - start >= duration / 10) {
             ASSERT_TRUE(waitUntil([] { return idle(); }));
-            warm = residentKilobytes();
+            warm = memoryKilobytes();
         }
         if (jobs % 50 == 0)
-            peak = std::max(peak, residentKilobytes());
+            peak = std::max(peak, memoryKilobytes());
     }
     ASSERT_TRUE(waitUntil([] { return idle(); }));
     quitPosted();
-    size_t end = residentKilobytes();
+    size_t end = memoryKilobytes();
     ASSERT_GT(warm, 0u);
-    std::printf("%zu jobs in %lld s; resident %zu kB after the first tenth, %zu kB at the end, %zu kB at most\n", jobs,
+    std::printf("%zu jobs in %lld s; memory %zu kB after the first tenth, %zu kB at the end, %zu kB at most\n", jobs,
         static_cast<long long>(duration.count()), warm, end, std::max(peak, end));
     // Flat: what the run adds after its first tenth is noise, not jobs.
     EXPECT_LT(end, warm + 4096) << jobs << " jobs";
