@@ -91,6 +91,7 @@ Process& Process::operator=(Process&& other) noexcept
         stop();
         pid_ = std::exchange(other.pid_, -1);
         status_ = other.status_;
+        group_ = other.group_;
     }
     return *this;
 }
@@ -119,16 +120,21 @@ std::optional<int> Process::waitForExit(std::chrono::milliseconds timeout)
 
 void Process::stop()
 {
-    if (pid_ <= 0 || status_)
+    if (pid_ <= 0)
         return;
     pid_t target = group_ ? -pid_ : pid_;
-    kill(target, SIGTERM);
-    if (!waitForExit(5s)) {
-        kill(target, SIGKILL);
-        waitForExit(5s);
+    if (!status_) {
+        kill(target, SIGTERM);
+        if (!waitForExit(5s)) {
+            kill(target, SIGKILL);
+            waitForExit(5s);
+        }
     }
+    // What the leader left behind in its group (mutter under
+    // dbus-run-session) goes too, also when the leader ended first.
     if (group_)
         kill(target, SIGKILL);
+    group_ = false;
 }
 
 Desktop::Desktop(WindowManager wm)
