@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace testing_ses {
@@ -49,6 +52,26 @@ protected:
     APIRET lastError_ = 0;
     std::string probe_;
     std::vector<ULONG> started_; // stopped at the end, should a test fail early
+};
+
+// A lock the test holds while sessions wait for it (the probe's "wait").
+class Gate {
+public:
+    explicit Gate(std::string path)
+        : path_(std::move(path))
+        , fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~Gate() { close(fd_); }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    const std::string& path() const { return path_; }
+    void open() { flock(fd_, LOCK_UN); }
+
+private:
+    std::string path_;
+    int fd_;
 };
 
 } // namespace testing_ses

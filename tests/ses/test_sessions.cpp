@@ -45,24 +45,6 @@ bool waitUntilGone(ULONG id)
     return false;
 }
 
-// A lock the test holds while sessions wait for it (the probe's "wait").
-class Gate {
-public:
-    explicit Gate(std::string path)
-        : path_(std::move(path))
-        , fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
-    }
-    ~Gate() { close(fd_); }
-    const std::string& path() const { return path_; }
-    void open() { flock(fd_, LOCK_UN); }
-
-private:
-    std::string path_;
-    int fd_;
-};
-
 bool processGone(pid_t pid)
 {
     return kill(pid, 0) != 0 && errno == ESRCH;
