@@ -18,7 +18,7 @@ static VOID EnableButton(HWND hwndClient, USHORT id, BOOL fEnable)
 static VOID DisableMenuItem(USHORT id)
 {
     WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
-               MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
+        MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
 }
 
 // Copies a text field into a job's buffer of the same size.
@@ -69,11 +69,21 @@ MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest)
     HMTX hmtx;
     USHORT (*pfnSelectOrStop)(USHORT);
     switch (usCommand) {
-    case IDB_EDIT: pjob = &jobEdit, hmtx = hmtxEdit, pfnSelectOrStop = SelectOrStopEdit; break;
-    case IDB_TEX: pjob = &jobTex, hmtx = hmtxTex, pfnSelectOrStop = SelectOrStopTex; break;
-    case IDB_PREVIEW: pjob = &jobPreview, hmtx = hmtxPreview, pfnSelectOrStop = SelectOrStopPreview; break;
-    case IDB_PRINT: pjob = &jobPrint, hmtx = hmtxPrint, pfnSelectOrStop = SelectOrStopPrint; break;
-    default: pjob = &jobPrescan, hmtx = hmtxPrescan, pfnSelectOrStop = SelectOrStopPrescan; break;
+    case IDB_EDIT:
+        pjob = &jobEdit, hmtx = hmtxEdit, pfnSelectOrStop = SelectOrStopEdit;
+        break;
+    case IDB_TEX:
+        pjob = &jobTex, hmtx = hmtxTex, pfnSelectOrStop = SelectOrStopTex;
+        break;
+    case IDB_PREVIEW:
+        pjob = &jobPreview, hmtx = hmtxPreview, pfnSelectOrStop = SelectOrStopPreview;
+        break;
+    case IDB_PRINT:
+        pjob = &jobPrint, hmtx = hmtxPrint, pfnSelectOrStop = SelectOrStopPrint;
+        break;
+    default:
+        pjob = &jobPrescan, hmtx = hmtxPrescan, pfnSelectOrStop = SelectOrStopPrescan;
+        break;
     }
 
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
@@ -131,11 +141,21 @@ MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest)
 
     USHORT usRc;
     switch (usCommand) {
-    case IDB_EDIT: usRc = PrepareEdit(pjob->szProgram, pjob->szFile); break;
-    case IDB_TEX: usRc = PrepareTex(pjob->szProgram, pjob->szTemplate, pjob->szFile); break;
-    case IDB_PREVIEW: usRc = PreparePreview(pjob->szProgram, pjob->szTemplate, pjob->szFile); break;
-    case IDB_PRINT: usRc = PreparePrint(pjob->szProgram, pjob->szTemplate, pjob->szFile); break;
-    default: usRc = PreparePrescan(pjob->szProgram, pjob->szTemplate, pjob->szFile); break;
+    case IDB_EDIT:
+        usRc = PrepareEdit(pjob->szProgram, pjob->szFile);
+        break;
+    case IDB_TEX:
+        usRc = PrepareTex(pjob->szProgram, pjob->szTemplate, pjob->szFile);
+        break;
+    case IDB_PREVIEW:
+        usRc = PreparePreview(pjob->szProgram, pjob->szTemplate, pjob->szFile);
+        break;
+    case IDB_PRINT:
+        usRc = PreparePrint(pjob->szProgram, pjob->szTemplate, pjob->szFile);
+        break;
+    default:
+        usRc = PreparePrescan(pjob->szProgram, pjob->szTemplate, pjob->szFile);
+        break;
     }
 
     if (usRc == JOB_OK) {

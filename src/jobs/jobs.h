@@ -15,7 +15,7 @@
 #define JOB_STOPPED 7
 #define JOB_ERR_NOFILE 8
 #define JOB_ERR_NODRIVE 9
-#define JOB_ERR_TOOLONG 10  // a parameter string or file name would not fit its buffer
+#define JOB_ERR_TOOLONG 10 // a parameter string or file name would not fit its buffer
 
 USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile);
 USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
@@ -33,4 +33,3 @@ USHORT SelectOrStopPrescan(USHORT idSession);
 // pszName (CCHTEXT bytes); JOB_OK or JOB_ERR_QUEUE.
 USHORT EnsureTermQueue(PSZ pszName);
 VOID APIENTRY TermMonitorThread(ULONG ulUnused);
-

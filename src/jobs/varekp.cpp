@@ -23,21 +23,30 @@ enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
 // What job control keeps of each job beside the slot itself.
 struct Job {
     JobSlot* pslot;
-    HMTX* phmtx;  // the slot's mutex
+    HMTX* phmtx; // the slot's mutex
     CHAR szParams[CCHPARAMS];
 };
 
 static Job jobs[] = {
-    {&jobEdit, &hmtxEdit, ""},       {&jobTex, &hmtxTex, ""},         {&jobPreview, &hmtxPreview, ""},
-    {&jobPrint, &hmtxPrint, ""},     {&jobPrescan, &hmtxPrescan, ""},
+    { &jobEdit, &hmtxEdit, "" },
+    { &jobTex, &hmtxTex, "" },
+    { &jobPreview, &hmtxPreview, "" },
+    { &jobPrint, &hmtxPrint, "" },
+    { &jobPrescan, &hmtxPrescan, "" },
 };
 enum { EDIT, TEX, PREVIEW, PRINT, PRESCAN };
 
-static CHAR szTermQueue[CCHTEXT];  // guarded by hmtxFlags, like hqTerm
+static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
 
-static HWND Client(VOID) { return WinWindowFromID(hwndFrame, FID_CLIENT); }
+static HWND Client(VOID)
+{
+    return WinWindowFromID(hwndFrame, FID_CLIENT);
+}
 
-static VOID PostCommand(USHORT usCommand) { WinPostMsg(Client(), WM_COMMAND, MPFROMSHORT(usCommand), 0); }
+static VOID PostCommand(USHORT usCommand)
+{
+    WinPostMsg(Client(), WM_COMMAND, MPFROMSHORT(usCommand), 0);
+}
 
 static VOID SetMark(USHORT usField, ULONG idMark)
 {
@@ -234,8 +243,7 @@ static BOOL MakeDviName(PSZ pszDvi, ULONG cbDvi, PCSZ pszFile)
 enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_DVI };
 
 // The prepare operation shared by all jobs: expand, check, start.
-static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile, USHORT usFixCommand,
-                         InputFile input)
+static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile, USHORT usFixCommand, InputFile input)
 {
     if (!IsQualified(pszFile)) {
         ShowInvalidPath(pszFile);
@@ -344,8 +352,23 @@ static USHORT SelectOrStop(Job& job, USHORT idSession)
     return JOB_STOPPED;
 }
 
-USHORT SelectOrStopEdit(USHORT idSession) { return SelectOrStop(jobs[EDIT], idSession); }
-USHORT SelectOrStopTex(USHORT idSession) { return SelectOrStop(jobs[TEX], idSession); }
-USHORT SelectOrStopPreview(USHORT idSession) { return SelectOrStop(jobs[PREVIEW], idSession); }
-USHORT SelectOrStopPrint(USHORT idSession) { return SelectOrStop(jobs[PRINT], idSession); }
-USHORT SelectOrStopPrescan(USHORT idSession) { return SelectOrStop(jobs[PRESCAN], idSession); }
+USHORT SelectOrStopEdit(USHORT idSession)
+{
+    return SelectOrStop(jobs[EDIT], idSession);
+}
+USHORT SelectOrStopTex(USHORT idSession)
+{
+    return SelectOrStop(jobs[TEX], idSession);
+}
+USHORT SelectOrStopPreview(USHORT idSession)
+{
+    return SelectOrStop(jobs[PREVIEW], idSession);
+}
+USHORT SelectOrStopPrint(USHORT idSession)
+{
+    return SelectOrStop(jobs[PRINT], idSession);
+}
+USHORT SelectOrStopPrescan(USHORT idSession)
+{
+    return SelectOrStop(jobs[PRESCAN], idSession);
+}

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,7 +111,7 @@ TEST_F(FileChooser, InvalidNamesAreRefused)
 {
     const char* cases[] = {
         "c:\\tex\\paper.tex", // a lower-case drive letter names no drive
-        "A23456789012345678901234567890123456789012345678901234567890123456789012.TEX", // 80 with C:\TEX\
+        "A23456789012345678901234567890123456789012345678901234567890123456789012.TEX", // 80 with the directory C:\TEX
         "NODIR\\A.TEX", // a directory that does not exist
         "Q:", // a drive that does not exist
     };
@@ -189,9 +189,11 @@ TEST_F(FileChooser, DeepDirectoriesAreShownOrRefusedWhole)
             EXPECT_EQ(dlgItemText(hwnd, IDT_DIRECTORY), shown);
             EXPECT_EQ(currentDirectory(), shown);
             Feedback feedback = takeFeedback();
-            EXPECT_EQ(feedback.messages, c.entered ? std::vector<std::string> {} : std::vector<std::string> { kInvalidPath });
+            EXPECT_EQ(
+                feedback.messages, c.entered ? std::vector<std::string> {} : std::vector<std::string> { kInvalidPath });
             if (!c.entered) {
-                EXPECT_EQ(listItems(hwnd, IDL_FILES), (std::vector<std::string> { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" }));
+                EXPECT_EQ(listItems(hwnd, IDL_FILES),
+                    (std::vector<std::string> { "NOTES.TXT", "PAPER.TEX", "VERYLONGNAME.TEX" }));
             }
             // A typed name lands in the directory shown, or is refused when
             // the whole name would not fit.

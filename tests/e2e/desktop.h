@@ -29,8 +29,8 @@ class Process {
 public:
     Process() = default;
     // A group process leads a process group of its own, which stop() ends whole.
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
-        bool group = false);
+    Process(
+        const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1, bool group = false);
     Process(Process&& other) noexcept
         : pid_(std::exchange(other.pid_, -1))
         , status_(other.status_)

@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -133,8 +133,8 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds w
 }
 
 // Answers the shell's message box or dialog (its second window) with the keys.
-void answerBox(const Desktop& desktop, Varek& varek, unsigned long window,
-    std::initializer_list<std::string> keys = { "Return" })
+void answerBox(
+    const Desktop& desktop, Varek& varek, unsigned long window, std::initializer_list<std::string> keys = { "Return" })
 {
     unsigned long box = 0;
     for (auto deadline = std::chrono::steady_clock::now() + 20s; !box && std::chrono::steady_clock::now() < deadline;) {
@@ -313,8 +313,7 @@ TEST_F(TexLive, FailedDvipsKeepsItsWindowUntilAKeyIsPressed)
     Desktop desktop(Desktop::WindowManager::openbox);
     ASSERT_FALSE(desktop.display().empty());
     std::string path = (root_ / "bin").string() + ":" + std::getenv("PATH");
-    Varek varek(
-        desktop, { "PAPER.TEX" }, { { "USER_INI", profile() }, { "OS2_DRIVES", drives() }, { "PATH", path } });
+    Varek varek(desktop, { "PAPER.TEX" }, { { "USER_INI", profile() }, { "OS2_DRIVES", drives() }, { "PATH", path } });
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
 
@@ -412,8 +411,8 @@ TEST_F(TexLive, SetUpCommandGivesAnEmptyProfileSettingsThatRunEveryJob)
         GTEST_SKIP() << "latexmk is not installed; scripts/install-deps installs it";
     // The command as installed, with nothing beside it; TeX Live from PATH.
     fs::create_directories(root_ / "setup");
-    fs::copy_file(fs::canonical("/proc/self/exe").parent_path() / "varek-setup-texlive",
-        root_ / "setup" / "varek-setup-texlive");
+    fs::copy_file(
+        fs::canonical("/proc/self/exe").parent_path() / "varek-setup-texlive", root_ / "setup" / "varek-setup-texlive");
     std::string command = "env PATH=/usr/bin:/bin USER_INI='" + profile() + "' '"
         + (root_ / "setup" / "varek-setup-texlive").string() + "' > '" + (root_ / "setup.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << contents(root_ / "setup.txt");
@@ -518,12 +517,13 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     EXPECT_TRUE(varek.waitForTrace(
         { "\"ch\":\"session\"", "\"op\":\"select\"", "\"id\":" + std::to_string(tex) + ",", "\"result\":0" }));
     answerTex();
-    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n" << [&] {
-        std::string lines;
-        for (const std::string& line : varek.trace())
-            lines += line + "\n";
-        return lines;
-    }();
+    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n"
+                                           << [&] {
+                                                  std::string lines;
+                                                  for (const std::string& line : varek.trace())
+                                                      lines += line + "\n";
+                                                  return lines;
+                                              }();
     for (const std::string& line : varek.trace())
         EXPECT_EQ(line.find("\"ch\":\"msgbox\""), std::string::npos) << line;
 
@@ -533,7 +533,8 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     unsigned long xdvi = waitForClass(desktop, "XDvi");
     ASSERT_NE(xdvi, 0u);
     varek.key(window, "ctrl+v");
-    EXPECT_TRUE(waitFor([&] { return active() == std::to_string(xdvi) + "\n"; })) << "a second press brings xdvi forward";
+    EXPECT_TRUE(waitFor([&] { return active() == std::to_string(xdvi) + "\n"; }))
+        << "a second press brings xdvi forward";
     EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"select\"", "\"id\":" + std::to_string(preview) + ",", "\"result\":0" }));
 
     varek.key(window, "ctrl+t");

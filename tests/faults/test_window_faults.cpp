@@ -3,8 +3,8 @@
 // job, a missing terminal program, and a runtime directory that is not the
 // user's. Each test runs in a process of its own (the termination
 // queue is made once per process).
-#include "drivepath.h"
 #include "app/shell.h"
+#include "drivepath.h"
 #include "faults/child.h"
 #include "resources/ids.h"
 #include "settings/settings.h"

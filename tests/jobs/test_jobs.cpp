@@ -1,7 +1,7 @@
 // The job commands with real sessions of a stand-in tool: what it is started
 // with, what each end gives back, and how refusals lead the user on.
-#include "drivepath.h"
 #include "app/shell.h"
+#include "drivepath.h"
 #include "jobs/jobs.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
@@ -40,8 +40,8 @@ protected:
 
         std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "fake_tool");
         ProgramSettings& ps = programSettings;
-        for (PSZ program : { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram,
-                 ps.morvilProgram, ps.sabrelProgram, editorList.current })
+        for (PSZ program : { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram, ps.morvilProgram,
+                 ps.sabrelProgram, editorList.current })
             std::snprintf(program, CCHTEXT, "%s", tool.c_str());
         std::snprintf(ps.texArgs, CCHTEXT, "&plain %%1.TEX");
         std::snprintf(ps.latexArgs, CCHTEXT, "&latex %%1.TEX");
@@ -186,8 +186,9 @@ TEST_F(Jobs, TexRunsOnTheTexFileOfAPrescannerFileWithSlashes)
 
     auto lines = runs();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (std::vector<std::string> { fs::canonical(fs::current_path()).string(), "&plain",
-                            (dir_ / "PAPER.TEX").string() }));
+    EXPECT_EQ(lines[0],
+        (std::vector<std::string> {
+            fs::canonical(fs::current_path()).string(), "&plain", (dir_ / "PAPER.TEX").string() }));
     EXPECT_TRUE(enabled(IDB_PREVIEW));
     EXPECT_TRUE(enabled(IDB_PRINT));
     EXPECT_TRUE(menuEnabled(IDM_TEXOPTIONS));
@@ -309,7 +310,8 @@ TEST_F(Jobs, AMissingProgramOpensTheDialogWhereItIsSet)
 TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)
 {
     currentFile("PAPER.TEX");
-    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%s", std::string(20, 'x').append("%0%0%0%0%0%0%0%0%0%0%0%0%0%0").c_str());
+    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%s",
+        std::string(20, 'x').append("%0%0%0%0%0%0%0%0%0%0%0%0%0%0").c_str());
     std::ofstream(dir_ / "PAPER.DVI") << "dvi";
     answerNextBox(Answer::enter);
     press(IDB_PREVIEW);
@@ -433,9 +435,10 @@ TEST_F(Jobs, EveryJobGetsAFileWithBlanksAsOneArgument)
         if (c.templ)
             std::snprintf(c.templ, CCHTEXT, "%s", c.text);
         press(c.command);
-        USHORT field = c.command == IDB_EDIT ? IDT_EDIT : c.command == IDB_TEX ? IDT_TEX
-            : c.command == IDB_PREVIEW                                          ? IDT_PREVIEW
-                                                                                : IDT_PRINT;
+        USHORT field = c.command == IDB_EDIT ? IDT_EDIT
+            : c.command == IDB_TEX           ? IDT_TEX
+            : c.command == IDB_PREVIEW       ? IDT_PREVIEW
+                                             : IDT_PRINT;
         ASSERT_EQ(text(field), "x");
         ASSERT_TRUE(waitUntil([field] { return text(field) == "-"; }));
         auto lines = runs();
@@ -462,7 +465,8 @@ TEST_F(Jobs, CaseTwinsEachGetTheirOwnJobs)
         currentFile(std::string(stem) + ".tex", false);
         struct Job {
             USHORT command, field;
-        } jobs[] = { { IDB_EDIT, IDT_EDIT }, { IDB_TEX, IDT_TEX }, { IDB_PREVIEW, IDT_PREVIEW }, { IDB_PRINT, IDT_PRINT } };
+        } jobs[]
+            = { { IDB_EDIT, IDT_EDIT }, { IDB_TEX, IDT_TEX }, { IDB_PREVIEW, IDT_PREVIEW }, { IDB_PRINT, IDT_PRINT } };
         fs::remove(log_);
         for (const Job& job : jobs) {
             std::strcpy(szCurrentFile, drivePath(dir_ / (std::string(stem) + ".tex")).c_str());

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 // Index of the first trace line at or after `from` that holds every part.
 size_t findLine(const std::vector<std::string>& lines, size_t from, std::initializer_list<std::string> parts)
 {
@@ -98,8 +97,8 @@ TEST(JobsEndToEnd, ForgedEndsAndARemovedRuntimeDirectoryLeaveTexRunningUntilItEn
         std::ofstream(release) << "go\n";
         EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"result\":0" }));
         bool ended = false;
-        for (auto deadline = std::chrono::steady_clock::now() + 20s; !ended && std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(50ms))
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             !ended && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms))
             ended = findLine(varek.trace(), started, { "\"ch\":\"window\"", "\"id\":113", "\"text\":\"-\"" })
                 != std::string::npos;
         EXPECT_TRUE(ended) << "field 113 shows - when TeX has ended";
@@ -144,8 +143,8 @@ TEST(JobsEndToEnd, CtrlTRunsTexOnTheCurrentFileAndTheMarkFollows)
         varek.key(window, "ctrl+t");
         ASSERT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "\"id\":113", "\"text\":\"x\"" }));
         bool ended = false;
-        for (auto deadline = std::chrono::steady_clock::now() + 20s; !ended && std::chrono::steady_clock::now() < deadline;
-             std::this_thread::sleep_for(50ms)) {
+        for (auto deadline = std::chrono::steady_clock::now() + 20s;
+             !ended && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
             auto lines = varek.trace();
             size_t running = findLine(lines, 0, { "\"ch\":\"window\"", "\"id\":113", "\"text\":\"x\"" });
             ended = findLine(lines, running, { "\"ch\":\"window\"", "\"id\":113", "\"text\":\"-\"" })

@@ -159,9 +159,11 @@ TEST(ExpandTemplate, FileNamesStayWithinOneArgument)
         { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in %1",
             "@lj.cnf // /ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in \"H:\\MY DOCS\\MY PAPER\"",
             { "@lj.cnf", "//", "/ocr=2/fl=-1/o2/s2/oucm/hx1in/hy1in", "H:\\MY DOCS\\MY PAPER" } },
-        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "@lj.cnf // %1 A:%2.hp", "@lj.cnf // \"H:\\MY DOCS\\MY PAPER\" A:\"MY PAPER\".hp",
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "@lj.cnf // %1 A:%2.hp",
+            "@lj.cnf // \"H:\\MY DOCS\\MY PAPER\" A:\"MY PAPER\".hp",
             { "@lj.cnf", "//", "H:\\MY DOCS\\MY PAPER", "A:MY PAPER.hp" } },
-        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "-o %1.PS %1.DVI", "-o \"H:\\MY DOCS\\MY PAPER\".PS \"H:\\MY DOCS\\MY PAPER\".DVI",
+        { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "-o %1.PS %1.DVI",
+            "-o \"H:\\MY DOCS\\MY PAPER\".PS \"H:\\MY DOCS\\MY PAPER\".DVI",
             { "-o", "H:\\MY DOCS\\MY PAPER.PS", "H:\\MY DOCS\\MY PAPER.DVI" } },
         { "H:\\MY DOCS\\MY PAPER.TEX", FALSE, "%0", "\"H:\\MY DOCS\\MY PAPER.TEX\"", { "H:\\MY DOCS\\MY PAPER.TEX" } },
         // Right after a closing quote a new group would begin with a quote

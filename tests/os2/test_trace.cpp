@@ -38,18 +38,18 @@ protected:
     std::string path_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TraceFile, WritesOneJsonObjectALine)
 {
     setenv("OS2_DEBUG", "msgbox,session", 1);
     reconfigure();
-    std::vector<std::string> args = {"&plain", "/docs/a \"b\".tex"};
+    std::vector<std::string> args = { "&plain", "/docs/a \"b\".tex" };
     Event(Channel::msgbox).text("caption", "varek").text("text", "  saved!\r").number("style", 16439).write();
     Event(Channel::session).text("op", "start").texts("args", args).flag("fg", true).write();
     EXPECT_EQ(contents(),
-              "{\"ch\":\"msgbox\",\"caption\":\"varek\",\"text\":\"  saved!\\r\",\"style\":16439}\n"
-              "{\"ch\":\"session\",\"op\":\"start\",\"args\":[\"&plain\",\"/docs/a \\\"b\\\".tex\"],\"fg\":true}\n");
+        "{\"ch\":\"msgbox\",\"caption\":\"varek\",\"text\":\"  saved!\\r\",\"style\":16439}\n"
+        "{\"ch\":\"session\",\"op\":\"start\",\"args\":[\"&plain\",\"/docs/a \\\"b\\\".tex\"],\"fg\":true}\n");
 }
 
 TEST_F(TraceFile, OnlyEnabledChannelsWrite)
@@ -67,7 +67,7 @@ TEST_F(TraceFile, AllEnablesEveryChannel)
 {
     setenv("OS2_DEBUG", "all", 1);
     reconfigure();
-    for (Channel c : {Channel::msgbox, Channel::alarm, Channel::session, Channel::queue, Channel::profile,
-                      Channel::window, Channel::menu, Channel::command, Channel::drop, Channel::help})
+    for (Channel c : { Channel::msgbox, Channel::alarm, Channel::session, Channel::queue, Channel::profile,
+             Channel::window, Channel::menu, Channel::command, Channel::drop, Channel::help })
         EXPECT_TRUE(enabled(c));
 }

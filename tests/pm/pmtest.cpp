@@ -1,5 +1,5 @@
-#include "pmloop.h"
 #include "pm/pmtest.h"
+#include "pmloop.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"

@@ -217,13 +217,18 @@ TEST_F(Controls, ListHoldsMoreItemsThanOS2InOrder)
         // In order, as a directory's listing comes, but for the first item.
         LONG last = 0;
         for (LONG i = 1; i < n; ++i)
-            last = LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name(i).c_str()))));
+            last = LONG(
+                LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name(i).c_str()))));
         EXPECT_EQ(last, n - 2);
-        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name(0).c_str())))), 0);
+        EXPECT_EQ(
+            LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(name(0).c_str())))),
+            0);
         EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_QUERYITEMCOUNT, 0))), n);
         // One that belongs in the middle, and one at the end.
         std::string middle = name(n / 2) + "x";
-        EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(middle.c_str())))), n / 2 + 1);
+        EXPECT_EQ(
+            LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(middle.c_str())))),
+            n / 2 + 1);
         EXPECT_EQ(LONG(LONGFROMMR(send(ID_LIST, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP("z")))), n + 1);
         EXPECT_EQ(textAt(0), name(0));
         EXPECT_EQ(textAt(n / 2 + 1), middle);

@@ -2,10 +2,10 @@
 // as a session of the shell on a private Xvfb with openbox; the shell's own
 // main window (offscreen) minimizes, restores and reloads it through the
 // switch list, and frees each drop when the previewer ends the conversation.
-#include "pmloop.h"
 #include "app/startup.h"
 #include "app/varek.h"
 #include "pm/queue.h"
+#include "pmloop.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"

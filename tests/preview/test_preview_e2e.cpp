@@ -28,7 +28,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 20s)
 {
     for (auto deadline = std::chrono::steady_clock::now() + watchdog; !condition(); std::this_thread::sleep_for(50ms))

@@ -97,7 +97,8 @@ public:
     // The wrapper's exit status, or -1 after the watchdog.
     int waitForExit()
     {
-        for (auto deadline = std::chrono::steady_clock::now() + kWatchdog; std::chrono::steady_clock::now() < deadline;) {
+        for (auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+             std::chrono::steady_clock::now() < deadline;) {
             int status;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 exited_ = true;
@@ -148,8 +149,8 @@ TEST_F(Wrapper, FailedProgramKeepsItsWindowUntilAKeyIsPressed)
         std::string lastLine;
         int status; // as waitpid gives it
     } cases[] = {
-        { { "sh", "-c", "echo 'lpr: not found' >&2; exit 3" }, "lpr: not found",
-            "sh ended with exit status 3", 3 << 8 },
+        { { "sh", "-c", "echo 'lpr: not found' >&2; exit 3" }, "lpr: not found", "sh ended with exit status 3",
+            3 << 8 },
         { { probe_, "raise", "10" }, "", "ses_probe was ended by signal 10 (User defined signal 1)", SIGUSR1 },
     };
     for (const Case& c : cases) {

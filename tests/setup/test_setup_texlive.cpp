@@ -79,10 +79,7 @@ protected:
         return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out) };
     }
 
-    static bool stored(PCSZ key, void* record, ULONG size)
-    {
-        return QueryRecord("VAREK", key, record, size);
-    }
+    static bool stored(PCSZ key, void* record, ULONG size) { return QueryRecord("VAREK", key, record, size); }
     static ProgramSettings programs()
     {
         ProgramSettings p {};

@@ -3,8 +3,8 @@
 //
 // VAREK_SOAK_SECONDS sets how long the memory test runs (scripts/soak runs it
 // for an hour); the suite runs it briefly.
-#include "drivepath.h"
 #include "app/shell.h"
+#include "drivepath.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 

@@ -3,10 +3,10 @@
 // started as a session, minimized, restored and given a file by DM_DROP.
 // One private Xvfb with openbox serves the whole program: the platform
 // connects to the display once.
-#include "pmloop.h"
 #include "dos/drivepath.h"
 #include "pm/create.h"
 #include "pm/queue.h"
+#include "pmloop.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
 #include "x11/xserver.h"
@@ -227,9 +227,9 @@ TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
         int format;
         unsigned long count, remaining;
         unsigned char* value = nullptr;
-        bool is = XGetWindowProperty(display, DefaultRootWindow(display),
-                      XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type, &format,
-                      &count, &remaining, &value)
+        bool is
+            = XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False),
+                  0, 1, False, XA_WINDOW, &type, &format, &count, &remaining, &value)
                 == Success
             && value && count == 1 && *reinterpret_cast<unsigned long*>(value) == x;
         if (value)

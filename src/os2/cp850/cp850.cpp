@@ -7,6 +7,7 @@ namespace os2::cp850 {
 namespace {
 
 // Unicode code points of the bytes 0x80 to 0xFF; the lower half is ASCII.
+// clang-format off
 constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -25,6 +26,7 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 void appendUtf8(std::string& out, char32_t c)
 {
@@ -54,14 +56,14 @@ std::optional<char32_t> decodeUtf8(std::string_view s, size_t& pos)
             return std::nullopt;
         c = (c << 6) | (byte(pos + i) & 0x3F);
     }
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    static constexpr char32_t kMinimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
     if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         return std::nullopt;
     pos += length;
     return c;
 }
 
-}  // namespace
+} // namespace
 
 std::string toUtf8(std::string_view cp850)
 {
@@ -97,4 +99,4 @@ std::optional<std::string> fromUtf8(std::string_view utf8)
     return out;
 }
 
-}  // namespace os2::cp850
+} // namespace os2::cp850

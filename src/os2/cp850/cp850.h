@@ -15,4 +15,4 @@ std::string toUtf8(std::string_view cp850);
 // not valid UTF-8.
 std::optional<std::string> fromUtf8(std::string_view utf8);
 
-}  // namespace os2::cp850
+} // namespace os2::cp850

@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace os2::qt {
 namespace {

@@ -84,7 +84,8 @@ std::vector<std::string> environmentOf(const HelperRequest& request)
         size_t equals = entry.find('=');
         bool replaced = false;
         for (const std::string& setting : request.environment)
-            replaced = replaced || (equals != std::string_view::npos && setting.starts_with(entry.substr(0, equals + 1)));
+            replaced
+                = replaced || (equals != std::string_view::npos && setting.starts_with(entry.substr(0, equals + 1)));
         if (!replaced)
             env.emplace_back(entry);
     }

@@ -83,8 +83,8 @@ std::vector<Entry> otherProgramsEntries()
     auto known = os2::shl::ForeignWindows::instance().update(windows);
     for (size_t i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
-        entries.push_back({ known[i].hwnd, static_cast<PID>(window.pid), known[i].session,
-            titleInCp850(window.title), window.id });
+        entries.push_back(
+            { known[i].hwnd, static_cast<PID>(window.pid), known[i].session, titleInCp850(window.title), window.id });
     }
     return entries;
 }
@@ -141,8 +141,8 @@ void sayOtherWindowsUnreachable()
                        "With XWayland installed (and DISPLAY set) all of this works.";
     std::string caption = cp850::toUtf8(qt::programTitle());
     // It does not hold up the job that needed the windows.
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(caption), QString::fromUtf8(text),
-        QMessageBox::Ok);
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QString::fromStdString(caption), QString::fromUtf8(text), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     if (trace::enabled(trace::Channel::msgbox))

@@ -9,8 +9,8 @@
 namespace os2::trace {
 namespace {
 
-constexpr std::string_view kNames[] = {"msgbox", "alarm", "session", "queue", "profile",
-                                       "window", "menu",  "command", "drop",  "help"};
+constexpr std::string_view kNames[]
+    = { "msgbox", "alarm", "session", "queue", "profile", "window", "menu", "command", "drop", "help" };
 constexpr int kChannelCount = static_cast<int>(std::size(kNames));
 
 struct Sink {
@@ -76,11 +76,21 @@ void appendQuoted(std::string& out, std::string_view s)
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -94,7 +104,7 @@ void appendQuoted(std::string& out, std::string_view s)
     out += '"';
 }
 
-}  // namespace
+} // namespace
 
 bool enabled(Channel channel)
 {
@@ -103,9 +113,13 @@ bool enabled(Channel channel)
     return s.mask & (1u << static_cast<int>(channel));
 }
 
-void reconfigure() { sink().configure(); }
+void reconfigure()
+{
+    sink().configure();
+}
 
-Event::Event(Channel channel) : enabled_(enabled(channel))
+Event::Event(Channel channel)
+    : enabled_(enabled(channel))
 {
     if (enabled_) {
         line_ = "{\"ch\":";
@@ -168,4 +182,4 @@ void Event::write()
         sink().writeLine(line_ + "}");
 }
 
-}  // namespace os2::trace
+} // namespace os2::trace

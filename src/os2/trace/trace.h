@@ -40,4 +40,4 @@ private:
 // Re-reads OS2_DEBUG and OS2_DEBUG_FILE; for tests that set them after start.
 void reconfigure();
 
-}  // namespace os2::trace
+} // namespace os2::trace

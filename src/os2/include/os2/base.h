@@ -67,7 +67,7 @@ typedef ULONG ERRORID;
 
 #define MAKEULONG(l, h) ((ULONG)(((USHORT)(l)) | (((ULONG)(USHORT)(h)) << 16)))
 #define MAKELONG(l, h) ((LONG)MAKEULONG(l, h))
-#define LOUSHORT(l) ((USHORT)((ULONG)(l) & 0xFFFF))
+#define LOUSHORT(l) ((USHORT)(0xFFFF & (ULONG)(l)))
 #define HIUSHORT(l) ((USHORT)(((ULONG)(l) >> 16) & 0xFFFF))
 
 // Message parameters carry a 32-bit value in their low half.
@@ -81,15 +81,15 @@ typedef ULONG ERRORID;
 
 #define PVOIDFROMMP(mp) ((PVOID)(mp))
 #define HWNDFROMMP(mp) ((HWND)(uintptr_t)(mp))
-#define CHAR1FROMMP(mp) ((UCHAR)((uintptr_t)(mp) & 0xFF))
-#define SHORT1FROMMP(mp) ((USHORT)((uintptr_t)(mp) & 0xFFFF))
+#define CHAR1FROMMP(mp) ((UCHAR)(0xFF & (uintptr_t)(mp)))
+#define SHORT1FROMMP(mp) ((USHORT)(0xFFFF & (uintptr_t)(mp)))
 #define SHORT2FROMMP(mp) ((USHORT)(((uintptr_t)(mp) >> 16) & 0xFFFF))
 // A list box item index with a 16-bit value beside it (LM_QUERYITEMTEXT's
 // length). OS/2's list boxes stop at 32,767 items and take the index in the
 // low word; the platform's hold more, so the whole index also goes in the
 // upper half of the pointer-sized parameter, marked by its top bit.
-#define MPFROMITEMINDEX(i, s2) \
-    ((MPARAM)(((uintptr_t)1 << 63) | ((uintptr_t)((ULONG)(i) & 0x7FFFFFFF) << 32) | MAKEULONG((USHORT)(i), s2)))
+#define MPFROMITEMINDEX(i, s2)                                                                                         \
+    ((MPARAM)(((uintptr_t)1 << 63) | ((uintptr_t)(0x7FFFFFFF & (ULONG)(i)) << 32) | MAKEULONG((USHORT)(i), s2)))
 #define LONGFROMMP(mp) ((ULONG)(uintptr_t)(mp))
 
 #define MRFROMP(p) ((MRESULT)(p))
@@ -97,7 +97,7 @@ typedef ULONG ERRORID;
 #define MRFROM2SHORT(s1, s2) ((MRESULT)(uintptr_t)MAKEULONG(s1, s2))
 #define MRFROMLONG(l) ((MRESULT)(uintptr_t)(ULONG)(l))
 #define PVOIDFROMMR(mr) ((PVOID)(mr))
-#define SHORT1FROMMR(mr) ((USHORT)((uintptr_t)(mr) & 0xFFFF))
+#define SHORT1FROMMR(mr) ((USHORT)(0xFFFF & (uintptr_t)(mr)))
 #define SHORT2FROMMR(mr) ((USHORT)(((uintptr_t)(mr) >> 16) & 0xFFFF))
 #define LONGFROMMR(mr) ((ULONG)(uintptr_t)(mr))
 

@@ -20,12 +20,12 @@ struct RESPRESPARAM {
 // counts the items directly below it in the tree, which follow it.
 struct DLGTITEM {
     USHORT cChildren;
-    PCSZ pszClass;  // WC_FRAME, WC_BUTTON, ... or a registered class name
-    PCSZ pszText;   // nullptr: no text
+    PCSZ pszClass; // WC_FRAME, WC_BUTTON, ... or a registered class name
+    PCSZ pszText; // nullptr: no text
     ULONG flStyle;
-    SHORT x, y, cx, cy;  // dialog units, y from the bottom of the parent
+    SHORT x, y, cx, cy; // dialog units, y from the bottom of the parent
     USHORT id;
-    ULONG flCreateFlags;  // FCF_* of a frame item, else 0
+    ULONG flCreateFlags; // FCF_* of a frame item, else 0
     const RESPRESPARAM* pPresParams;
     USHORT cPresParams;
 };
@@ -38,10 +38,10 @@ struct DLGTEMPLATEDEF {
 
 // A menu item; a submenu holder points at its items.
 struct MENUITEMDEF {
-    USHORT afStyle;      // MIS_*
-    USHORT afAttribute;  // MIA_*
+    USHORT afStyle; // MIS_*
+    USHORT afAttribute; // MIA_*
     USHORT id;
-    PCSZ pszText;  // '~' marks the mnemonic, '\t' starts the key text
+    PCSZ pszText; // '~' marks the mnemonic, '\t' starts the key text
     const MENUITEMDEF* pSubmenu;
     USHORT cSubmenu;
 };
@@ -53,8 +53,8 @@ struct MENUDEF {
 };
 
 struct ACCELDEF {
-    USHORT fs;   // AF_*
-    USHORT key;  // a character (AF_CHAR) or a VK_* code (AF_VIRTUALKEY)
+    USHORT fs; // AF_*
+    USHORT key; // a character (AF_CHAR) or a VK_* code (AF_VIRTUALKEY)
     USHORT cmd;
 };
 

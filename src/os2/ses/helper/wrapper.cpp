@@ -65,8 +65,8 @@ void sayHowItEnded(const std::string& program, int status)
         std::printf("\n%s was ended by signal %d (%s). Press a key to close this window.", name.c_str(),
             WTERMSIG(status), strsignal(WTERMSIG(status)));
     else
-        std::printf("\n%s ended with exit status %d. Press a key to close this window.", name.c_str(),
-            WEXITSTATUS(status));
+        std::printf(
+            "\n%s ended with exit status %d. Press a key to close this window.", name.c_str(), WEXITSTATUS(status));
     std::fflush(stdout);
 }
 
