@@ -48,3 +48,12 @@ BOOL CheckDrive(PCSZ pszName)
     WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_ERROR);
     return FALSE;
 }
+
+VOID SetMenuItem(USHORT idItem, MenuAction action)
+{
+    BOOL fCheck = action == MENU_CHECK || action == MENU_UNCHECK;
+    USHORT usMask = fCheck ? MIA_CHECKED : MIA_DISABLED;
+    USHORT usValue = action == MENU_CHECK || action == MENU_DISABLE ? usMask : 0;
+    WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(idItem, TRUE),
+        MPFROM2SHORT(usMask, usValue));
+}

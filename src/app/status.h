@@ -16,6 +16,10 @@ ULONG ReportOs2Error(ULONG code, ULONG line, PCSZ pszFile);
 // name) or says so, and returns FALSE.
 BOOL CheckDrive(PCSZ pszName);
 
+// The four forms of a menu item's attribute change, sent to the frame's menu.
+enum MenuAction { MENU_CHECK, MENU_UNCHECK, MENU_ENABLE, MENU_DISABLE };
+VOID SetMenuItem(USHORT idItem, MenuAction action);
+
 // The message box styles of the shell.
 #define BOX_ERROR (MB_OK | MB_ICONHAND | MB_MOVEABLE)
 #define BOX_WARNING (MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE)

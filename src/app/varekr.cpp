@@ -4,14 +4,12 @@
 #include "app/status.h"
 #include "app/varek.h"
 #include "dialogs/editorchooser.h"
-#include "jobs/template.h"
+#include "jobs/jobs.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"
 #include "settings/select.h"
 #include "settings/settings.h"
-
-#include <string.h>
 
 namespace {
 
@@ -38,7 +36,10 @@ MRESULT DeferredInit(HWND hwnd)
 // The caller holds hmtxFlags.
 BOOL AnyJobRunning(VOID)
 {
-    return jobEdit.fRunning || jobTex.fRunning || jobPreview.fRunning || jobPrint.fRunning || jobPrescan.fRunning;
+    for (const Job& job : aJobs)
+        if (job.slot.fRunning)
+            return TRUE;
+    return FALSE;
 }
 
 // End asks first while any job runs. hmtxFlags stays held while the question
@@ -60,36 +61,9 @@ MRESULT EndCommand(HWND hwnd)
     return 0;
 }
 
-VOID EnableMenuItem(USHORT id)
-{
-    WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
-        MPFROM2SHORT(MIA_DISABLED, ~MIA_DISABLED));
-}
-
-// TeX's result as the end of the TeX job reads it. TeX Live's programs end
-// with 1 when the document had errors, and latexmk, which runs them as often
-// as the document needs, with codes of its own (12 for a failed run): both
-// are the failure that 2 is. Results from 0x8000 on are ends by a signal.
-USHORT TexResult(PCSZ pszProgram, USHORT usResult)
-{
-    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
-
-    if (usResult == 1)
-        return 2;
-    if (usResult == 0 || usResult >= 0x8000)
-        return usResult;
-    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
-    for (PSZ psz = szName; *psz; psz++)
-        if (*psz >= 'a' && *psz <= 'z')
-            *psz = (CHAR)(*psz - 'a' + 'A');
-    return strcmp(szName, "LATEXMK") == 0 ? 2 : usResult;
-}
-
-// A job's session has ended: its mark, what its start took away, and TeX's
-// result.
+// A job's session has ended: its mark and what its start took away.
 MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
-    CHAR szMessage[CCHMESSAGE];
     USHORT usJob = SHORT1FROMMP(mp1);
 
     DosSleep(400);
@@ -97,42 +71,17 @@ MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
         ReportOs2Error(SHORT2FROMMP(mp1), __LINE__, "varekr");
         return 0;
     }
-    WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
-    WinSetDlgItemText(hwnd, usJob, szScratch);
-
-    switch (usJob) {
-    case JOB_EDIT:
-        EnableMenuItem(IDM_SELECT);
-        break;
-    case JOB_TEX: {
-        RestorePreviewerAfterTeX();
-        WinEnableWindow(WinWindowFromID(hwnd, IDB_PREVIEW), TRUE);
-        WinEnableWindow(WinWindowFromID(hwnd, IDB_PRINT), TRUE);
-        EnableMenuItem(IDM_TEXOPTIONS);
-        USHORT usResult = SHORT1FROMMP(mp2);
-        DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-        jobTex.ulResult = usResult;
-        usResult = TexResult(jobTex.szProgram, usResult);
-        DosReleaseMutexSem(hmtxTex);
-        if (usResult == 0) {
-            TriggerPreviewRefresh();
-        } else {
-            ULONG idMessage = usResult == 2 ? IDS_TEXERROR : usResult == 3 ? IDS_TEXINTERNALERROR : IDS_TEXUNKNOWNERROR;
-            WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
-            WinAlarm(HWND_DESKTOP, WA_ERROR);
-            WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_WARNING);
-        }
-        break;
+    Job* pjob = JobOfCode(usJob);
+    if (pjob && pjob->idStatus) {
+        WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
+        WinSetDlgItemText(hwnd, pjob->idStatus, szScratch);
     }
-    case JOB_PRINT:
-        EnableMenuItem(IDM_PRINTER);
-        WinEnableWindow(WinWindowFromID(hwnd, IDB_TEX), TRUE);
-        break;
-    }
+    if (pjob && pjob->pfnEnded)
+        pjob->pfnEnded(hwnd, SHORT1FROMMP(mp2));
 
     DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     if (!AnyJobRunning())
-        EnableMenuItem(IDM_SELECT);
+        SetMenuItem(IDM_SELECT, MENU_ENABLE);
     DosReleaseMutexSem(hmtxFlags);
     return 0;
 }

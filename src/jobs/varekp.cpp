@@ -17,25 +17,6 @@
 #define MODULE "varekp"
 #define REPORT(code) ReportOs2Error((code), __LINE__, MODULE)
 
-// Each job's parameter string: 240 bytes for TeX, 320 for the others.
-enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
-
-// What job control keeps of each job beside the slot itself.
-struct Job {
-    JobSlot* pslot;
-    HMTX* phmtx; // the slot's mutex
-    CHAR szParams[CCHPARAMS];
-};
-
-static Job jobs[] = {
-    { &jobEdit, &hmtxEdit, "" },
-    { &jobTex, &hmtxTex, "" },
-    { &jobPreview, &hmtxPreview, "" },
-    { &jobPrint, &hmtxPrint, "" },
-    { &jobPrescan, &hmtxPrescan, "" },
-};
-enum { EDIT, TEX, PREVIEW, PRINT, PRESCAN };
-
 static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
 
 static HWND Client(VOID)
@@ -57,16 +38,16 @@ static VOID SetMark(USHORT usField, ULONG idMark)
 
 static ULONG SessionOf(Job& job)
 {
-    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
-    ULONG idSession = job.pslot->idSession;
-    DosReleaseMutexSem(*job.phmtx);
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    ULONG idSession = job.slot.idSession;
+    DosReleaseMutexSem(job.hmtx);
     return idSession;
 }
 
 static VOID SetRunning(Job& job, ULONG fRunning)
 {
     DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    job.pslot->fRunning = fRunning;
+    job.slot.fRunning = fRunning;
     DosReleaseMutexSem(hmtxFlags);
 }
 
@@ -84,12 +65,12 @@ USHORT EnsureTermQueue(PSZ pszName)
             hqTerm = NULLHANDLE;
             DosReleaseMutexSem(hmtxFlags);
             REPORT(rc);
-            return JOB_ERR_QUEUE;
+            return SITE_QUEUE;
         }
     }
     strcpy(pszName, szTermQueue);
     DosReleaseMutexSem(hmtxFlags);
-    return JOB_OK;
+    return SITE_OK;
 }
 
 VOID APIENTRY TermMonitorThread(ULONG)
@@ -115,42 +96,43 @@ VOID APIENTRY TermMonitorThread(ULONG)
     }
 
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
-    for (Job& job : jobs) {
-        DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
-        if (idSession != 0 && job.pslot->idSession == idSession) {
-            job.pslot->idSession = 0;
-            job.pslot->ulResult = usResult;
+    for (Job& job : aJobs) {
+        DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+        if (idSession != 0 && job.slot.idSession == idSession) {
+            job.slot.idSession = 0;
+            job.slot.ulResult = usResult;
             SetRunning(job, 0);
-            WinPostMsg(Client(), WM_JOBENDED, MPFROMSHORT(job.pslot->usJobCode), MPFROMSHORT(usResult));
+            WinPostMsg(Client(), WM_JOBENDED, MPFROMSHORT(job.slot.usJobCode), MPFROMSHORT(usResult));
         }
-        DosReleaseMutexSem(*job.phmtx);
+        DosReleaseMutexSem(job.hmtx);
     }
     DosFreeMem(pvElement);
     DosReleaseMutexSem(hmtxDispatch);
 }
 
-// The common start operation: steps that differ between the jobs are keyed
-// on the slot.
+// The common start operation: steps that differ between the jobs are read
+// from the job.
 static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
 {
-    BOOL fBackground = &job == &jobs[PREVIEW] && optionSettings.previewUpdate == 2;
+    BOOL fRestart = optionSettings.previewUpdate == 2;
+    BOOL fBackground = job.restart == RESTART_IN_BACKGROUND && fRestart;
     CHAR szProgram[CCHTEXT];
 
-    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
-    ULONG idRunning = job.pslot->idSession;
-    if (&job == &jobs[EDIT]) {
-        strcpy(szProgram, job.pslot->szProgram);
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    ULONG idRunning = job.slot.idSession;
+    if (job.fProgramOfSlot) {
+        strcpy(szProgram, job.slot.szProgram);
         pszProgram = szProgram;
     }
-    DosReleaseMutexSem(*job.phmtx);
+    DosReleaseMutexSem(job.hmtx);
     if (LOUSHORT(idRunning) != 0) {
-        REPORT(JOB_ERR_BUSY);
-        return JOB_ERR_BUSY;
+        REPORT(SITE_BUSY);
+        return SITE_BUSY;
     }
 
     CHAR szQueue[CCHTEXT];
     USHORT usRc = EnsureTermQueue(szQueue);
-    if (usRc != JOB_OK)
+    if (usRc != SITE_OK)
         return usRc;
 
     STARTDATA sd;
@@ -178,28 +160,28 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
     APIRET rc = DosStartSession(&sd, &idSession, &pid);
     if (rc != NO_ERROR) {
         REPORT(rc);
-        return JOB_ERR_SESSION;
+        return SITE_SESSION;
     }
 
-    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
-    job.pslot->idSession = idSession;
-    DosReleaseMutexSem(*job.phmtx);
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    job.slot.idSession = idSession;
+    DosReleaseMutexSem(job.hmtx);
     SetRunning(job, 1);
-    if (&job != &jobs[PRESCAN])
-        SetMark(job.pslot->usJobCode, IDS_RUNNING);
+    if (job.idStatus)
+        SetMark(job.idStatus, IDS_RUNNING);
 
     TID tid;
     if (DosCreateThread(&tid, TermMonitorThread, 0, CREATE_READY | STACK_SPARSE, 8192) != NO_ERROR) {
         REPORT(65535);
-        return JOB_ERR_THREAD;
+        return SITE_THREAD;
     }
 
-    if (&job == &jobs[TEX] && optionSettings.previewUpdate == 2) {
-        ULONG idPreview = SessionOf(jobs[PREVIEW]);
+    if (job.restart == RESTART_STOPS_PREVIEWER && fRestart) {
+        ULONG idPreview = SessionOf(aJobs[IX_PREVIEW]);
         if (idPreview != 0)
             DosStopSession(STOP_SESSION_SPECIFIED, idPreview);
     }
-    return JOB_OK;
+    return SITE_OK;
 }
 
 // A job whose command would not fit its buffer is refused: a silently cut
@@ -239,44 +221,39 @@ static BOOL MakeDviName(PSZ pszDvi, ULONG cbDvi, PCSZ pszFile)
     return MakePath(pszDvi, cbDvi, szDrive, szDir, szName, ".DVI");
 }
 
-// Which file a job needs before its program may start.
-enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_DVI };
-
 // The prepare operation shared by all jobs: expand, check, start.
-static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile, USHORT usFixCommand, InputFile input)
+USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
 {
     if (!IsQualified(pszFile)) {
         ShowInvalidPath(pszFile);
         PostCommand(IDM_SELECT);
-        return JOB_ERR_NOFILE;
+        return SITE_NOFILE;
     }
 
     // The editor gets the file name itself, written as one argument like a
     // template's placeholder.
-    BOOL fSlash = &job == &jobs[TEX];
-    ULONG cbParams = fSlash ? CCHTEXPARAMS : CCHPARAMS;
-    if (!ExpandTemplate(fSlash, pszTemplate ? pszTemplate : "%0", pszFile, job.szParams, cbParams)) {
+    if (!ExpandTemplate(job.fSlash, pszTemplate ? pszTemplate : "%0", pszFile, job.szParams, job.cbParams)) {
         ShowTooLong(pszTemplate ? pszTemplate : pszFile, IDS_ARGSTOOLONG);
-        return JOB_ERR_TOOLONG;
+        return SITE_TOOLONG;
     }
     PSZ pszParams = job.szParams;
 
     if (!CheckFileExists(pszProgram)) {
-        PostCommand(usFixCommand);
-        return JOB_ERR_NOFILE;
+        PostCommand(job.usFixCommand);
+        return SITE_NOFILE;
     }
     if (!CheckDrive(pszProgram)) {
-        PostCommand(usFixCommand);
-        return JOB_ERR_NODRIVE;
+        PostCommand(job.usFixCommand);
+        return SITE_NODRIVE;
     }
 
-    if (input != INPUT_NONE) {
+    if (job.input != INPUT_NONE) {
         CHAR szDvi[CCHTEXT];
         PSZ pszInput = pszFile;
-        if (input == INPUT_DVI) {
+        if (job.input == INPUT_DVI) {
             if (!MakeDviName(szDvi, sizeof szDvi, pszFile)) {
                 ShowTooLong(pszFile, IDS_NAMETOOLONG);
-                return JOB_ERR_TOOLONG;
+                return SITE_TOOLONG;
             }
             pszInput = szDvi;
         }
@@ -285,7 +262,7 @@ static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile,
             BOOL fEditing = jobEdit.fRunning;
             DosReleaseMutexSem(hmtxFlags);
             PostCommand(fEditing ? IDB_EDIT : IDM_SELECT);
-            return JOB_ERR_NOFILE;
+            return SITE_NOFILE;
         }
     }
 
@@ -294,81 +271,81 @@ static USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile,
     if (rc != NO_ERROR) {
         if (!HasExtension(pszProgram, ".COM")) {
             REPORT(rc);
-            return JOB_ERR_APPTYPE;
+            return SITE_APPTYPE;
         }
         flAppType = FAPPTYP_DOS;
     }
 
     USHORT usRc = StartJob(job, pszProgram, pszParams, flAppType);
-    if (usRc != JOB_OK) {
+    if (usRc != SITE_OK) {
         REPORT(usRc);
-        return JOB_ERR_START;
+        return SITE_START;
     }
-    return JOB_OK;
+    return SITE_OK;
 }
 
 USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile)
 {
-    return PrepareJob(jobs[EDIT], pszProgram, nullptr, pszFile, IDM_EDITOR, INPUT_NONE);
+    return PrepareJob(aJobs[IX_EDIT], pszProgram, nullptr, pszFile);
 }
 
 USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
 {
-    return PrepareJob(jobs[TEX], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_FILE);
+    return PrepareJob(aJobs[IX_TEX], pszProgram, pszTemplate, pszFile);
 }
 
 USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
 {
-    return PrepareJob(jobs[PREVIEW], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_DVI);
+    return PrepareJob(aJobs[IX_PREVIEW], pszProgram, pszTemplate, pszFile);
 }
 
 USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
 {
-    return PrepareJob(jobs[PRINT], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_DVI);
+    return PrepareJob(aJobs[IX_PRINT], pszProgram, pszTemplate, pszFile);
 }
 
 USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
 {
-    return PrepareJob(jobs[PRESCAN], pszProgram, pszTemplate, pszFile, IDM_PROGRAMS, INPUT_FILE);
+    return PrepareJob(aJobs[IX_PRESCAN], pszProgram, pszTemplate, pszFile);
 }
 
 // A second press: bring the running session forward, or stop it when it
 // has no window to bring forward (it may have ended already).
-static USHORT SelectOrStop(Job& job, USHORT idSession)
+USHORT SelectOrStop(Job& job, USHORT idSession)
 {
     DosSelectSession(0);
     APIRET rc = DosSelectSession(idSession);
     if (rc == NO_ERROR)
-        return JOB_OK;
+        return SITE_OK;
     REPORT(rc);
     REPORT(DosStopSession(STOP_SESSION_SPECIFIED, idSession));
 
-    DosRequestMutexSem(*job.phmtx, SEM_INDEFINITE_WAIT);
-    job.pslot->idSession = 0;
-    DosReleaseMutexSem(*job.phmtx);
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    job.slot.idSession = 0;
+    DosReleaseMutexSem(job.hmtx);
     SetRunning(job, 0);
-    if (&job != &jobs[PRESCAN])
-        SetMark(job.pslot->usJobCode, IDS_NOTRUNNING);
-    return JOB_STOPPED;
+    if (job.idStatus)
+        SetMark(job.idStatus, IDS_NOTRUNNING);
+    return SITE_STOPPED;
 }
 
 USHORT SelectOrStopEdit(USHORT idSession)
 {
-    return SelectOrStop(jobs[EDIT], idSession);
+    return SelectOrStop(aJobs[IX_EDIT], idSession);
 }
 USHORT SelectOrStopTex(USHORT idSession)
 {
-    return SelectOrStop(jobs[TEX], idSession);
+    return SelectOrStop(aJobs[IX_TEX], idSession);
 }
 USHORT SelectOrStopPreview(USHORT idSession)
 {
-    return SelectOrStop(jobs[PREVIEW], idSession);
+    return SelectOrStop(aJobs[IX_PREVIEW], idSession);
 }
 USHORT SelectOrStopPrint(USHORT idSession)
 {
-    return SelectOrStop(jobs[PRINT], idSession);
+    return SelectOrStop(aJobs[IX_PRINT], idSession);
 }
 USHORT SelectOrStopPrescan(USHORT idSession)
 {
-    return SelectOrStop(jobs[PRESCAN], idSession);
+    return SelectOrStop(aJobs[IX_PRESCAN], idSession);
 }

@@ -3,6 +3,7 @@
 // the hooks that keep a DVIPM previewer up to date around a TeX run.
 #include <cstring>
 
+#include "app/status.h"
 #include "app/varek.h"
 #include "dialogs/resolve.h"
 #include "jobs/template.h"
@@ -13,30 +14,6 @@
 USHORT previewerIsDvipm = 0;
 
 namespace {
-
-enum { CHECK, UNCHECK, ENABLE, DISABLE };
-
-VOID SetItem(USHORT idItem, int action)
-{
-    USHORT usMask = (action == CHECK || action == UNCHECK) ? MIA_CHECKED : MIA_DISABLED;
-    USHORT usValue;
-    switch (action) {
-    case CHECK:
-        usValue = MIA_CHECKED;
-        break;
-    case UNCHECK:
-        usValue = (USHORT)~MIA_CHECKED;
-        break;
-    case DISABLE:
-        usValue = MIA_DISABLED;
-        break;
-    default:
-        usValue = (USHORT)~MIA_DISABLED;
-        break;
-    }
-    WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(idItem, TRUE),
-        MPFROM2SHORT(usMask, usValue));
-}
 
 VOID UpperCase(PSZ psz)
 {
@@ -85,18 +62,18 @@ VOID CheckPreviewerIsDvipm(USHORT usCaller)
             || (!szProgramExt[0] && szDvipm[0] && !strcmp(szProgram, szDvipm)))) {
         previewerIsDvipm = 1;
         if (usCaller == CHECK_AFTER_PROGRAMS) {
-            SetItem(IDM_MINMAX, ENABLE);
-            SetItem(IDM_RESTART, ENABLE);
-            SetItem(IDM_DRAGDROP, ENABLE);
+            SetMenuItem(IDM_MINMAX, MENU_ENABLE);
+            SetMenuItem(IDM_RESTART, MENU_ENABLE);
+            SetMenuItem(IDM_DRAGDROP, MENU_ENABLE);
         }
         return;
     }
-    SetItem(IDM_MINMAX, UNCHECK);
-    SetItem(IDM_MINMAX, DISABLE);
-    SetItem(IDM_RESTART, UNCHECK);
-    SetItem(IDM_RESTART, DISABLE);
-    SetItem(IDM_DRAGDROP, UNCHECK);
-    SetItem(IDM_DRAGDROP, DISABLE);
+    SetMenuItem(IDM_MINMAX, MENU_UNCHECK);
+    SetMenuItem(IDM_MINMAX, MENU_DISABLE);
+    SetMenuItem(IDM_RESTART, MENU_UNCHECK);
+    SetMenuItem(IDM_RESTART, MENU_DISABLE);
+    SetMenuItem(IDM_DRAGDROP, MENU_UNCHECK);
+    SetMenuItem(IDM_DRAGDROP, MENU_DISABLE);
     optionSettings.previewUpdate = 0;
     previewerIsDvipm = 0;
     optionSettings.previewMinMax = 0;
@@ -107,48 +84,48 @@ MRESULT PreviewOptionCommand(USHORT usCommand)
     switch (usCommand) {
     case IDM_DRAGDROP:
         if (optionSettings.previewUpdate == 1) {
-            SetItem(IDM_DRAGDROP, UNCHECK);
-            SetItem(IDM_RESTART, UNCHECK);
+            SetMenuItem(IDM_DRAGDROP, MENU_UNCHECK);
+            SetMenuItem(IDM_RESTART, MENU_UNCHECK);
             optionSettings.previewUpdate = 0;
         } else {
-            SetItem(IDM_DRAGDROP, CHECK);
-            SetItem(IDM_RESTART, UNCHECK);
+            SetMenuItem(IDM_DRAGDROP, MENU_CHECK);
+            SetMenuItem(IDM_RESTART, MENU_UNCHECK);
             optionSettings.previewUpdate = 1;
         }
-        SetItem(IDM_MINMAX, ENABLE);
+        SetMenuItem(IDM_MINMAX, MENU_ENABLE);
         if (optionSettings.previewUpdate == 1) {
-            SetItem(IDM_MINMAX, CHECK);
+            SetMenuItem(IDM_MINMAX, MENU_CHECK);
             optionSettings.previewMinMax = 1;
         } else {
-            SetItem(IDM_MINMAX, UNCHECK);
+            SetMenuItem(IDM_MINMAX, MENU_UNCHECK);
             optionSettings.previewMinMax = 0;
         }
         break;
     case IDM_RESTART:
         if (optionSettings.previewUpdate == 2) {
-            SetItem(IDM_RESTART, UNCHECK);
-            SetItem(IDM_DRAGDROP, UNCHECK);
+            SetMenuItem(IDM_RESTART, MENU_UNCHECK);
+            SetMenuItem(IDM_DRAGDROP, MENU_UNCHECK);
             optionSettings.previewUpdate = 0;
         } else {
             if (optionSettings.previewUpdate == 1) {
-                SetItem(IDM_DRAGDROP, UNCHECK);
-                SetItem(IDM_RESTART, CHECK);
+                SetMenuItem(IDM_DRAGDROP, MENU_UNCHECK);
+                SetMenuItem(IDM_RESTART, MENU_CHECK);
             } else {
-                SetItem(IDM_RESTART, CHECK);
-                SetItem(IDM_DRAGDROP, UNCHECK);
+                SetMenuItem(IDM_RESTART, MENU_CHECK);
+                SetMenuItem(IDM_DRAGDROP, MENU_UNCHECK);
             }
             optionSettings.previewUpdate = 2;
         }
-        SetItem(IDM_MINMAX, UNCHECK);
-        SetItem(IDM_MINMAX, optionSettings.previewUpdate == 2 ? DISABLE : ENABLE);
+        SetMenuItem(IDM_MINMAX, MENU_UNCHECK);
+        SetMenuItem(IDM_MINMAX, optionSettings.previewUpdate == 2 ? MENU_DISABLE : MENU_ENABLE);
         optionSettings.previewMinMax = 0;
         break;
     case IDM_MINMAX:
         if (optionSettings.previewMinMax == 1) {
-            SetItem(IDM_MINMAX, UNCHECK);
+            SetMenuItem(IDM_MINMAX, MENU_UNCHECK);
             optionSettings.previewMinMax = 0;
         } else {
-            SetItem(IDM_MINMAX, CHECK);
+            SetMenuItem(IDM_MINMAX, MENU_CHECK);
             optionSettings.previewMinMax = 1;
         }
         break;

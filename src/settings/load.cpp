@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/status.h"
 #include "app/varek.h"
 #include "dialogs/resolve.h"
 #include "resources/ids.h"
@@ -81,17 +82,6 @@ BOOL IsValid(const EditorList& editors)
         if (!IsText(pchEntry))
             return FALSE;
     return TRUE;
-}
-
-VOID SetMenuItemAttr(USHORT idItem, USHORT mask, USHORT value)
-{
-    WinSendMsg(
-        WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(idItem, TRUE), MPFROM2SHORT(mask, value));
-}
-
-VOID CheckMenuItem(USHORT idItem, BOOL fChecked)
-{
-    SetMenuItemAttr(idItem, MIA_CHECKED, fChecked ? MIA_CHECKED : 0);
 }
 
 // The rejected name follows the message on a line of its own.
@@ -205,13 +195,13 @@ VOID LoadSettings(HWND hwnd)
 
     // Restarting the previewer leaves nothing to minimize.
     if (optionSettings.previewUpdate == 2) {
-        CheckMenuItem(IDM_MINMAX, FALSE);
-        SetMenuItemAttr(IDM_MINMAX, MIA_DISABLED, MIA_DISABLED);
+        SetMenuItem(IDM_MINMAX, MENU_UNCHECK);
+        SetMenuItem(IDM_MINMAX, MENU_DISABLE);
         optionSettings.previewMinMax = 0;
     }
     WinSendDlgItemMsg(
         hwnd, optionSettings.format ? IDB_FORMATLATEX : IDB_FORMATTEX, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
-    CheckMenuItem(IDM_RESTART, optionSettings.previewUpdate == 2);
-    CheckMenuItem(IDM_DRAGDROP, optionSettings.previewUpdate == 1);
-    CheckMenuItem(IDM_MINMAX, optionSettings.previewMinMax != 0);
+    SetMenuItem(IDM_RESTART, optionSettings.previewUpdate == 2 ? MENU_CHECK : MENU_UNCHECK);
+    SetMenuItem(IDM_DRAGDROP, optionSettings.previewUpdate == 1 ? MENU_CHECK : MENU_UNCHECK);
+    SetMenuItem(IDM_MINMAX, optionSettings.previewMinMax != 0 ? MENU_CHECK : MENU_UNCHECK);
 }
