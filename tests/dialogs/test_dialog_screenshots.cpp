@@ -24,7 +24,7 @@
 #include "dialogs/drive_tree.h"
 #include "dialogs/editorchooser.h"
 #include "dialogs/filechooser.h"
-#include "e2e/desktop.h"
+#include "e2e/varek.h"
 #include "pm/window.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"
@@ -156,7 +156,7 @@ TEST(DialogScreenshots, EveryDialogLooksRightOnX11)
 {
     if (std::getenv("DIALOG_SCREENSHOT_CLIENT"))
         GTEST_SKIP();
-    e2e::Desktop desktop(e2e::Desktop::WindowManager::openbox);
+    support::Desktop desktop(support::Desktop::WindowManager::openbox);
     ASSERT_TRUE(desktop.hasWindowManager());
     // The client moves its working directory with the current drive's, so
     // it gets the directory as an absolute path.
@@ -166,7 +166,7 @@ TEST(DialogScreenshots, EveryDialogLooksRightOnX11)
     // libxkbcommon-x11 reads past a string when Qt connects to the X
     // server; AddressSanitizer's strict string checks would stop there.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    e2e::Process client({ fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=DialogScreenshotsClient.*" },
+    support::Process client({ fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=DialogScreenshotsClient.*" },
         { "DISPLAY=" + desktop.display(), "QT_QPA_PLATFORM=xcb", "DIALOG_SCREENSHOT_CLIENT=1",
             "SCREENSHOT_DIR=" + dir.string(),
             "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":strict_string_checks=0" });

@@ -2,11 +2,11 @@
 // drop mode keeps one dvipm window up to date after each TeX run, on the
 // page it shows; a failed run drops nothing; and a DVI file that is half
 // written or damaged leaves the last good page on the screen.
-#include "e2e/desktop.h"
+#include "e2e/profile.h"
+#include "e2e/texlive.h"
+#include "e2e/varek.h"
+#include "support/wait.h"
 #include "windowimage.h"
-
-#include "settings/profile.h"
-#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,38 +23,24 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
-using e2e::Desktop;
-using e2e::Process;
+using e2e::contents;
+using e2e::processWith;
+using e2e::starts;
 using e2e::Varek;
+using e2e::waitForEnd;
+using support::count;
+using support::Desktop;
+using support::Process;
+using support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-bool installed(const char* command)
-{
-    return std::system((std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 void write(const fs::path& file, const std::string& bytes)
 {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 30s)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + watchdog; !condition(); std::this_thread::sleep_for(50ms))
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-    return true;
 }
 
 // A four-page LaTeX paper whose second and third pages say which version
@@ -87,31 +73,9 @@ bool hasText(const QImage& image)
     return dark > 200 && white > dark * 10;
 }
 
-class Dvipm : public ::testing::Test {
+class Dvipm : public e2e::TexLiveTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* missing : { "kpsewhich -engine=pdftex latex.fmt", "command -v dvipng" })
-            if (!installed(missing))
-                GTEST_SKIP() << "TeX Live is not installed (" << missing
-                             << " failed); scripts/install-deps installs it";
-        std::string pattern = (fs::temp_directory_path() / "vdvipmXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(documents());
-        start_ = fs::current_path();
-        fs::current_path(documents());
-    }
-    void TearDown() override
-    {
-        if (root_.empty())
-            return;
-        fs::current_path(start_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    fs::path documents() const { return root_ / "d"; }
+    void SetUp() override { prepare({ "kpsewhich -engine=pdftex latex.fmt", "command -v dvipng" }); }
 
     // LaTeX run here on the paper of that version: its DVI file's bytes.
     std::string typeset(const std::string& version)
@@ -148,12 +112,14 @@ protected:
     {
         desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
         QImage last = windowImage(desktop.display(), window);
-        for (int still = 0; still < 4;) {
-            std::this_thread::sleep_for(100ms);
+        // Still for a good number of looks in a row.
+        int still = 0;
+        support::waitUntil([&] {
             QImage now = windowImage(desktop.display(), window);
             still = now == last ? still + 1 : 0;
             last = now;
-        }
+            return still >= 20;
+        });
         return last;
     }
 
@@ -165,77 +131,26 @@ protected:
         fs::create_directories(dir);
         image.save(QString::fromStdString((dir / (name + ".png")).string()));
     }
-
-    fs::path root_;
-    fs::path start_;
 };
 
-// TeX and the previewer as the README's quick start sets them, the update by
-// drag and drop on, and dvipm named by its drive path as Preview program.
+// TeX as the README's quick start sets it, the update by drag and drop on,
+// and dvipm named by its drive path as Preview program.
 void writeSettings(const fs::path& profile)
 {
-    setenv("USER_INI", profile.c_str(), 1);
-    ProgramSettings p {};
-    auto set = [](CHAR(&field)[CCHTEXT], const std::string& text) {
-        std::snprintf(field, sizeof field, "%s", text.c_str());
-    };
+    ProgramSettings p = e2e::texLivePrograms();
     std::string dvipm = "C:" + std::string(DVIPM_BINARY);
     for (char& c : dvipm)
         c = c == '/' ? '\\' : c;
-    set(p.texProgram, "C:\\USR\\BIN\\PDFTEX");
-    set(p.bigTexProgram, "C:\\USR\\BIN\\PDFTEX");
-    set(p.previewerProgram, dvipm);
-    set(p.printerProgram, "C:\\USR\\BIN\\TRUE");
-    set(p.sabrelProgram, "C:\\USR\\BIN\\TRUE");
-    set(p.morvilProgram, "C:\\USR\\BIN\\TRUE");
-    set(p.texArgs, "&etex %1.TEX");
-    set(p.latexArgs, "&latex %1.TEX");
-    set(p.bigTexArgs, "&etex %1.TEX");
-    set(p.bigLatexArgs, "&latex %1.TEX");
+    std::snprintf(p.previewerProgram, CCHTEXT, "%s", dvipm.c_str());
+    std::snprintf(p.printerProgram, CCHTEXT, "%s", "C:\\USR\\BIN\\TRUE");
     // As the default template has it: the name without its extension.
-    set(p.previewerArgs, "%1");
+    std::snprintf(p.previewerArgs, CCHTEXT, "%s", "%1");
     // LaTeX, printer 1, drop mode, min/max off.
-    OptionSettings options = { 0, 1, 1, 1, 0 };
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &p, sizeof p));
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
+    e2e::writeProfile(profile, p, { 0, 1, 1, 1, 0 });
 }
 
-size_t count(const std::vector<std::string>& lines, std::initializer_list<std::string> parts)
-{
-    size_t n = 0;
-    for (const auto& line : lines)
-        n += std::all_of(
-            parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; });
-    return n;
-}
-
-// The session ids of the trace's start lines for the program.
-std::vector<long> starts(const Varek& varek, const std::string& program)
-{
-    std::vector<long> ids;
-    for (const std::string& line : varek.trace())
-        if (line.find("\"op\":\"start\"") != std::string::npos
-            && line.find("\"program\":\"" + program + "\"") != std::string::npos) {
-            size_t at = line.find("\"id\":");
-            ids.push_back(at == std::string::npos ? -1 : std::atol(line.c_str() + at + 5));
-        }
-    return ids;
-}
-
-// The process whose arguments include the given one, or 0.
-pid_t processWith(const std::string& argument)
-{
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        pid_t pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0)
-            continue;
-        std::istringstream args(contents(entry.path() / "cmdline"));
-        for (std::string arg; std::getline(args, arg, '\0');)
-            if (arg == argument)
-                return pid;
-    }
-    return 0;
-}
+const support::Fields dropAnswered = { { "ch", "drop" }, { "op", "answer" }, { "result", "finished" } };
+const support::Fields dropPosted = { { "ch", "drop" }, { "op", "post" } };
 
 TEST_F(Dvipm, EachTexRunReloadsTheOneWindowOnTheSamePage)
 {
@@ -250,22 +165,20 @@ TEST_F(Dvipm, EachTexRunReloadsTheOneWindowOnTheSamePage)
 
     auto runTex = [&](size_t run) {
         varek.key(shell, "ctrl+t");
-        EXPECT_TRUE(waitFor([&] { return starts(varek, "/usr/bin/pdftex").size() == run; })) << "TeX did not start";
-        long id = starts(varek, "/usr/bin/pdftex").back();
-        return varek.waitForTrace(
-            { "\"ch\":\"session\"", "\"op\":\"end\"", "\"id\":" + std::to_string(id) + ",", "\"result\":0}" }, 60s);
+        EXPECT_TRUE(waitUntil([&] { return starts(varek, "/usr/bin/pdftex").size() == run; })) << "TeX did not start";
+        return waitForEnd(varek, starts(varek, "/usr/bin/pdftex").back().number("id"), 0, 60s);
     };
     ASSERT_TRUE(runTex(1)) << "the first TeX run did not end with 0";
 
     varek.key(shell, "ctrl+v");
     unsigned long window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = dvipmWindow(desktop)) != 0; })) << "Preview shows no dvipm window";
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "Preview shows no dvipm window";
     std::string pid = desktop.run({ "xdotool", "getwindowpid", std::to_string(window) });
-    EXPECT_TRUE(waitFor([&] { return title(desktop, window) == "PAPER.dvi (page 1 of 4) - dvipm"; }))
+    EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == "PAPER.dvi (page 1 of 4) - dvipm"; }))
         << title(desktop, window);
     desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
     desktop.run({ "xdotool", "key", "--clearmodifiers", "n" });
-    EXPECT_TRUE(waitFor([&] { return title(desktop, window) == "PAPER.dvi (page 2 of 4) - dvipm"; }))
+    EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == "PAPER.dvi (page 2 of 4) - dvipm"; }))
         << title(desktop, window);
     QImage before = settled(desktop, window);
     keep(before, "run-1");
@@ -274,15 +187,13 @@ TEST_F(Dvipm, EachTexRunReloadsTheOneWindowOnTheSamePage)
     const char* versions[] = { "two", "three", "four" };
     for (size_t run = 0; run < std::size(versions); ++run) {
         SCOPED_TRACE(versions[run]);
-        size_t answers = count(varek.trace(), { "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" });
+        size_t answers = count(varek.trace(), dropAnswered);
         write(documents() / "PAPER.TEX", paper(versions[run]));
         ASSERT_TRUE(runTex(run + 2)) << "TeX did not end with 0";
-        EXPECT_TRUE(waitFor([&] {
-            return count(varek.trace(), { "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" })
-                > answers;
-        })) << "dvipm did not take the drop";
+        EXPECT_TRUE(waitUntil([&] { return count(varek.trace(), dropAnswered) > answers; }))
+            << "dvipm did not take the drop";
         QImage after;
-        EXPECT_TRUE(waitFor([&] { return pageArea(after = settled(desktop, window)) != pageArea(before); }))
+        EXPECT_TRUE(waitUntil([&] { return pageArea(after = settled(desktop, window)) != pageArea(before); }))
             << "the page drawn did not change";
         keep(after, std::string("run-") + std::to_string(run + 2));
         EXPECT_TRUE(hasText(pageArea(after)));
@@ -295,31 +206,26 @@ TEST_F(Dvipm, EachTexRunReloadsTheOneWindowOnTheSamePage)
 
     // A run that fails drops nothing: TeX is ended at its error prompt,
     // before it has written a page.
-    size_t posts = count(varek.trace(), { "\"ch\":\"drop\"", "\"op\":\"post\"" });
+    size_t posts = count(varek.trace(), dropPosted);
     write(documents() / "PAPER.TEX",
         "\\immediate\\openout1=MARK \\immediate\\closeout1\n\\documentclass{article}\n\\begin{document}\n"
         "\\undefinedcommand\n\\end{document}\n");
     varek.key(shell, "ctrl+t");
-    ASSERT_TRUE(waitFor([&] { return fs::exists(documents() / "MARK.tex"); })) << "TeX did not reach the error";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(documents() / "MARK.tex"); })) << "TeX did not reach the error";
     pid_t tex = 0;
-    ASSERT_TRUE(waitFor([&] { return (tex = processWith((documents() / "PAPER.TEX").string())) > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return (tex = processWith((documents() / "PAPER.TEX").string())) > 0; }));
     ASSERT_EQ(kill(tex, SIGTERM), 0);
-    long failed = starts(varek, "/usr/bin/pdftex").back();
-    ASSERT_TRUE(varek.waitForTrace(
-        { "\"ch\":\"session\"", "\"op\":\"end\"", "\"id\":" + std::to_string(failed) + ",", "\"result\":2}" }));
+    ASSERT_TRUE(waitForEnd(varek, starts(varek, "/usr/bin/pdftex").back().number("id"), 2));
     // TeX's failure is said in a message box: the shell's second window.
-    EXPECT_TRUE(waitFor([&] {
-        std::istringstream out(
-            desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
-        for (unsigned long w; out >> w;)
-            if (w != shell) {
-                varek.key(w, "Return");
-                return true;
-            }
-        return false;
-    })) << "no message box";
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"msgbox\"", "TeX-process:" }));
-    EXPECT_EQ(count(varek.trace(), { "\"ch\":\"drop\"", "\"op\":\"post\"" }), posts) << "a failed run dropped";
+    varek.answerBox(shell);
+    EXPECT_TRUE(varek.waitForEvent([](const support::TraceEvent& e) {
+        return e.has({ { "ch", "msgbox" } }) && e.mentions("text", "TeX-process:");
+    }));
+    // Ctrl+X goes through the shell's queue after anything the end of TeX
+    // posted: once it is handled, a drop would have been.
+    varek.key(shell, "ctrl+x");
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "command" }, { "id", 108 }, { "source", "accelerator" } }));
+    EXPECT_EQ(count(varek.trace(), dropPosted), posts) << "a failed run dropped";
     QImage kept = settled(desktop, window);
     EXPECT_EQ(pageArea(kept), pageArea(before)) << "the page changed after a failed run";
     EXPECT_EQ(title(desktop, window), "PAPER.dvi (page 2 of 4) - dvipm");
@@ -341,10 +247,10 @@ TEST_F(Dvipm, AHalfWrittenOrDamagedFileKeepsTheLastGoodPage)
     Process dvipm({ "/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", DVIPM_BINARY, "PAPER.DVI", log.string() },
         { "DISPLAY=" + desktop.display(), "QT_QPA_PLATFORM=xcb" });
     unsigned long window = 0;
-    ASSERT_TRUE(waitFor([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
     desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
     desktop.run({ "xdotool", "key", "--clearmodifiers", "End", "p" });
-    EXPECT_TRUE(waitFor([&] { return title(desktop, window) == "paper.dvi (page 3 of 4) - dvipm"; }))
+    EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == "paper.dvi (page 3 of 4) - dvipm"; }))
         << title(desktop, window);
     QImage good = settled(desktop, window);
     keep(good, "good");
@@ -367,7 +273,7 @@ TEST_F(Dvipm, AHalfWrittenOrDamagedFileKeepsTheLastGoodPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write(dvi, c.bytes);
-        EXPECT_TRUE(waitFor([&] { return contents(log).find(c.message) != std::string::npos; })) << contents(log);
+        EXPECT_TRUE(waitUntil([&] { return contents(log).find(c.message) != std::string::npos; })) << contents(log);
         write(log, "");
         QImage kept = settled(desktop, window);
         keep(kept, c.what);
@@ -377,7 +283,7 @@ TEST_F(Dvipm, AHalfWrittenOrDamagedFileKeepsTheLastGoodPage)
     }
 
     write(dvi, two);
-    EXPECT_TRUE(waitFor([&] { return pageArea(windowImage(desktop.display(), window)) != pageArea(good); }))
+    EXPECT_TRUE(waitUntil([&] { return pageArea(windowImage(desktop.display(), window)) != pageArea(good); }))
         << "the good file is not shown";
     QImage again = settled(desktop, window);
     keep(again, "good-again");
@@ -421,13 +327,13 @@ TEST_F(Dvipm, SaysWhatIsWrongWhenThereIsNothingToShow)
         Process dvipm({ "/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", DVIPM_BINARY, c.file, log.string() },
             { "DISPLAY=" + desktop.display(), "QT_QPA_PLATFORM=xcb", "PATH=" + c.path });
         unsigned long window = 0;
-        ASSERT_TRUE(waitFor([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
-        EXPECT_TRUE(waitFor([&] { return contents(log).find(c.message) != std::string::npos; })) << contents(log);
+        ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+        EXPECT_TRUE(waitUntil([&] { return contents(log).find(c.message) != std::string::npos; })) << contents(log);
         QImage shown = settled(desktop, window);
         keep(shown, c.shot);
         EXPECT_EQ(hasText(pageArea(shown)), c.page);
         dvipm.stop();
-        ASSERT_TRUE(waitFor([&] { return dvipmWindow(desktop) == 0; }));
+        ASSERT_TRUE(waitUntil([&] { return dvipmWindow(desktop) == 0; }));
     }
 }
 

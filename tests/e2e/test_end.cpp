@@ -1,10 +1,19 @@
 // The real program under X11: it shows its window and F3 ends it.
-#include "e2e/desktop.h"
+#include "e2e/varek.h"
 
 #include <gtest/gtest.h>
 
-using e2e::Desktop;
 using e2e::Varek;
+using support::Desktop;
+
+namespace {
+
+bool newFileShown(const support::TraceEvent& event)
+{
+    return event.has({ { "ch", "window" }, { "op", "settext" } }) && event.mentions("text", "NEWTEX.TEX");
+}
+
+} // namespace
 
 TEST(EndToEnd, F3EndsTheProgramWithExitCodeZero)
 {
@@ -15,7 +24,7 @@ TEST(EndToEnd, F3EndsTheProgramWithExitCodeZero)
     ASSERT_NE(window, 0u);
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"command\"", "\"id\":203", "\"source\":\"accelerator\"" }));
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "command" }, { "id", 203 }, { "source", "accelerator" } }));
 }
 
 TEST(EndToEnd, AnArgumentTooLongForTheCurrentFileIsRefusedAndTheShellRuns)
@@ -28,8 +37,11 @@ TEST(EndToEnd, AnArgumentTooLongForTheCurrentFileIsRefusedAndTheShellRuns)
     unsigned long box = varek.waitForWindow();
     ASSERT_NE(box, 0u);
     varek.key(box, "Return");
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"msgbox\"", "Invalid drive or path!", "AAAAAAAAAA" }));
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "NEWTEX.TEX" })) << "the new file takes its place";
+    EXPECT_TRUE(varek.waitForEvent([](const support::TraceEvent& e) {
+        return e.has({ { "ch", "msgbox" } }) && e.mentions("text", "Invalid drive or path!")
+            && e.mentions("text", "AAAAAAAAAA");
+    }));
+    EXPECT_TRUE(varek.waitForEvent(newFileShown)) << "the new file takes its place";
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
     varek.key(window, "F3");
@@ -45,17 +57,16 @@ TEST(EndToEnd, KeysOfGreyedButtonsDoNothing)
     Varek varek(desktop);
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "NEWTEX.TEX" }));
+    ASSERT_TRUE(varek.waitForEvent(newFileShown));
     // Ctrl+X, whose radio button is enabled, comes after them: once it is
     // seen, they have been handled.
     for (const char* key : { "ctrl+r", "ctrl+s", "ctrl+x" })
         varek.key(window, key);
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"command\"", "\"id\":108", "\"source\":\"accelerator\"" }));
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "command" }, { "id", 108 }, { "source", "accelerator" } }));
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
-    for (const std::string& line : varek.trace())
-        if (line.find("\"ch\":\"command\"") != std::string::npos) {
-            EXPECT_EQ(line.find("\"id\":110"), std::string::npos) << line;
-            EXPECT_EQ(line.find("\"id\":111"), std::string::npos) << line;
-        }
+    for (const support::TraceEvent& command : support::having(varek.trace(), { { "ch", "command" } })) {
+        EXPECT_NE(command.number("id"), 110) << command;
+        EXPECT_NE(command.number("id"), 111) << command;
+    }
 }

@@ -2,7 +2,12 @@
 // user enters, TeX run on a real file, its DVI file previewed with xdvi and
 // printed with dvips into a PostScript file, and a TeX run ended at its
 // error prompt reported as a failure.
-#include "e2e/desktop.h"
+#include "e2e/profile.h"
+#include "e2e/texlive.h"
+#include "e2e/varek.h"
+#include "support/wait.h"
+
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -18,72 +23,37 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 
-#include "settings/profile.h"
-#include "settings/settings.h"
 #include "x11/desktop.h"
 
 namespace fs = std::filesystem;
-using e2e::Desktop;
+using e2e::contents;
+using e2e::installed;
+using e2e::processWith;
+using e2e::starts;
+using e2e::texLivePrograms;
 using e2e::Varek;
+using e2e::waitForEnd;
+using support::count;
+using support::Desktop;
+using support::having;
+using support::TraceEvent;
+using support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-// The settings of the README's quick start, as Save settings stores them.
-ProgramSettings texLivePrograms()
-{
-    ProgramSettings p {};
-    auto set = [](CHAR(&field)[CCHTEXT], const char* text) { snprintf(field, sizeof field, "%s", text); };
-    set(p.texProgram, "C:\\USR\\BIN\\PDFTEX");
-    set(p.bigTexProgram, "C:\\USR\\BIN\\PDFTEX");
-    set(p.previewerProgram, "C:\\USR\\BIN\\XDVI-XAW");
-    set(p.printerProgram, "C:\\USR\\BIN\\DVIPS");
-    set(p.sabrelProgram, "C:\\USR\\BIN\\TRUE");
-    set(p.morvilProgram, "C:\\USR\\BIN\\TRUE");
-    set(p.texArgs, "&etex %1.TEX");
-    set(p.latexArgs, "&latex %1.TEX");
-    set(p.bigTexArgs, "&etex %1.TEX");
-    set(p.bigLatexArgs, "&latex %1.TEX");
-    set(p.previewerArgs, "%1.DVI");
-    set(p.printer1Args, "-o !lpr %1.DVI");
-    set(p.printer2Args, "-o %1.PS %1.DVI");
-    set(p.printer1Name, "lpr");
-    set(p.printer2Name, "PostScript file");
-    return p;
-}
-
-bool installed(const char* command)
-{
-    return std::system((std::string(command) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
 // A drive D: of the test's own holding the documents, the program started
 // in it, and a profile holding the TeX Live settings. Its name is short, as
 // the file chooser's names are.
-class TexLive : public ::testing::Test {
+class TexLive : public e2e::TexLiveTest {
 protected:
     void SetUp() override
     {
-        for (const char* missing : { "kpsewhich -engine=pdftex etex.fmt", "kpsewhich -engine=pdftex latex.fmt",
-                 "test -x /usr/bin/dvips", "test -x /usr/bin/xdvi-xaw" })
-            if (!installed(missing))
-                GTEST_SKIP() << "TeX Live is not installed (" << missing
-                             << " failed); scripts/install-deps installs it";
-
-        std::string pattern = (fs::temp_directory_path() / "vtexXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        fs::create_directories(documents());
-        start_ = fs::current_path();
-        fs::current_path(documents());
+        prepare({ "kpsewhich -engine=pdftex etex.fmt", "kpsewhich -engine=pdftex latex.fmt", "test -x /usr/bin/dvips",
+            "test -x /usr/bin/xdvi-xaw" });
+        if (IsSkipped() || HasFatalFailure())
+            return;
 
         // Its fonts make more PostScript than a pipe holds.
         std::ofstream(documents() / "PAPER.TEX")
@@ -94,16 +64,6 @@ protected:
         std::ofstream(documents() / "ERR.TEX") << "\\immediate\\openout1=MARK \\immediate\\closeout1\n"
                                                   "Plain \\TeX\\ and an \\undefinedcommand.\n\\bye\n";
     }
-    void TearDown() override
-    {
-        if (root_.empty())
-            return;
-        fs::current_path(start_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    fs::path documents() const { return root_ / "d"; }
     std::string profile() const { return (root_ / "os2.ini").string(); }
     std::string drives() const { return "C=/,D=" + documents().string(); }
 
@@ -111,113 +71,55 @@ protected:
     // Save settings does.
     void writeSettings(SHORT format, SHORT printerChoice, const char* previewer = nullptr, SHORT previewMinMax = 0)
     {
-        setenv("USER_INI", profile().c_str(), 1);
         ProgramSettings programs = texLivePrograms();
         if (previewer)
             snprintf(programs.previewerProgram, CCHTEXT, "%s", previewer);
-        OptionSettings options = { 0, printerChoice, format, 0, previewMinMax };
-        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &programs, sizeof programs));
-        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
+        e2e::writeProfile(profile(), programs, { 0, printerChoice, format, 0, previewMinMax });
     }
-
-    fs::path root_;
-    fs::path start_;
 };
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 20s)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + watchdog; !condition(); std::this_thread::sleep_for(50ms))
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-    return true;
-}
-
-// Answers the shell's message box or dialog (its second window) with the keys.
-void answerBox(
-    const Desktop& desktop, Varek& varek, unsigned long window, std::initializer_list<std::string> keys = { "Return" })
-{
-    unsigned long box = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; !box && std::chrono::steady_clock::now() < deadline;) {
-        std::istringstream lines(
-            desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && std::stoul(line) != window)
-                box = std::stoul(line);
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_NE(box, 0u) << "no message box";
-    for (const std::string& key : keys)
-        varek.key(box, key);
-}
 
 // The first visible window of the given X class.
 unsigned long waitForClass(const Desktop& desktop, const std::string& windowClass)
 {
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
-        std::string out = desktop.run({ "xdotool", "search", "--onlyvisible", "--class", windowClass });
-        if (!out.empty())
-            return std::stoul(out);
-        std::this_thread::sleep_for(50ms);
+    std::string out;
+    if (!waitUntil([&] {
+            out = desktop.run({ "xdotool", "search", "--onlyvisible", "--class", windowClass });
+            return !out.empty();
+        })) {
+        ADD_FAILURE() << "no window of class " << windowClass;
+        return 0;
     }
-    ADD_FAILURE() << "no window of class " << windowClass;
-    return 0;
+    return std::stoul(out);
 }
 
-// The session id of the trace's nth start line for the program, or -1.
+// The session id of the trace's nth start of the program, or -1.
 long waitForStart(const Varek& varek, const std::string& program, size_t nth = 1)
 {
-    std::string part = "\"program\":\"" + program + "\"";
-    auto starts = [&] {
-        std::vector<std::string> found;
-        for (const std::string& line : varek.trace())
-            if (line.find("\"op\":\"start\"") != std::string::npos && line.find(part) != std::string::npos)
-                found.push_back(line);
-        return found;
-    };
-    if (!waitFor([&] { return starts().size() >= nth; })) {
-        std::string lines;
-        for (const std::string& line : varek.trace())
-            lines += line + "\n";
-        ADD_FAILURE() << "no start of " << program << " in the trace:\n" << lines;
+    if (!waitUntil([&] { return starts(varek, program).size() >= nth; })) {
+        ADD_FAILURE() << "no start of " << program << " in the trace:\n" << varek.traceText();
         return -1;
     }
-    std::string line = starts()[nth - 1];
-    size_t at = line.find("\"id\":");
-    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + 5);
+    return starts(varek, program)[nth - 1].number("id");
 }
 
-// The process whose arguments include the given one, or 0.
-pid_t processWith(const std::string& argument)
+// A start whose arguments are these.
+bool startedWith(const Varek& varek, const QStringList& args)
 {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        pid_t pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0)
-            continue;
-        std::istringstream args(contents(entry.path() / "cmdline"));
-        for (std::string arg; std::getline(args, arg, '\0');)
-            if (arg == argument)
-                return pid;
-    }
-    return 0;
-}
-
-bool waitForEnd(const Varek& varek, long id, int result)
-{
-    return varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"id\":" + std::to_string(id) + ",",
-        "\"result\":" + std::to_string(result) + "}" });
+    return varek.waitForTrace({ { "ch", "session" }, { "op", "start" }, { "args", QJsonArray::fromStringList(args) } });
 }
 
 // The result of the session's end, or -1 when it did not end.
 long endResult(const Varek& varek, long id)
 {
-    std::string part = "\"id\":" + std::to_string(id) + ",";
-    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", part }))
+    support::Fields end = { { "ch", "session" }, { "op", "end" }, { "id", qint64(id) } };
+    if (!varek.waitForTrace(end))
         return -1;
-    for (const std::string& line : varek.trace())
-        if (line.find("\"op\":\"end\"") != std::string::npos && line.find(part) != std::string::npos)
-            return std::atol(line.c_str() + line.find("\"result\":") + 9);
-    return -1;
+    return having(varek.trace(), end).at(0).number("result");
 }
+
+// The TeX failure's message box.
+const support::Fields texFailureBox
+    = { { "ch", "msgbox" }, { "text", "TeX-process:\rAn error occured or the user canceld this session." } };
 
 std::vector<unsigned long> visibleOfClass(const Desktop& desktop, const std::string& windowClass)
 {
@@ -243,7 +145,7 @@ TEST_F(TexLive, LatexMakesTheDviFileThatXdviShowsAndDvipsPrints)
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0) << "TeX did not start";
     std::string paper = (documents() / "PAPER.TEX").string();
-    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"start\"", "\"args\":[\"&latex\",\"" + paper + "\"]" }));
+    EXPECT_TRUE(startedWith(varek, { "&latex", QString::fromStdString(paper) }));
     ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX did not end with result 0";
     EXPECT_EQ(contents(documents() / "PAPER.dvi").substr(0, 2), "\xf7\x02") << "no DVI file beside PAPER.TEX";
     EXPECT_NE(contents(documents() / "PAPER.log").find("Output written on PAPER.dvi (1 page"), std::string::npos);
@@ -281,24 +183,19 @@ TEST_F(TexLive, TexInterruptedAtAnErrorIsReportedAsAFailure)
     varek.key(window, "ctrl+t");
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0) << "TeX did not start";
-    EXPECT_TRUE(varek.waitForTrace(
-        { "\"op\":\"start\"", "\"args\":[\"&etex\",\"" + (documents() / "ERR.TEX").string() + "\"]" }));
+    EXPECT_TRUE(startedWith(varek, { "&etex", QString::fromStdString((documents() / "ERR.TEX").string()) }));
     // TeX waits at its error prompt in its terminal window and is ended
     // there. (Closing the window instead lets TeX, reading the vanished
     // terminal, sometimes end with its own result 1 before the hangup.)
     ASSERT_NE(waitForClass(desktop, "XTerm"), 0u);
-    for (auto deadline = std::chrono::steady_clock::now() + 20s;
-         !fs::exists(documents() / "MARK.tex") && std::chrono::steady_clock::now() < deadline;)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(documents() / "MARK.tex")) << "TeX did not reach the error";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(documents() / "MARK.tex"); })) << "TeX did not reach the error";
     pid_t pid = processWith((documents() / "ERR.TEX").string());
     ASSERT_GT(pid, 0) << "no TeX process";
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     ASSERT_TRUE(waitForEnd(varek, tex, 2)) << "the interrupted TeX did not end with result 2";
 
-    answerBox(desktop, varek, window);
-    EXPECT_TRUE(varek.waitForTrace(
-        { "\"ch\":\"msgbox\"", "\"text\":\"TeX-process:\\rAn error occured or the user canceld this session.\"" }));
+    varek.answerBox(window);
+    EXPECT_TRUE(varek.waitForTrace(texFailureBox));
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }
@@ -321,7 +218,7 @@ TEST_F(TexLive, FailedDvipsKeepsItsWindowUntilAKeyIsPressed)
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0) << "TeX did not start";
     ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX did not end with result 0";
-    ASSERT_TRUE(waitFor([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "TeX's window stayed";
+    ASSERT_TRUE(waitUntil([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "TeX's window stayed";
 
     varek.key(window, "ctrl+p");
     long print = waitForStart(varek, "/usr/bin/dvips");
@@ -331,12 +228,12 @@ TEST_F(TexLive, FailedDvipsKeepsItsWindowUntilAKeyIsPressed)
     ASSERT_GT(result, 0) << "dvips did not end";
     // The end has reached the shell, and the shell has marked the job ended,
     // while dvips's window is still there.
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "\"id\":115", "\"text\":\"-\"" }));
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "window" }, { "id", 115 }, { "text", "-" } }));
     std::vector<unsigned long> terminals = visibleOfClass(desktop, "XTerm");
     ASSERT_EQ(terminals.size(), 1u) << "dvips's window did not stay";
 
     varek.key(terminals[0], "Return");
-    EXPECT_TRUE(waitFor([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "a key did not close it";
+    EXPECT_TRUE(waitUntil([&] { return visibleOfClass(desktop, "XTerm").empty(); })) << "a key did not close it";
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }
@@ -347,13 +244,10 @@ TEST_F(TexLive, LatexErrorInNonstopModeIsAFailureAndDropsNothing)
     // that never stops at an error.
     fs::path here = fs::canonical("/proc/self/exe").parent_path();
     fs::path record = root_ / "record";
-    setenv("USER_INI", profile().c_str(), 1);
     ProgramSettings programs = texLivePrograms();
     snprintf(programs.latexArgs, CCHTEXT, "-interaction=nonstopmode &latex %%1.TEX");
     snprintf(programs.previewerProgram, CCHTEXT, "C:%s", (here / "dvipm.exe").c_str());
-    OptionSettings options = { 0, 2, 1, 1, 0 };
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &programs, sizeof programs));
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
+    e2e::writeProfile(profile(), programs, { 0, 2, 1, 1, 0 });
     Desktop desktop(Desktop::WindowManager::openbox);
     ASSERT_FALSE(desktop.display().empty());
     Varek varek(desktop, { "PAPER.TEX" },
@@ -377,9 +271,9 @@ TEST_F(TexLive, LatexErrorInNonstopModeIsAFailureAndDropsNothing)
 
     runTex(0);
     varek.key(window, "ctrl+v");
-    ASSERT_TRUE(waitFor([&] { return contents(record).starts_with("start "); })) << "the previewer did not start";
+    ASSERT_TRUE(waitUntil([&] { return contents(record).starts_with("start "); })) << "the previewer did not start";
     // The keys go to the shell only once the previewer's window has come up.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return !desktop.run({ "xdotool", "search", "--onlyvisible", "--name", "^dvipm - " }).empty();
     })) << "no previewer window";
     std::string good = contents(documents() / "PAPER.TEX");
@@ -387,21 +281,17 @@ TEST_F(TexLive, LatexErrorInNonstopModeIsAFailureAndDropsNothing)
     std::ofstream(documents() / "PAPER.TEX")
         << "\\documentclass{article}\n\\begin{document}\nAn \\undefinedcommand.\n\\end{document}\n";
     runTex(1);
-    answerBox(desktop, varek, window);
-    EXPECT_TRUE(varek.waitForTrace(
-        { "\"ch\":\"msgbox\"", "\"text\":\"TeX-process:\\rAn error occured or the user canceld this session.\"" }));
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"alarm\"" }));
+    varek.answerBox(window);
+    EXPECT_TRUE(varek.waitForTrace(texFailureBox));
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "alarm" } }));
     // TeX's window is still there, showing the error.
     EXPECT_EQ(visibleOfClass(desktop, "XTerm").size(), 1u);
 
     // A clean run again: no message, and the one drop of the test.
     std::ofstream(documents() / "PAPER.TEX") << good;
     runTex(0);
-    EXPECT_TRUE(waitFor([&] { return drops() == 1; })) << contents(record);
-    size_t boxes = 0;
-    for (const std::string& line : varek.trace())
-        boxes += line.find("\"ch\":\"msgbox\"") != std::string::npos;
-    EXPECT_EQ(boxes, 1u);
+    EXPECT_TRUE(waitUntil([&] { return drops() == 1; })) << contents(record);
+    EXPECT_EQ(count(varek.trace(), { { "ch", "msgbox" } }), 1u);
     EXPECT_EQ(drops(), 1u) << "the failed run dropped its DVI file";
 }
 
@@ -439,7 +329,10 @@ TEST_F(TexLive, SetUpCommandGivesAnEmptyProfileSettingsThatRunEveryJob)
     long tex = waitForStart(varek, "/usr/bin/latexmk");
     ASSERT_GT(tex, 0) << "latexmk did not start";
     // The directory's blank puts the name in TeX's own quotes, which latexmk takes too.
-    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"start\"", "\"\\\"" + (docs / "ART.TEX").string() + "\\\"\"]" }));
+    QString quoted = "\"" + QString::fromStdString((docs / "ART.TEX").string()) + "\"";
+    EXPECT_TRUE(varek.waitForEvent([&](const TraceEvent& e) {
+        return e.has({ { "ch", "session" }, { "op", "start" } }) && e.fields["args"].toArray().last() == quoted;
+    }));
     ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "latexmk did not end with result 0";
     EXPECT_EQ(contents(docs / "ART.dvi").substr(0, 2), "\xf7\x02") << "no DVI file beside ART.TEX";
     std::string log = contents(docs / "ART.log");
@@ -457,17 +350,17 @@ TEST_F(TexLive, SetUpCommandGivesAnEmptyProfileSettingsThatRunEveryJob)
     varek.key(window, "alt+o");
     varek.key(window, "p");
     unsigned long dialog = 0;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         std::string out = desktop.run({ "xdotool", "search", "--onlyvisible", "--name", "Choose printer" });
         return (dialog = out.empty() ? 0 : std::stoul(out)) != 0;
     })) << "no printer dialog";
     // Keys reach the dialog once it has the focus.
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return desktop.run({ "xdotool", "getactivewindow" }) == std::to_string(dialog) + "\n";
     })) << "the printer dialog did not get the focus";
     varek.key(dialog, "2");
     varek.key(dialog, "Return");
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return desktop.run({ "xdotool", "search", "--onlyvisible", "--name", "Choose printer" }).empty();
     })) << "the printer dialog stayed";
     varek.key(window, "ctrl+p");
@@ -514,18 +407,12 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     desktop.run({ "xdotool", "key", "--clearmodifiers", "--delay", "20", "ctrl+t", "ctrl+t" });
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0);
-    EXPECT_TRUE(varek.waitForTrace(
-        { "\"ch\":\"session\"", "\"op\":\"select\"", "\"id\":" + std::to_string(tex) + ",", "\"result\":0" }));
+    EXPECT_TRUE(
+        varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(tex) }, { "result", 0 } }));
     answerTex();
-    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n"
-                                           << [&] {
-                                                  std::string lines;
-                                                  for (const std::string& line : varek.trace())
-                                                      lines += line + "\n";
-                                                  return lines;
-                                              }();
-    for (const std::string& line : varek.trace())
-        EXPECT_EQ(line.find("\"ch\":\"msgbox\""), std::string::npos) << line;
+    ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n" << varek.traceText();
+    for (const TraceEvent& box : having(varek.trace(), { { "ch", "msgbox" } }))
+        ADD_FAILURE() << box;
 
     varek.key(window, "ctrl+v");
     long preview = waitForStart(varek, (documents() / "DVIPM.EXE").string());
@@ -533,24 +420,22 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     unsigned long xdvi = waitForClass(desktop, "XDvi");
     ASSERT_NE(xdvi, 0u);
     varek.key(window, "ctrl+v");
-    EXPECT_TRUE(waitFor([&] { return active() == std::to_string(xdvi) + "\n"; }))
+    EXPECT_TRUE(waitUntil([&] { return active() == std::to_string(xdvi) + "\n"; }))
         << "a second press brings xdvi forward";
-    EXPECT_TRUE(varek.waitForTrace({ "\"op\":\"select\"", "\"id\":" + std::to_string(preview) + ",", "\"result\":0" }));
+    EXPECT_TRUE(
+        varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(preview) }, { "result", 0 } }));
 
     varek.key(window, "ctrl+t");
     long second = -1;
-    ASSERT_TRUE(waitFor([&] {
-        long last = -1;
-        for (const std::string& line : varek.trace())
-            if (line.find("\"op\":\"start\"") != std::string::npos && line.find("/usr/bin/pdftex") != std::string::npos)
-                last = std::atol(line.c_str() + line.find("\"id\":") + 5);
-        second = last;
-        return last != tex;
+    ASSERT_TRUE(waitUntil([&] {
+        std::vector<TraceEvent> texStarts = starts(varek, "/usr/bin/pdftex");
+        second = texStarts.empty() ? -1 : texStarts.back().number("id");
+        return second != tex;
     }));
-    EXPECT_TRUE(waitFor([&] { return x->isIconic(xdvi); })) << "xdvi is minimized while TeX runs";
+    EXPECT_TRUE(waitUntil([&] { return x->isIconic(xdvi); })) << "xdvi is minimized while TeX runs";
     answerTex();
     ASSERT_TRUE(waitForEnd(varek, second, 0));
-    EXPECT_TRUE(waitFor([&] { return !x->isIconic(xdvi); })) << "and restored when TeX has ended";
-    EXPECT_FALSE(varek.waitForTrace({ "\"op\":\"end\"", "\"id\":" + std::to_string(preview) + "," }, 0ms))
+    EXPECT_TRUE(waitUntil([&] { return !x->isIconic(xdvi); })) << "and restored when TeX has ended";
+    EXPECT_FALSE(varek.waitForTrace({ { "ch", "session" }, { "op", "end" }, { "id", qint64(preview) } }, 0ms))
         << "xdvi runs on";
 }

@@ -2,7 +2,8 @@
 // openbox): the terminal keeps up, and the session, which is over only once
 // the terminal has closed, ends with the tool's own result.
 #include "ses/sessiontest.h"
-#include "x11/xserver.h"
+#include "support/desktop.h"
+#include "support/wait.h"
 
 #include <os2/os2.h>
 
@@ -12,7 +13,6 @@
 #include <memory>
 
 using namespace testing_ses;
-using testing_x11::XServer;
 
 namespace {
 
@@ -21,9 +21,9 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        static std::unique_ptr<XServer> server = XServer::start(XServer::WindowManager::openbox);
-        ASSERT_TRUE(server) << "no Xvfb with openbox";
-        setenv("DISPLAY", server->display().c_str(), 1);
+        static support::Desktop server(support::Desktop::WindowManager::openbox);
+        ASSERT_TRUE(server.ready()) << "no Xvfb with openbox";
+        setenv("DISPLAY", server.display().c_str(), 1);
         unsetenv("OS2_TERMINAL");
         tool_ = probe_.substr(0, probe_.rfind('/') + 1) + "fault_tool";
     }

@@ -1,5 +1,7 @@
 #include "install/installed.h"
 
+#include <QJsonArray>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -63,19 +65,23 @@ void runTexFromDesktopEntry(const fs::path& entry, const fs::path& bindir, const
     Ran setup = shell("USER_INI='" + profile.string() + "' '" + (bindir / "varek-setup-texlive").string() + "'");
     ASSERT_EQ(setup.status, 0) << setup.output;
 
-    e2e::Desktop desktop(e2e::Desktop::WindowManager::openbox);
+    support::Desktop desktop(support::Desktop::WindowManager::openbox);
     ASSERT_FALSE(desktop.display().empty());
     e2e::Varek varek(desktop, { exec.begin() + 1, exec.end() }, { { "USER_INI", profile.string() } });
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
     varek.key(window, "ctrl+t");
-    if (!varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"start\"", file.string() })) {
-        std::string lines;
-        for (const std::string& line : varek.trace())
-            lines += line + "\n";
-        ADD_FAILURE() << "TeX did not start on the file:\n" << lines;
-    }
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"session\"", "\"op\":\"end\"", "\"result\":0}" }, 60s)) << "TeX failed";
+    QString path = QString::fromStdString(file.string());
+    bool started = varek.waitForEvent([&](const support::TraceEvent& e) {
+        if (!e.has({ { "ch", "session" }, { "op", "start" } }))
+            return false;
+        for (const QJsonValue& arg : e.fields["args"].toArray())
+            if (arg.toString().contains(path))
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(started) << "TeX did not start on the file:\n" << varek.traceText();
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "session" }, { "op", "end" }, { "result", 0 } }, 60s)) << "TeX failed";
     fs::path dvi = file;
     dvi.replace_extension(".dvi");
     EXPECT_TRUE(fs::is_regular_file(dvi)) << "no " << dvi;

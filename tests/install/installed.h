@@ -3,7 +3,7 @@
 // program started the way the desktop starts it.
 #pragma once
 
-#include "e2e/desktop.h"
+#include "e2e/varek.h"
 
 #include <filesystem>
 #include <string>

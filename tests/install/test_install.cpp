@@ -1,6 +1,6 @@
 // cmake --install: every file in its standard place, and the installed
 // program, run from there, finds its helper and its help library.
-#include "e2e/desktop.h"
+#include "e2e/varek.h"
 #include "install/installed.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using e2e::Desktop;
 using e2e::Varek;
+using support::Desktop;
 
 namespace {
 
@@ -114,7 +114,8 @@ TEST_F(Installed, InstalledProgramFindsItsHelpLibraryAndEndsWithF3)
     unsigned long window = varek.waitForWindow();
     ASSERT_NE(window, 0u);
     std::string library = data("varek/VAREK.HLP").string();
-    EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"help\"", "\"op\":\"create\"", "\"library\":\"" + library + "\"" }));
+    EXPECT_TRUE(
+        varek.waitForTrace({ { "ch", "help" }, { "op", "create" }, { "library", QString::fromStdString(library) } }));
     varek.key(window, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }

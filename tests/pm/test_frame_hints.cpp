@@ -4,7 +4,8 @@
 #include "pm/window.h"
 #include "pmloop.h"
 #include "resources/ids.h"
-#include "x11/xserver.h"
+#include "support/desktop.h"
+#include "support/wait.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@
 
 #include <memory>
 
-using testing_x11::waitFor;
-using testing_x11::XServer;
+using support::waitUntil;
 
 namespace {
 
@@ -38,15 +38,15 @@ enum : long {
 };
 
 HAB hab;
-std::unique_ptr<XServer> server;
+std::unique_ptr<support::Desktop> server;
 Display* display;
 
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        server = XServer::start(XServer::WindowManager::none);
-        ASSERT_TRUE(server);
+        server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::none);
+        ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         hab = WinInitialize(0);

@@ -9,9 +9,10 @@
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/desktop.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
-#include "x11/xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,11 @@
 #include <fstream>
 #include <sstream>
 
-using testing_x11::waitFor;
-using testing_x11::XServer;
+using support::waitUntil;
 
 namespace {
 
-std::unique_ptr<XServer> server;
+std::unique_ptr<support::Desktop> server;
 std::string driveC, traceFile;
 HMQ hmq;
 
@@ -42,8 +42,8 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        server = XServer::start(XServer::WindowManager::openbox);
-        ASSERT_TRUE(server);
+        server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
+        ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
         driveC = ::testing::TempDir() + "coupling-c-" + std::to_string(getpid());
         std::filesystem::create_directories(driveC + "/DOCS");
@@ -142,8 +142,8 @@ protected:
         DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
         jobPreview.idSession = id;
         DosReleaseMutexSem(hmtxPreview);
-        ASSERT_TRUE(waitFor([&] { return FindSessionWindow(static_cast<USHORT>(id)) != NULLHANDLE; }));
-        ASSERT_TRUE(waitFor([&] { return !recorded().empty(); })) << "the previewer runs";
+        ASSERT_TRUE(waitUntil([&] { return FindSessionWindow(static_cast<USHORT>(id)) != NULLHANDLE; }));
+        ASSERT_TRUE(waitUntil([&] { return !recorded().empty(); })) << "the previewer runs";
     }
 
     // The previewer's X window: the one of the session's process.
@@ -173,16 +173,16 @@ TEST_F(Coupling, MinimizedWhileTeXRunsAndRestoredAfter)
     startPreviewer();
     ASSERT_FALSE(iconic());
     MinimizePreviewerForTeX();
-    EXPECT_TRUE(waitFor([&] { return iconic(); }));
+    EXPECT_TRUE(waitUntil([&] { return iconic(); }));
     RestorePreviewerAfterTeX();
-    EXPECT_TRUE(waitFor([&] { return !iconic(); }));
+    EXPECT_TRUE(waitUntil([&] { return !iconic(); }));
 
     // With min/max off nothing is minimized, and nothing restored.
     optionSettings.previewMinMax = 0;
     MinimizePreviewerForTeX();
     WinPostMsg(
         FindSessionWindow(static_cast<USHORT>(jobPreview.idSession)), WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID);
-    ASSERT_TRUE(waitFor([&] { return iconic(); }));
+    ASSERT_TRUE(waitUntil([&] { return iconic(); }));
     RestorePreviewerAfterTeX();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(iconic());
@@ -194,13 +194,13 @@ TEST_F(Coupling, ReloadDropsTheDviFileAndTheEndOfTheConversationFreesIt)
     startPreviewer();
     WinSetDlgItemText(WinWindowFromID(hwndFrame, FID_CLIENT), IDT_PREVIEW, "!");
     MinimizePreviewerForTeX();
-    ASSERT_TRUE(waitFor([&] { return iconic(); }));
+    ASSERT_TRUE(waitUntil([&] { return iconic(); }));
 
     // As when TeX has ended: the restore and the drop follow each other at once.
     RestorePreviewerAfterTeX();
     EXPECT_EQ(ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX"), nullptr);
     std::string uri = "file://" + driveC + "/DOCS/PAPER.DVI";
-    EXPECT_TRUE(waitFor([&] { return recorded().find("drop " + uri + "\n") != std::string::npos; })) << recorded();
+    EXPECT_TRUE(waitUntil([&] { return recorded().find("drop " + uri + "\n") != std::string::npos; })) << recorded();
     EXPECT_TRUE(Environment::pump([] { return !traceLines("free").empty(); })) << "DM_ENDCONVERSATION frees the drop";
     EXPECT_NE(traceLines("answer").at(0).find("\"result\":\"finished\""), std::string::npos);
     EXPECT_NE(traceLines("free").at(0).find("\"ok\":true"), std::string::npos);
@@ -223,7 +223,7 @@ TEST_F(Coupling, FindsThePreviewerBehindMoreWindowsThanOneQueryHolds)
         XMapWindow(display, other);
     }
     XSync(display, False);
-    ASSERT_TRUE(waitFor([] { return WinQuerySwitchList(hab, nullptr, 0) > 70; }));
+    ASSERT_TRUE(waitUntil([] { return WinQuerySwitchList(hab, nullptr, 0) > 70; }));
     startPreviewer();
     XCloseDisplay(display);
 }

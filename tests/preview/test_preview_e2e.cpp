@@ -4,8 +4,9 @@
 // file by drag and drop after a successful run and not after a failed one,
 // and in restart mode is stopped when TeX starts and started again after.
 #include "drivepath.h"
-#include "e2e/desktop.h"
+#include "e2e/varek.h"
 #include "settings/settings.h"
+#include "support/wait.h"
 #include "x11/desktop.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +20,18 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
-using e2e::Desktop;
 using e2e::Varek;
+using support::Desktop;
+using support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = 20s)
+size_t count(const std::vector<std::string>& lines, const std::string& start)
 {
-    for (auto deadline = std::chrono::steady_clock::now() + watchdog; !condition(); std::this_thread::sleep_for(50ms))
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-    return true;
-}
-
-size_t count(const std::vector<std::string>& lines, std::initializer_list<std::string> parts)
-{
-    size_t n = 0;
-    for (const auto& line : lines)
-        n += std::all_of(
-            parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; });
-    return n;
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); });
 }
 
 class PreviewEndToEnd : public ::testing::Test {
@@ -100,30 +89,30 @@ protected:
         ASSERT_NE(window, 0u);
 
         varek.key(window, "ctrl+v");
-        ASSERT_TRUE(waitFor([&] { return previewer(x).id != 0; })) << "Preview starts the previewer";
+        ASSERT_TRUE(waitUntil([&] { return previewer(x).id != 0; })) << "Preview starts the previewer";
         ASSERT_EQ(recorded().at(0), "start " + (dir_ / "PAPER.DVI").string());
         os2::x11::WindowId viewer = previewer(x).id;
 
         // The window manager may still be giving the new previewer the focus
         // when the key comes: it is pressed again until the shell has it.
-        auto texCommands = [&] { return count(varek.trace(), { "\"ch\":\"command\"", "\"id\":102," }); };
+        auto texCommands = [&] { return support::count(varek.trace(), { { "ch", "command" }, { "id", 102 } }); };
         bool pressed = false;
         for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
             varek.key(window, "ctrl+t");
-            pressed = waitFor([&] { return texCommands() > 0; }, 3s);
+            pressed = waitUntil([&] { return texCommands() > 0; }, 3s);
         }
         ASSERT_TRUE(pressed) << "the shell did not get the TeX key";
-        EXPECT_TRUE(waitFor([&] { return x.isIconic(viewer); })) << "minimized while TeX runs";
+        EXPECT_TRUE(waitUntil([&] { return x.isIconic(viewer); })) << "minimized while TeX runs";
         std::ofstream(dir_ / "release");
-        EXPECT_TRUE(waitFor([&] { return !x.isIconic(viewer); })) << "restored when TeX has ended";
+        EXPECT_TRUE(waitUntil([&] { return !x.isIconic(viewer); })) << "restored when TeX has ended";
 
         std::string drop = "drop file://" + (dir_ / "PAPER.DVI").string();
-        EXPECT_TRUE(waitFor([&] { return recorded().size() == 2; }));
+        EXPECT_TRUE(waitUntil([&] { return recorded().size() == 2; }));
         EXPECT_EQ(recorded().back(), drop) << "the previewer got the new DVI file";
-        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"answer\"", "\"result\":\"finished\"" }));
-        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"drop\"", "\"op\":\"free\"", "\"ok\":true" }))
+        EXPECT_TRUE(varek.waitForTrace({ { "ch", "drop" }, { "op", "answer" }, { "result", "finished" } }));
+        EXPECT_TRUE(varek.waitForTrace({ { "ch", "drop" }, { "op", "free" }, { "ok", true } }))
             << "DM_ENDCONVERSATION frees the DRAGINFO";
-        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"window\"", "\"id\":114", "\"text\":\"x\"" }));
+        EXPECT_TRUE(varek.waitForTrace({ { "ch", "window" }, { "id", 114 }, { "text", "x" } }));
     }
 
     fs::path record() const { return dir_ / "record"; }
@@ -145,21 +134,6 @@ protected:
         return { 0, "", 0 };
     }
 
-    // Answers TeX's failure message: it is the shell's second window.
-    static void answerBox(const Desktop& desktop, Varek& varek, unsigned long main)
-    {
-        ASSERT_TRUE(waitFor([&] {
-            std::istringstream out(
-                desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(varek.pid()) }));
-            for (unsigned long w; out >> w;)
-                if (w != main) {
-                    varek.key(w, "Return");
-                    return true;
-                }
-            return false;
-        })) << "the shell shows TeX's failure";
-    }
-
     fs::path dir_;
 };
 
@@ -179,22 +153,28 @@ TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMax)
     varek = start(desktop, 2);
     unsigned long window = varek->waitForWindow();
     ASSERT_NE(window, 0u);
-    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "the previewer runs on";
+    ASSERT_TRUE(waitUntil([&] { return previewer(*x).id != 0; })) << "the previewer runs on";
     kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
-    ASSERT_TRUE(waitFor([&] { return previewer(*x).id == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return previewer(*x).id == 0; }));
     fs::remove(record());
 
     varek->key(window, "ctrl+v");
-    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return previewer(*x).id != 0; }));
     os2::x11::WindowId viewer = previewer(*x).id;
     varek->key(window, "ctrl+t");
-    EXPECT_TRUE(waitFor([&] { return x->isIconic(viewer); }));
+    EXPECT_TRUE(waitUntil([&] { return x->isIconic(viewer); }));
     std::ofstream(dir_ / "release");
-    EXPECT_TRUE(waitFor([&] { return !x->isIconic(viewer); })) << "restored after a failed run";
-    answerBox(desktop, *varek, window);
-    EXPECT_TRUE(varek->waitForTrace({ "\"ch\":\"msgbox\"", "TeX-process:" }));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(count(varek->trace(), { "\"ch\":\"drop\"", "\"op\":\"post\"" }), 0u) << "no drop after a failed run";
+    EXPECT_TRUE(waitUntil([&] { return !x->isIconic(viewer); })) << "restored after a failed run";
+    varek->answerBox(window);
+    EXPECT_TRUE(varek->waitForEvent([](const support::TraceEvent& e) {
+        return e.has({ { "ch", "msgbox" } }) && e.mentions("text", "TeX-process:");
+    }));
+    // Ctrl+X, a radio button, goes through the shell's queue after anything
+    // the end of TeX posted: once it is handled, a drop would have been.
+    varek->key(window, "ctrl+x");
+    EXPECT_TRUE(varek->waitForTrace({ { "ch", "command" }, { "id", 108 }, { "source", "accelerator" } }));
+    EXPECT_EQ(support::count(varek->trace(), { { "ch", "drop" }, { "op", "post" } }), 0u)
+        << "no drop after a failed run";
     EXPECT_EQ(recorded().size(), 1u);
 
     kill(static_cast<pid_t>(previewer(*x).pid), SIGTERM);
@@ -237,19 +217,19 @@ TEST_F(PreviewEndToEnd, RestartMode)
     ASSERT_NE(window, 0u);
 
     varek->key(window, "ctrl+v");
-    ASSERT_TRUE(waitFor([&] { return previewer(*x).id != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return previewer(*x).id != 0; }));
     long first = previewer(*x).pid;
 
     varek->key(window, "ctrl+t");
-    EXPECT_TRUE(waitFor([&] { return previewer(*x).id == 0; })) << "TeX's start stops the previewer";
+    EXPECT_TRUE(waitUntil([&] { return previewer(*x).id == 0; })) << "TeX's start stops the previewer";
     std::ofstream(dir_ / "release");
-    EXPECT_TRUE(waitFor([&] { return previewer(*x).id != 0; })) << "started again after TeX";
+    EXPECT_TRUE(waitUntil([&] { return previewer(*x).id != 0; })) << "started again after TeX";
     EXPECT_NE(previewer(*x).pid, first);
     EXPECT_EQ(recorded().size(), 2u);
-    EXPECT_EQ(count(recorded(), { "start " }), 2u);
+    EXPECT_EQ(count(recorded(), "start "), 2u);
     auto alarms = varek->trace();
-    size_t note = count(alarms, { "\"ch\":\"alarm\"", "\"type\":1" });
-    size_t warning = count(alarms, { "\"ch\":\"alarm\"", "\"type\":0" });
+    size_t note = support::count(alarms, { { "ch", "alarm" }, { "type", 1 } });
+    size_t warning = support::count(alarms, { { "ch", "alarm" }, { "type", 0 } });
     EXPECT_GE(note, 1u);
     EXPECT_GE(warning, 1u);
 

@@ -4,8 +4,9 @@
 #include "pm/create.h"
 #include "ses/sessions.h"
 #include "ses/sessiontest.h"
+#include "support/desktop.h"
+#include "support/wait.h"
 #include "x11/desktop.h"
-#include "x11/xserver.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,7 @@
 using namespace testing_ses;
 using os2::x11::ClientWindow;
 using os2::x11::Desktop;
-using testing_x11::waitFor;
-using testing_x11::XServer;
+using support::waitUntil;
 
 namespace {
 
@@ -34,13 +34,13 @@ protected:
         SessionTest::SetUp();
         // One server for the whole process: the platform's own connection to
         // it lives until the process ends, and so must the server.
-        static std::unique_ptr<XServer> server = XServer::start(XServer::WindowManager::openbox);
-        ASSERT_TRUE(server) << "no Xvfb with openbox";
-        setenv("DISPLAY", server->display().c_str(), 1);
+        static support::Desktop server(support::Desktop::WindowManager::openbox);
+        ASSERT_TRUE(server.ready()) << "no Xvfb with openbox";
+        setenv("DISPLAY", server.display().c_str(), 1);
         unsetenv("OS2_TERMINAL");
-        display_ = XOpenDisplay(server->display().c_str());
+        display_ = XOpenDisplay(server.display().c_str());
         ASSERT_NE(display_, nullptr);
-        desktop_ = Desktop::connect(server->display().c_str());
+        desktop_ = Desktop::connect(server.display().c_str());
         ASSERT_TRUE(desktop_);
     }
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
     ClientWindow windowOf(ULONG id)
     {
         ClientWindow found {};
-        waitFor(
+        waitUntil(
             [&] {
                 for (const ClientWindow& window : desktop_->clientWindows())
                     if (window.pid > 0 && os2::ses::sessionOfProcess(window.pid) == id) {
@@ -109,7 +109,7 @@ TEST_F(TerminalTest, SessionWindowsAreSelectedBySessionId)
     for (auto [id, window] : { std::pair { first, firstWindow.id }, std::pair { second, secondWindow.id },
              std::pair { first, firstWindow.id } }) {
         ASSERT_EQ(DosSelectSession(id), NO_ERROR);
-        EXPECT_TRUE(waitFor([&] { return activeWindow() == window; })) << "session " << id;
+        EXPECT_TRUE(waitUntil([&] { return activeWindow() == window; })) << "session " << id;
     }
 
     ASSERT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, first), NO_ERROR);
@@ -219,7 +219,7 @@ TEST_F(TerminalTest, SessionZeroIsTheShellsOwnFrame)
     HWND frame = os2::pm::createWindow(params);
     WinShowWindow(frame, TRUE);
     ClientWindow own {};
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         QCoreApplication::processEvents();
         for (const ClientWindow& window : desktop_->clientWindows())
             if (window.title == "Varek:  PAPER.TEX")
@@ -232,9 +232,9 @@ TEST_F(TerminalTest, SessionZeroIsTheShellsOwnFrame)
     ClientWindow session = windowOf(id);
     ASSERT_NE(session.id, 0u);
     ASSERT_EQ(DosSelectSession(id), NO_ERROR);
-    EXPECT_TRUE(waitFor([&] { return activeWindow() == session.id; }));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == session.id; }));
     ASSERT_EQ(DosSelectSession(0), NO_ERROR);
-    EXPECT_TRUE(waitFor([&] { return activeWindow() == own.id; }));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == own.id; }));
     WinDestroyWindow(frame);
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
@@ -252,5 +252,5 @@ TEST_F(TerminalTest, TerminalThatNeverRunsTheProgramIsGivenUp)
     EXPECT_EQ(lastError(), ERROR_TIMEOUT);
     pid_t terminal = std::atoi(waitForFile(out).c_str());
     ASSERT_GT(terminal, 0);
-    EXPECT_TRUE(waitFor([&] { return kill(terminal, 0) != 0 && errno == ESRCH; }));
+    EXPECT_TRUE(waitUntil([&] { return kill(terminal, 0) != 0 && errno == ESRCH; }));
 }

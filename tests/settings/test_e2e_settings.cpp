@@ -1,7 +1,8 @@
 // The real program under X11: the first start places the window by the
 // default rule, Save settings keeps where the user moved it, and the next
 // start brings it back there.
-#include "e2e/desktop.h"
+#include "e2e/varek.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,11 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
-using e2e::Desktop;
 using e2e::Varek;
+using support::Desktop;
 using namespace std::chrono_literals;
 
 namespace {
@@ -63,25 +63,24 @@ std::vector<unsigned long> visibleWindows(const Desktop& desktop, const Varek& v
 // or a message box. A menu just closed may still show for a moment.
 unsigned long waitForOtherWindow(const Desktop& desktop, const Varek& varek, std::vector<unsigned long> known)
 {
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
+    unsigned long other = 0;
+    support::waitUntil([&] {
         for (unsigned long window : visibleWindows(desktop, varek))
-            if (std::find(known.begin(), known.end(), window) == known.end())
-                return window;
-        std::this_thread::sleep_for(50ms);
-    }
-    ADD_FAILURE() << "no second window";
-    return 0;
+            if (other == 0 && std::find(known.begin(), known.end(), window) == known.end())
+                other = window;
+        return other != 0;
+    });
+    if (other == 0)
+        ADD_FAILURE() << "no second window";
+    return other;
 }
 
 bool waitForPosition(const Desktop& desktop, unsigned long window, long x, long y)
 {
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
+    return support::waitUntil([&] {
         Geometry g = geometryOf(desktop, window);
-        if (g.x == x && g.y == y)
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+        return g.x == x && g.y == y;
+    });
 }
 
 // A drive C: of its own, with the program started in C:\WORK.
@@ -142,11 +141,14 @@ TEST(EndToEnd, WindowComesBackWhereItWasSaved)
         unsigned long menu = waitForOtherWindow(desktop, varek, { window });
         ASSERT_NE(menu, 0u);
         varek.key(menu, "s");
-        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"profile\"", "\"op\":\"write\"", "EDSETTINGS", "\"ok\":true" }));
+        EXPECT_TRUE(
+            varek.waitForTrace({ { "ch", "profile" }, { "op", "write" }, { "key", "EDSETTINGS" }, { "ok", true } }));
         unsigned long box = waitForOtherWindow(desktop, varek, { window, menu });
         ASSERT_NE(box, 0u);
         varek.key(box, "Return");
-        EXPECT_TRUE(varek.waitForTrace({ "\"ch\":\"msgbox\"", "Settings are saved!" }));
+        EXPECT_TRUE(varek.waitForEvent([](const support::TraceEvent& e) {
+            return e.has({ { "ch", "msgbox" } }) && e.mentions("text", "Settings are saved!");
+        }));
 
         varek.key(window, "F3");
         EXPECT_EQ(varek.waitForExit(), 0);

@@ -1,7 +1,8 @@
 // The desktop's listing of other programs' windows, and activating,
 // iconifying and restoring them, on a private Xvfb with and without openbox.
+#include "support/desktop.h"
+#include "support/wait.h"
 #include "x11/desktop.h"
-#include "x11/xserver.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -14,17 +15,16 @@
 #include <cstring>
 #include <thread>
 
-namespace testing_x11 {
-void PrintTo(XServer::WindowManager wm, std::ostream* out)
+namespace support {
+void PrintTo(support::Desktop::WindowManager wm, std::ostream* out)
 {
-    *out << (wm == XServer::WindowManager::none ? "bare Xvfb" : "openbox");
+    *out << (wm == support::Desktop::WindowManager::none ? "bare Xvfb" : "openbox");
 }
-} // namespace testing_x11
+} // namespace support
 
 using os2::x11::ClientWindow;
 using os2::x11::Desktop;
-using testing_x11::waitFor;
-using testing_x11::XServer;
+using support::waitUntil;
 
 namespace {
 
@@ -88,12 +88,12 @@ bool listed(Desktop& desktop, Window id)
     return find(desktop.clientWindows(), id) != nullptr;
 }
 
-class DesktopTest : public ::testing::TestWithParam<XServer::WindowManager> {
+class DesktopTest : public ::testing::TestWithParam<support::Desktop::WindowManager> {
 protected:
     void SetUp() override
     {
-        server_ = XServer::start(GetParam());
-        ASSERT_TRUE(server_);
+        server_ = std::make_unique<support::Desktop>(GetParam());
+        ASSERT_TRUE(server_->ready());
         desktop_ = Desktop::connect(server_->display().c_str());
         ASSERT_TRUE(desktop_);
         display_ = XOpenDisplay(server_->display().c_str());
@@ -107,9 +107,9 @@ protected:
         server_.reset();
     }
 
-    bool withWindowManager() const { return GetParam() == XServer::WindowManager::openbox; }
+    bool withWindowManager() const { return GetParam() == support::Desktop::WindowManager::openbox; }
 
-    std::unique_ptr<XServer> server_;
+    std::unique_ptr<support::Desktop> server_;
     std::unique_ptr<Desktop> desktop_;
     Display* display_ = nullptr;
 };
@@ -121,7 +121,7 @@ TEST_P(DesktopTest, ListsMappedClientWindowsWithTitlesAndPids)
     TestWindow noPid(display_, { .utf8Title = "no pid" });
     TestWindow hidden(display_, { .utf8Title = "hidden", .pid = 5, .map = false });
     TestWindow popup(display_, { .utf8Title = "popup", .pid = 6, .overrideRedirect = true });
-    ASSERT_TRUE(waitFor([&] { return listed(*desktop_, noPid.id()); }));
+    ASSERT_TRUE(waitUntil([&] { return listed(*desktop_, noPid.id()); }));
 
     auto windows = desktop_->clientWindows();
     const ClientWindow* a = find(windows, first.id());
@@ -144,7 +144,7 @@ TEST_P(DesktopTest, ListsMappedClientWindowsWithTitlesAndPids)
 TEST_P(DesktopTest, SeesATitleAndAProcessChangedAfterTheyWereListed)
 {
     TestWindow window(display_, { .utf8Title = "first", .pid = 11 });
-    ASSERT_TRUE(waitFor([&] { return listed(*desktop_, window.id()); }));
+    ASSERT_TRUE(waitUntil([&] { return listed(*desktop_, window.id()); }));
     for (auto [title, pid] : { std::pair { "second", 12L }, std::pair { "third", 13L } }) {
         XChangeProperty(display_, window.id(), XInternAtom(display_, "_NET_WM_NAME", False),
             XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
@@ -167,9 +167,9 @@ TEST_P(DesktopTest, ForgetsWindowsThatWereDestroyed)
     {
         TestWindow gone(display_, { .utf8Title = "gone", .pid = 9 });
         id = gone.id();
-        ASSERT_TRUE(waitFor([&] { return listed(*desktop_, id); }));
+        ASSERT_TRUE(waitUntil([&] { return listed(*desktop_, id); }));
     }
-    EXPECT_TRUE(waitFor([&] { return !listed(*desktop_, id); }));
+    EXPECT_TRUE(waitUntil([&] { return !listed(*desktop_, id); }));
     EXPECT_FALSE(desktop_->activate(id));
     EXPECT_FALSE(desktop_->iconify(id));
 }
@@ -178,10 +178,10 @@ TEST_P(DesktopTest, ActivateGivesTheWindowTheFocus)
 {
     TestWindow back(display_, { .utf8Title = "back", .pid = 1 });
     TestWindow front(display_, { .utf8Title = "front", .pid = 2 });
-    ASSERT_TRUE(waitFor([&] { return listed(*desktop_, front.id()) && listed(*desktop_, back.id()); }));
+    ASSERT_TRUE(waitUntil([&] { return listed(*desktop_, front.id()) && listed(*desktop_, back.id()); }));
 
     ASSERT_TRUE(desktop_->activate(back.id()));
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitUntil([&] {
         Window focus;
         int revert;
         XGetInputFocus(display_, &focus, &revert);
@@ -192,7 +192,7 @@ TEST_P(DesktopTest, ActivateGivesTheWindowTheFocus)
 TEST_P(DesktopTest, ListsFromSeveralThreadsAtOnce)
 {
     TestWindow window(display_, { .utf8Title = "shared", .pid = 3 });
-    ASSERT_TRUE(waitFor([&] { return listed(*desktop_, window.id()); }));
+    ASSERT_TRUE(waitUntil([&] { return listed(*desktop_, window.id()); }));
     int found[4] = {};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -207,29 +207,29 @@ TEST_P(DesktopTest, ListsFromSeveralThreadsAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, DesktopTest,
-    ::testing::Values(XServer::WindowManager::none, XServer::WindowManager::openbox),
-    [](const auto& info) { return info.param == XServer::WindowManager::none ? "bare" : "openbox"; });
+    ::testing::Values(support::Desktop::WindowManager::none, support::Desktop::WindowManager::openbox),
+    [](const auto& info) { return info.param == support::Desktop::WindowManager::none ? "bare" : "openbox"; });
 
 TEST(DesktopOpenbox, IconifiesAndRestores)
 {
-    auto server = XServer::start(XServer::WindowManager::openbox);
-    ASSERT_TRUE(server);
+    auto server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
+    ASSERT_TRUE(server->ready());
     auto desktop = Desktop::connect(server->display().c_str());
     Display* display = XOpenDisplay(server->display().c_str());
     ASSERT_TRUE(desktop && display);
     {
         TestWindow window(display, { .utf8Title = "previewer", .pid = 10 });
-        ASSERT_TRUE(waitFor([&] { return listed(*desktop, window.id()); }));
-        ASSERT_TRUE(waitFor([&] { return !desktop->isIconic(window.id()); }));
+        ASSERT_TRUE(waitUntil([&] { return listed(*desktop, window.id()); }));
+        ASSERT_TRUE(waitUntil([&] { return !desktop->isIconic(window.id()); }));
 
         ASSERT_TRUE(desktop->iconify(window.id()));
-        EXPECT_TRUE(waitFor([&] { return desktop->isIconic(window.id()); }));
+        EXPECT_TRUE(waitUntil([&] { return desktop->isIconic(window.id()); }));
         EXPECT_TRUE(listed(*desktop, window.id())) << "an iconified window stays in the list";
 
         ASSERT_TRUE(desktop->restore(window.id()));
-        EXPECT_TRUE(waitFor([&] { return !desktop->isIconic(window.id()); }));
+        EXPECT_TRUE(waitUntil([&] { return !desktop->isIconic(window.id()); }));
         XWindowAttributes attributes;
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             return XGetWindowAttributes(display, window.id(), &attributes) && attributes.map_state == IsViewable;
         }));
     }

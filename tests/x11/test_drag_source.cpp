@@ -1,9 +1,10 @@
 // The XDND drag source against a scripted target of the test's own (to see
 // every message it sends) and against a real Qt program (the stand-in
 // previewer), on a private Xvfb with openbox.
+#include "support/desktop.h"
+#include "support/wait.h"
 #include "x11/desktop.h"
 #include "x11/drag_source.h"
-#include "x11/xserver.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -27,8 +28,7 @@ using os2::x11::DragSource;
 using os2::x11::DropOutcome;
 using os2::x11::DropResult;
 using os2::x11::fileUri;
-using testing_x11::waitFor;
-using testing_x11::XServer;
+using support::waitUntil;
 
 namespace {
 
@@ -201,8 +201,8 @@ class DragSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server_ = XServer::start(XServer::WindowManager::openbox);
-        ASSERT_TRUE(server_);
+        server_ = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
+        ASSERT_TRUE(server_->ready());
         // Targets that answer get a generous time: the machine may be busy.
         source_ = std::make_unique<DragSource>(server_->display().c_str(), std::chrono::seconds(10));
     }
@@ -212,7 +212,7 @@ protected:
         server_.reset();
     }
 
-    std::unique_ptr<XServer> server_;
+    std::unique_ptr<support::Desktop> server_;
     std::unique_ptr<DragSource> source_;
 };
 
@@ -243,7 +243,7 @@ TEST_F(DragSourceTest, LeavesATargetThatRefuses)
     ScriptedTarget target(server_->display(), ScriptedTarget::Answer::refuse, false);
     DropResult result = dropAndWait(*source_, target.window(), "file:///a.dvi");
     EXPECT_EQ(result.outcome, DropOutcome::refused);
-    EXPECT_TRUE(waitFor([&] { return target.seen().left; }));
+    EXPECT_TRUE(waitUntil([&] { return target.seen().left; }));
     EXPECT_FALSE(target.seen().dropped);
 }
 
@@ -293,7 +293,7 @@ protected:
         pid_t pid = server_->spawn({ DVIPM_PATH, "first.dvi" }, env);
         auto desktop = Desktop::connect(server_->display().c_str());
         Window found = 0;
-        waitFor(
+        waitUntil(
             [&] {
                 for (const auto& w : desktop->clientWindows())
                     if (w.pid == pid)
@@ -344,7 +344,7 @@ TEST_F(QtTargetTest, ReceivesTheDroppedFile)
     DropResult result = dropAndWait(*source_, window, uri);
     EXPECT_EQ(result.outcome, DropOutcome::finished);
     EXPECT_TRUE(result.success);
-    EXPECT_TRUE(waitFor([&] { return lines(record).size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return lines(record).size() == 2; }));
     EXPECT_EQ(lines(record), (std::vector<std::string> { "start first.dvi", "drop " + uri }));
 }
 

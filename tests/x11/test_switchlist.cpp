@@ -7,9 +7,10 @@
 #include "pm/create.h"
 #include "pm/queue.h"
 #include "pmloop.h"
+#include "support/desktop.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
-#include "x11/xserver.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -31,13 +32,12 @@
 
 const RESOURCEMODULE ExeResources = {};
 
-using testing_x11::waitFor;
-using testing_x11::XServer;
+using support::waitUntil;
 
 namespace {
 
 HAB hab;
-std::unique_ptr<XServer> server;
+std::unique_ptr<support::Desktop> server;
 std::string traceFile;
 
 struct Seen {
@@ -58,8 +58,8 @@ class Environment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        server = XServer::start(XServer::WindowManager::openbox);
-        ASSERT_TRUE(server);
+        server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
+        ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
         traceFile = ::testing::TempDir() + "switchlist-trace-" + std::to_string(getpid());
         setenv("OS2_DEBUG", "drop", 1);
@@ -150,7 +150,7 @@ TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
     XMapWindow(display, other);
     XSync(display, False);
     auto isOther = [](const SWCNTRL& c) { return c.idProcess == 4242; };
-    ASSERT_TRUE(waitFor([&] { return entryOf(switchList(), isOther); }));
+    ASSERT_TRUE(waitUntil([&] { return entryOf(switchList(), isOther); }));
 
     auto list = switchList();
     ASSERT_GE(list.size(), 2u);
@@ -184,7 +184,7 @@ TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
     XDestroyWindow(display, other);
     XSync(display, False);
     XCloseDisplay(display);
-    ASSERT_TRUE(waitFor([&] { return !entryOf(switchList(), isOther); }));
+    ASSERT_TRUE(waitUntil([&] { return !entryOf(switchList(), isOther); }));
     EXPECT_FALSE(WinPostMsg(otherHandle, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID))
         << "the handle of a window that is gone is no longer valid";
 
@@ -236,13 +236,13 @@ TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
             XFree(value);
         return is;
     };
-    EXPECT_TRUE(waitFor(active));
+    EXPECT_TRUE(waitUntil(active));
 
     HWND hwnd = entry->swctl.hwnd;
     EXPECT_TRUE(WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID));
-    EXPECT_TRUE(waitFor([&] { return desktop->isIconic(x); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop->isIconic(x); }));
     EXPECT_EQ(DosSelectSession(session), NO_ERROR) << "a second press brings it back";
-    EXPECT_TRUE(waitFor([&] { return !desktop->isIconic(x) && active(); }));
+    EXPECT_TRUE(waitUntil([&] { return !desktop->isIconic(x) && active(); }));
     EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), 0) << "the program runs on";
     XCloseDisplay(display);
     EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, session), NO_ERROR);
@@ -288,7 +288,7 @@ protected:
         PID pid = 0;
         EXPECT_EQ(DosStartSession(&data, &session_, &pid), NO_ERROR);
         SWCNTRL found {};
-        EXPECT_TRUE(waitFor([&] {
+        EXPECT_TRUE(waitUntil([&] {
             auto list = switchList();
             const SWENTRY* e = entryOf(list, [&](const SWCNTRL& c) { return c.idSession == session_; });
             if (e)
@@ -357,9 +357,9 @@ TEST_F(PreviewerSession, MinimizesAndRestoresThePreviewer)
     auto desktop = os2::x11::Desktop::connect(server->display().c_str());
 
     EXPECT_TRUE(WinPostMsg(previewer.hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID));
-    EXPECT_TRUE(waitFor([&] { return desktop->isIconic(x); }));
+    EXPECT_TRUE(waitUntil([&] { return desktop->isIconic(x); }));
     EXPECT_TRUE(WinPostMsg(previewer.hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPVOID));
-    EXPECT_TRUE(waitFor([&] { return !desktop->isIconic(x); }));
+    EXPECT_TRUE(waitUntil([&] { return !desktop->isIconic(x); }));
 }
 
 TEST_F(PreviewerSession, DropsAFileAndEndsTheConversation)

@@ -1,34 +1,29 @@
-// End-to-end test support: the real varek on a display of its own.
+// A private desktop for tests: Xvfb on a display of its own choosing (or the
+// XWayland of a headless mutter), with openbox or mutter as window manager
+// when asked. Every process it starts ends with it.
 //
-//   Desktop desktop(Desktop::WindowManager::openbox);  // Xvfb (-displayfd), openbox optional
-//   Varek varek(desktop, {"paper.tex"});                 // temporary HOME and XDG dirs, OS2_DEBUG=all
-//   unsigned long window = varek.waitForWindow();        // its visible top-level (by _NET_WM_PID)
-//   varek.key(window, "F3");                             // keys as xdotool names them
-//   EXPECT_EQ(varek.waitForExit(), 0);
-//   varek.trace();                                       // the OS2_DEBUG lines so far
-//
-// Every process is ended and every directory removed by the destructors.
-// Waits take seconds-long watchdogs and fail the test when they run out.
+//   support::Desktop desktop(support::Desktop::WindowManager::openbox);
+//   ASSERT_TRUE(desktop.ready());
+//   desktop.spawn({ "xclock" });          // ended with the desktop
+//   desktop.run({ "xprop", "-root" });    // its standard output
 #pragma once
 
 #include <chrono>
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
-namespace e2e {
-
-using namespace std::chrono_literals;
+namespace support {
 
 // A child process, ended (SIGTERM, then SIGKILL) and reaped when destroyed.
 class Process {
 public:
     Process() = default;
-    // A group process leads a process group of its own, which stop() ends whole.
+    // keepFd stays open in the child. A group process leads a process group
+    // of its own, which stop() ends whole.
     Process(
         const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1, bool group = false);
     Process(Process&& other) noexcept
@@ -52,14 +47,22 @@ private:
     bool group_ = false;
 };
 
+// The environment of this process with the given NAME=value entries put in
+// place of the same names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes);
+
 class Desktop {
 public:
     // mutter: GNOME's compositor, headless, a Wayland desktop whose XWayland
     // is the display, with mutter as its window manager.
     enum class WindowManager { none, openbox, mutter };
+    // A desktop that does not start fails the test and is not ready.
     explicit Desktop(WindowManager wm = WindowManager::none);
     ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
 
+    bool ready() const { return !display_.empty(); }
     const std::string& display() const { return display_; }
     bool hasWindowManager() const { return hasWindowManager_; }
     // What a program needs to reach this desktop: DISPLAY, and on a Wayland
@@ -68,6 +71,15 @@ public:
 
     // Runs a program on this display and returns its standard output.
     std::string run(std::vector<std::string> argv) const;
+    // Starts a program on this display (Qt programs on xcb); it is ended with
+    // the desktop.
+    pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+    // Ends a program started by spawn and reaps it.
+    void stop(pid_t pid);
+
+    // Returns once the window manager has handled everything asked of it
+    // before: a probe window it maps is in its client list, and gone again.
+    bool windowManagerCaughtUp() const;
 
 private:
     enum class Start { ready, noServer, noWindowManager, lost };
@@ -81,31 +93,7 @@ private:
     bool hasWindowManager_ = false;
     Process xvfb_;
     Process windowManager_;
+    std::vector<Process> children_;
 };
 
-class Varek {
-public:
-    Varek(const Desktop& desktop, const std::vector<std::string>& args = {},
-        std::initializer_list<std::pair<std::string, std::string>> env = {});
-    ~Varek();
-
-    const std::filesystem::path& home() const { return home_; }
-    pid_t pid() const { return process_.pid(); }
-
-    unsigned long waitForWindow(std::chrono::milliseconds timeout = 20s);
-    void key(unsigned long window, const std::string& keys);
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout = 20s) { return process_.waitForExit(timeout); }
-
-    std::vector<std::string> trace() const;
-    // Waits for a trace line that contains every one of the parts.
-    bool waitForTrace(std::initializer_list<std::string> parts, std::chrono::milliseconds timeout = 20s) const;
-
-private:
-    const Desktop& desktop_;
-    std::filesystem::path root_;
-    std::filesystem::path home_;
-    std::filesystem::path traceFile_;
-    Process process_;
-};
-
-} // namespace e2e
+} // namespace support

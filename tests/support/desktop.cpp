@@ -1,6 +1,14 @@
-#include "e2e/desktop.h"
+#include "support/desktop.h"
+
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <csignal>
@@ -11,16 +19,12 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
-namespace e2e {
-namespace {
+namespace support {
 
-// The environment of this process with the given NAME=value entries put in
-// place of the same names.
 std::vector<std::string> environmentWith(const std::vector<std::string>& changes)
 {
     std::vector<std::string> env;
@@ -36,6 +40,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& changes
     env.insert(env.end(), changes.begin(), changes.end());
     return env;
 }
+
+namespace {
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
 {
@@ -53,6 +59,37 @@ std::optional<int> decode(int status)
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return std::nullopt;
+}
+
+// The windows a property of the root window lists.
+std::vector<unsigned long> rootWindows(Display* d, Atom property)
+{
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> windows;
+    if (XGetWindowProperty(
+            d, DefaultRootWindow(d), property, 0, 1024, False, XA_WINDOW, &type, &format, &count, &remaining, &data)
+            == Success
+        && data) {
+        auto* list = reinterpret_cast<unsigned long*>(data);
+        windows.assign(list, list + count);
+    }
+    if (data)
+        XFree(data);
+    return windows;
+}
+
+// A window manager has announced itself on the display.
+bool hasCheckWindow(const std::string& display)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    bool found = !rootWindows(d, XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False)).empty();
+    XCloseDisplay(d);
+    return found;
 }
 
 } // namespace
@@ -103,18 +140,17 @@ Process::~Process()
 
 std::optional<int> Process::waitForExit(std::chrono::milliseconds timeout)
 {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pid_ > 0 && !status_) {
+    auto reaped = [this] {
+        if (pid_ <= 0 || status_)
+            return true;
         int status;
         pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
+        if (r == pid_)
             status_ = decode(status);
-            break;
-        }
-        if (r < 0 || std::chrono::steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(20ms);
-    }
+        return r != 0;
+    };
+    if (!reaped())
+        waitUntil(reaped, timeout);
     return status_;
 }
 
@@ -150,7 +186,8 @@ Desktop::Desktop(WindowManager wm)
             ADD_FAILURE() << "Xvfb did not start";
             return;
         case Start::noWindowManager:
-            ADD_FAILURE() << "openbox did not start";
+            ADD_FAILURE() << "the window manager did not start";
+            display_.clear();
             return;
         case Start::lost:
             windowManager_.stop();
@@ -164,6 +201,7 @@ Desktop::Desktop(WindowManager wm)
 
 Desktop::~Desktop()
 {
+    children_.clear();
     windowManager_.stop();
     xvfb_.stop();
     if (!runtime_.empty()) {
@@ -211,18 +249,17 @@ Desktop::Start Desktop::startCompositor()
             ADD_FAILURE() << "mutter did not start:\n" << all.str();
             return Start::noServer;
         }
-        std::this_thread::sleep_for(50ms);
+        pause();
     }
     for (const auto& entry : std::filesystem::directory_iterator(runtime_))
         if (entry.path().filename().string().starts_with(".mutter-Xwaylandauth."))
             xauthority_ = entry.path().string();
     wayland_ = (runtime_ / "wayland-varek").string();
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") == std::string::npos;) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return Start::noWindowManager;
-        std::this_thread::sleep_for(50ms);
-    }
+    // XWayland wants its key, which only the programs run here are given.
+    auto announced
+        = [this] { return run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") != std::string::npos; };
+    if (!waitUntil(announced, 30s))
+        return Start::noWindowManager;
     hasWindowManager_ = true;
     return Start::ready;
 }
@@ -244,8 +281,9 @@ Desktop::Start Desktop::start(WindowManager wm)
     close(fds[1]);
     // Xvfb writes the display number it chose, then a newline, once it is ready.
     std::string number;
+    pollfd ready { fds[0], POLLIN, 0 };
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
+    while (poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
     if (number.empty())
@@ -253,15 +291,14 @@ Desktop::Start Desktop::start(WindowManager wm)
     display_ = ":" + number;
     if (wm == WindowManager::openbox) {
         windowManager_ = Process({ "openbox", "--sm-disable" }, { "DISPLAY=" + display_ });
-        // openbox is managing the screen once it has set its check window.
-        auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") == std::string::npos) {
-            if (windowManager_.waitForExit(0ms))
-                return Start::lost;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return Start::noWindowManager;
-            std::this_thread::sleep_for(50ms);
-        }
+        // openbox sets its check window first, and manages windows a little
+        // later: a probe window that it lists says it does.
+        bool announced = waitUntil(
+            [this] { return windowManager_.waitForExit(0ms) || hasCheckWindow(display_); }, 30s);
+        if (windowManager_.waitForExit(0ms))
+            return Start::lost;
+        if (!announced || !windowManagerCaughtUp())
+            return Start::noWindowManager;
         hasWindowManager_ = true;
     }
     return Start::ready;
@@ -295,107 +332,54 @@ std::string Desktop::run(std::vector<std::string> argv) const
     return out;
 }
 
-Varek::Varek(const Desktop& desktop, const std::vector<std::string>& args,
-    std::initializer_list<std::pair<std::string, std::string>> env)
-    : desktop_(desktop)
+pid_t Desktop::spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varek-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        return;
-    }
-    root_ = pattern;
-    home_ = root_ / "home";
-    traceFile_ = root_ / "trace.jsonl";
-    for (const char* dir : { "home", "home/.config", "home/.local/share", "home/.cache", "runtime" })
-        std::filesystem::create_directories(root_ / dir);
-    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+    std::vector<std::string> vars = environment();
+    // Qt programs would otherwise take the tests' offscreen platform.
+    vars.push_back("QT_QPA_PLATFORM=xcb");
+    vars.insert(vars.end(), env.begin(), env.end());
+    children_.emplace_back(argv, vars);
+    return children_.back().pid();
+}
 
-    std::vector<std::string> vars = desktop.environment();
-    std::vector<std::string> defaults = {
-        "HOME=" + home_.string(),
-        "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-        "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
-        "XDG_CACHE_HOME=" + (home_ / ".cache").string(),
-        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-        "OS2_DEBUG=all",
-        "OS2_DEBUG_FILE=" + traceFile_.string(),
-        "QT_QPA_PLATFORM=xcb",
+void Desktop::stop(pid_t pid)
+{
+    std::erase_if(children_, [pid](const Process& child) { return child.pid() == pid; });
+}
+
+bool Desktop::windowManagerCaughtUp() const
+{
+    Display* d = XOpenDisplay(display_.c_str());
+    if (!d)
+        return false;
+    Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(d, probe);
+    XSync(d, False);
+    Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", False);
+    auto listed = [&] {
+        std::vector<unsigned long> windows = rootWindows(d, clientList);
+        return std::find(windows.begin(), windows.end(), probe) != windows.end();
     };
-    // The caller's settings replace the defaults of the same names.
-    for (const std::string& setting : defaults) {
-        std::string name = setting.substr(0, setting.find('='));
-        bool replaced = false;
-        for (const auto& e : env)
-            replaced = replaced || e.first == name;
-        if (!replaced)
-            vars.push_back(setting);
-    }
-    for (const auto& [name, value] : env)
-        vars.push_back(name + "=" + value);
-    std::vector<std::string> argv = { VAREK_BINARY };
-    argv.insert(argv.end(), args.begin(), args.end());
-    process_ = Process(argv, vars);
-}
-
-Varek::~Varek()
-{
-    process_.stop();
-    if (!root_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-}
-
-unsigned long Varek::waitForWindow(std::chrono::milliseconds timeout)
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        std::string out = desktop_.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid()) });
-        if (!out.empty())
-            return std::stoul(out);
-        if (std::chrono::steady_clock::now() >= deadline || waitForExit(0ms)) {
-            ADD_FAILURE() << "varek showed no window";
-            return 0;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-void Varek::key(unsigned long window, const std::string& keys)
-{
-    std::string id = std::to_string(window);
-    if (desktop_.hasWindowManager())
-        desktop_.run({ "xdotool", "windowactivate", "--sync", id });
-    else
-        desktop_.run({ "xdotool", "windowfocus", "--sync", id });
-    desktop_.run({ "xdotool", "key", "--clearmodifiers", keys });
-}
-
-std::vector<std::string> Varek::trace() const
-{
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile_);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool Varek::waitForTrace(std::initializer_list<std::string> parts, std::chrono::milliseconds timeout) const
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        for (const std::string& line : trace()) {
-            bool all = true;
-            for (const std::string& part : parts)
-                all = all && line.find(part) != std::string::npos;
-            if (all)
+    // A window mapped while the window manager starts may be seen by neither
+    // its first look at the screen nor its redirection: it is mapped again.
+    int looks = 0;
+    bool managed = waitUntil(
+        [&] {
+            if (listed())
                 return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
+            if (++looks % 25 == 0) {
+                XUnmapWindow(d, probe);
+                XMapWindow(d, probe);
+                XSync(d, False);
+            }
             return false;
-        std::this_thread::sleep_for(50ms);
-    }
+        },
+        30s);
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    bool forgotten = waitUntil([&] { return !listed(); }, 30s);
+    XCloseDisplay(d);
+    return managed && forgotten;
 }
 
-} // namespace e2e
+} // namespace support

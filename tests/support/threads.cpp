@@ -1,0 +1,52 @@
+#include "support/threads.h"
+
+#include "support/wait.h"
+
+#include <fstream>
+#include <string>
+
+namespace support {
+namespace {
+
+// The thread's state letter and, while it is in a system call, its number;
+// -1 when it runs or is gone.
+struct Seen {
+    char state = '?';
+    long syscall = -1;
+};
+
+Seen look(pid_t tid)
+{
+    std::string task = "/proc/self/task/" + std::to_string(tid);
+    Seen seen;
+    std::ifstream stat(task + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The name in parentheses may hold blanks; the state follows it.
+    if (size_t close = line.rfind(')'); close != std::string::npos && close + 2 < line.size())
+        seen.state = line[close + 2];
+    std::ifstream call(task + "/syscall");
+    if (!(call >> seen.syscall))
+        seen.syscall = -1;
+    return seen;
+}
+
+} // namespace
+
+bool waitUntilBlockedIn(pid_t tid, long syscall)
+{
+    return waitUntil([&] {
+        Seen seen = look(tid);
+        return seen.state == 'S' && seen.syscall == syscall;
+    });
+}
+
+bool waitUntilBlocked(pid_t tid)
+{
+    return waitUntil([&] {
+        Seen seen = look(tid);
+        return seen.state == 'S' && seen.syscall >= 0;
+    });
+}
+
+} // namespace support

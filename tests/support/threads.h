@@ -1,0 +1,15 @@
+// Barriers on another thread of this process: it has reached a blocking call.
+#pragma once
+
+#include <sys/types.h>
+
+namespace support {
+
+// Waits until the thread (a Linux thread id) sleeps in the system call of
+// that number, as /proc shows it; false after the watchdog.
+bool waitUntilBlockedIn(pid_t tid, long syscall);
+
+// Waits until the thread sleeps in any system call.
+bool waitUntilBlocked(pid_t tid);
+
+} // namespace support

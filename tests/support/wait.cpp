@@ -1,0 +1,23 @@
+#include "support/wait.h"
+
+#include <thread>
+
+namespace support {
+
+void pause()
+{
+    std::this_thread::sleep_for(20ms);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog)
+{
+    auto deadline = std::chrono::steady_clock::now() + watchdog;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        pause();
+    }
+    return true;
+}
+
+} // namespace support
