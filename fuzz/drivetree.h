@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dos/drives.h"
+#include "processwide.h"
 
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ private:
         setenv("OS2_DRIVES", drives.c_str(), 1);
         if (chdir((root_ + "/c/Docs").c_str()) != 0)
             std::abort();
-        os2::dos::Drives::instance().reconfigure();
+        os2::processWide<os2::dos::Drives>().reconfigure();
     }
 
     std::string root_;

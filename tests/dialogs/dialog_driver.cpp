@@ -1,4 +1,5 @@
 #include "dialogs/dialog_driver.h"
+#include "processwide.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"
@@ -113,7 +114,7 @@ QTimer* messageBoxTimer = nullptr;
 // A user starts typing once the dialog is there: shown and active.
 void waitUntilActive(HWND hwndDlg)
 {
-    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwndDlg);
+    os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwndDlg);
     if (!window || !window->widget)
         return;
     QWidget* top = window->widget->window();
@@ -224,8 +225,8 @@ void whenDialogShown(ULONG idDialog, std::function<void(HWND)> script)
     auto deadline = std::make_shared<QDeadlineTimer>(10000);
     QObject::connect(poll, &QTimer::timeout, [=] {
         HWND hwndFound = NULLHANDLE;
-        for (HWND hwnd : os2::pm::WindowTable::instance().handles()) {
-            os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+        for (HWND hwnd : os2::processWide<os2::pm::WindowTable>().handles()) {
+            os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
             if (window && window->className == WC_FRAME && window->id == idDialog && WinIsWindowVisible(hwnd))
                 hwndFound = hwnd;
         }
@@ -260,7 +261,7 @@ bool dialogEnded()
 QWidget* widgetOf(HWND hwndDlg, ULONG id)
 {
     HWND hwnd = WinWindowFromID(hwndDlg, id);
-    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+    os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
     EXPECT_NE(window, nullptr) << "no control " << id;
     return window ? window->widget.data() : nullptr;
 }
@@ -402,7 +403,7 @@ ULONG focusId(HWND hwndDlg)
     // The focus may sit in a part of a control (a combination box's field).
     for (HWND hwnd = WinQueryFocus(HWND_DESKTOP); hwnd != NULLHANDLE; hwnd = WinQueryWindow(hwnd, QW_PARENT)) {
         if (WinQueryWindow(hwnd, QW_PARENT) == hwndDlg) {
-            os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+            os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
             return window ? window->id : 0;
         }
     }

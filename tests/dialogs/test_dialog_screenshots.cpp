@@ -26,6 +26,7 @@
 #include "dialogs/filechooser.h"
 #include "e2e/varek.h"
 #include "pm/window.h"
+#include "processwide.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"
 #include "settings/settings.h"
@@ -138,7 +139,7 @@ TEST(DialogScreenshotsClient, CaptureEveryDialog)
     for (const Shot& shot : kShots) {
         changeDirectory("C:\\TEX");
         runDialog(shot.proc, shot.id, [&](HWND hwnd) {
-            os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+            os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
             ASSERT_NE(window, nullptr);
             QWidget* top = window->widget->window();
             QPixmap pixmap = grabWhenDrawn(top);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dos/drives.h"
+#include "processwide.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ public:
         setenv("OS2_DRIVES", drives.c_str(), 1);
         if (chdir(path(start).c_str()) != 0)
             ADD_FAILURE() << "cannot enter " << start;
-        os2::dos::Drives::instance().reconfigure();
+        os2::processWide<os2::dos::Drives>().reconfigure();
     }
 
     // The Linux path of `relative` below the tree.

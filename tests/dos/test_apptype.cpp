@@ -1,5 +1,6 @@
 #include "dos/drivepath.h"
 #include "dos/drives.h"
+#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         setenv("OS2_DRIVES", "C=/", 1);
-        os2::dos::Drives::instance().reconfigure();
+        os2::processWide<os2::dos::Drives>().reconfigure();
         char pattern[] = "/tmp/varek-apptype-XXXXXX";
         dir_ = std::filesystem::canonical(mkdtemp(pattern)).string();
     }

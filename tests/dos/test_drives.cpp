@@ -1,6 +1,7 @@
 #include "dos/drivepath.h"
 #include "dos/drivetree.h"
 #include "dos/names.h"
+#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -86,7 +87,7 @@ TEST(Drives, DefaultMapIsRootAndHome)
     unsetenv("OS2_DRIVES");
     setenv("HOME", tree.path("d").c_str(), 1);
     ASSERT_EQ(chdir(tree.path("d/Work").c_str()), 0);
-    os2::dos::Drives::instance().reconfigure();
+    os2::processWide<os2::dos::Drives>().reconfigure();
     EXPECT_EQ(driveMap(), bit('C') | bit('H'));
     EXPECT_EQ(currentDisk(), 8u);
     EXPECT_EQ(currentDir(), "Work");

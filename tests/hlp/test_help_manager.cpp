@@ -6,6 +6,7 @@
 #include "pm/queue.h"
 #include "pm/window.h"
 #include "pmloop.h"
+#include "processwide.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>
@@ -82,7 +83,7 @@ Page panel(uint16_t id)
 
 QWidget* widgetOf(HWND hwnd)
 {
-    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+    os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
     return window ? window->widget.data() : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "app/shell.h"
 #include "hlp/help_window.h"
 #include "pm/window.h"
+#include "processwide.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +42,7 @@ QAction* menuAction(const QString& text)
 
 QWidget* widgetOf(HWND hwnd)
 {
-    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+    os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
     return window ? window->widget.data() : nullptr;
 }
 

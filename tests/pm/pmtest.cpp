@@ -1,5 +1,6 @@
 #include "pm/pmtest.h"
 #include "pmloop.h"
+#include "processwide.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"
@@ -133,7 +134,7 @@ HWND loadMainWindow()
 
 QWidget* widgetOf(HWND hwnd)
 {
-    os2::pm::Window* window = os2::pm::WindowTable::instance().find(hwnd);
+    os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(hwnd);
     return window ? window->widget.data() : nullptr;
 }
 

@@ -3,6 +3,7 @@
 // border their frame flags ask for, and nothing more.
 #include "pm/window.h"
 #include "pmloop.h"
+#include "processwide.h"
 #include "resources/ids.h"
 #include "support/desktop.h"
 #include "support/wait.h"
@@ -105,7 +106,7 @@ TEST_P(FrameHints, AreTheFrameFlagsOwn)
     HWND frame = c.id == IDD_MAIN ? main : WinLoadDlg(HWND_DESKTOP, main, WinDefDlgProc, NULLHANDLE, c.id, nullptr);
     ASSERT_NE(frame, NULLHANDLE);
     WinShowWindow(frame, TRUE);
-    QWidget* widget = os2::pm::WindowTable::instance().find(frame)->widget;
+    QWidget* widget = os2::processWide<os2::pm::WindowTable>().find(frame)->widget;
     Window window = widget->winId();
     ASSERT_TRUE(runPmUntil(
         hab, [&] { return isViewable(window); }, std::chrono::seconds(10)));

@@ -1,5 +1,6 @@
 // Sessions started through the helper, with the probe as their program: their
 // ends in the termination queue, stops, arguments, what they inherit.
+#include "processwide.h"
 #include "ses/sessiontest.h"
 
 #include "dos/drives.h"
@@ -152,7 +153,7 @@ TEST_F(SessionTest, DrivePathsBecomeLinuxPaths)
     mkdir(file("sub").c_str(), 0700);
     mkdir(file("my docs").c_str(), 0700);
     setenv("OS2_DRIVES", ("C=/,P=" + programs + ",T=" + dir_).c_str(), 1);
-    os2::dos::Drives::instance().reconfigure();
+    os2::processWide<os2::dos::Drives>().reconfigure();
     std::string inputs
         = "args T:\\OUT.TXT T:\\Sub\\Paper.tex t:/SUB/x.dvi \"T:\\My Docs\\A.TEX\" X:\\unmapped &plain C:";
     STARTDATA data = startData("P:\\SES_PROBE", inputs.c_str());
@@ -162,7 +163,7 @@ TEST_F(SessionTest, DrivePathsBecomeLinuxPaths)
         dir_ + "/sub/Paper.tex\n" + dir_ + "/sub/x.dvi\n" + dir_ + "/my docs/A.TEX\nX:\\unmapped\n&plain\n/\n");
     EXPECT_EQ(readElement().id, id);
     unsetenv("OS2_DRIVES");
-    os2::dos::Drives::instance().reconfigure();
+    os2::processWide<os2::dos::Drives>().reconfigure();
 }
 
 TEST_F(SessionTest, SessionInheritsTheWorkingDirectoryAndTheEnvironment)

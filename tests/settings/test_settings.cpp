@@ -5,6 +5,7 @@
 #include "app/varek.h"
 #include "dos/drivetree.h"
 #include "pm/window.h"
+#include "processwide.h"
 #include "resources/ids.h"
 #include "settings/select.h"
 #include "settings/settings.h"
@@ -335,7 +336,7 @@ protected:
 
     void click(ULONG id)
     {
-        os2::pm::Window* window = os2::pm::WindowTable::instance().find(WinWindowFromID(hwndClient_, id));
+        os2::pm::Window* window = os2::processWide<os2::pm::WindowTable>().find(WinWindowFromID(hwndClient_, id));
         ASSERT_TRUE(window && window->widget);
         QTest::mouseClick(window->widget.data(), Qt::LeftButton);
         QApplication::processEvents();

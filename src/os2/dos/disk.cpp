@@ -1,6 +1,7 @@
 // The current drive and the current directory of each drive.
 
 #include "dos/drives.h"
+#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -13,14 +14,14 @@ APIRET APIENTRY DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical)
 {
     if (!pdisknum || !plogical)
         return ERROR_INVALID_PARAMETER;
-    *pdisknum = Drives::instance().currentDrive();
-    *plogical = Drives::instance().driveMap();
+    *pdisknum = os2::processWide<Drives>().currentDrive();
+    *plogical = os2::processWide<Drives>().driveMap();
     return NO_ERROR;
 }
 
 APIRET APIENTRY DosSetDefaultDisk(ULONG disknum)
 {
-    return Drives::instance().setCurrentDrive(disknum);
+    return os2::processWide<Drives>().setCurrentDrive(disknum);
 }
 
 APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf)
@@ -28,7 +29,7 @@ APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf)
     if (!pcbBuf || (!pBuf && *pcbBuf != 0))
         return ERROR_INVALID_PARAMETER;
     std::string directory;
-    if (APIRET rc = Drives::instance().currentDirectory(disknum, directory))
+    if (APIRET rc = os2::processWide<Drives>().currentDirectory(disknum, directory))
         return rc;
     ULONG needed = ULONG(directory.size() + 1);
     if (*pcbBuf < needed) {
@@ -43,5 +44,5 @@ APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir)
 {
     if (!pszDir)
         return ERROR_INVALID_PARAMETER;
-    return Drives::instance().setCurrentDirectory(pszDir);
+    return os2::processWide<Drives>().setCurrentDirectory(pszDir);
 }

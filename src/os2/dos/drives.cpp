@@ -66,11 +66,6 @@ bool isSeparator(char c)
 
 } // namespace
 
-Drives& Drives::instance()
-{
-    return processWide<Drives>();
-}
-
 void Drives::reconfigure()
 {
     std::lock_guard lock(mutex_);
@@ -347,13 +342,13 @@ bool Drives::followCurrentDirectory()
 
 APIRET resolveDrivePath(std::string_view drivePath, DrivePath& resolved)
 {
-    return Drives::instance().resolve(drivePath, resolved);
+    return processWide<Drives>().resolve(drivePath, resolved);
 }
 
 APIRET toLinuxPath(std::string_view drivePath, std::string& linuxPath)
 {
     DrivePath resolved;
-    if (APIRET rc = Drives::instance().resolve(drivePath, resolved))
+    if (APIRET rc = processWide<Drives>().resolve(drivePath, resolved))
         return rc;
     linuxPath = std::move(resolved.linuxPath);
     return NO_ERROR;
@@ -361,7 +356,7 @@ APIRET toLinuxPath(std::string_view drivePath, std::string& linuxPath)
 
 APIRET toDrivePath(std::string_view linuxPath, std::string& drivePath)
 {
-    return Drives::instance().toDrivePath(linuxPath, drivePath);
+    return processWide<Drives>().toDrivePath(linuxPath, drivePath);
 }
 
 } // namespace os2::dos

@@ -22,8 +22,6 @@ namespace os2::dos {
 
 class Drives {
 public:
-    static Drives& instance();
-
     // Reads OS2_DRIVES, HOME and the working directory again; for tests that
     // set them after start.
     void reconfigure();

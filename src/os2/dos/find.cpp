@@ -254,13 +254,9 @@ private:
     size_t next_ = 0;
 };
 
-// HDIR_SYSTEM: the one search of the process that needs no handle of its own.
-Search& systemSearch()
-{
-    return os2::processWide<Search>();
-}
-
 } // namespace
+
+// HDIR_SYSTEM is the one search of the process: it needs no handle of its own.
 
 APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
     PULONG pcFileNames, ULONG ulInfoLevel)
@@ -271,19 +267,19 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
         return ERROR_INVALID_LEVEL;
     if (*phdir != HDIR_SYSTEM)
         return ERROR_INVALID_HANDLE;
-    return systemSearch().first(pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames);
+    return os2::processWide<Search>().first(pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames);
 }
 
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)
 {
     if (hDir != HDIR_SYSTEM)
         return ERROR_INVALID_HANDLE;
-    return systemSearch().next(pfindbuf, cbfindbuf, pcFilenames);
+    return os2::processWide<Search>().next(pfindbuf, cbfindbuf, pcFilenames);
 }
 
 APIRET APIENTRY DosFindClose(HDIR hDir)
 {
     if (hDir != HDIR_SYSTEM)
         return ERROR_INVALID_HANDLE;
-    return systemSearch().close();
+    return os2::processWide<Search>().close();
 }

@@ -46,21 +46,16 @@ private:
     std::unordered_map<PVOID, std::unique_ptr<std::byte[]>> blocks_;
 };
 
-BlockTable& blocks()
-{
-    return processWide<BlockTable>();
-}
-
 } // namespace
 
 PVOID allocMem(size_t size)
 {
-    return blocks().add(size);
+    return processWide<BlockTable>().add(size);
 }
 
 } // namespace os2::dos
 
 APIRET APIENTRY DosFreeMem(PVOID pb)
 {
-    return os2::dos::blocks().remove(pb) ? NO_ERROR : ERROR_INVALID_ADDRESS;
+    return os2::processWide<os2::dos::BlockTable>().remove(pb) ? NO_ERROR : ERROR_INVALID_ADDRESS;
 }

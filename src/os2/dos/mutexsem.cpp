@@ -122,11 +122,6 @@ private:
     std::unordered_map<HMTX, std::unique_ptr<MutexSem>> sems_;
 };
 
-MutexSemTable& table()
-{
-    return os2::processWide<MutexSemTable>();
-}
-
 } // namespace
 
 bool os2::dos::ownsMutexSem()
@@ -142,20 +137,20 @@ APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL 
     // name, so none is taken.
     if (pszName)
         return ERROR_INVALID_NAME;
-    return table().create(phmtx, fState != FALSE);
+    return os2::processWide<MutexSemTable>().create(phmtx, fState != FALSE);
 }
 
 APIRET APIENTRY DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout)
 {
-    return table().request(hmtx, ulTimeout);
+    return os2::processWide<MutexSemTable>().request(hmtx, ulTimeout);
 }
 
 APIRET APIENTRY DosReleaseMutexSem(HMTX hmtx)
 {
-    return table().release(hmtx);
+    return os2::processWide<MutexSemTable>().release(hmtx);
 }
 
 APIRET APIENTRY DosCloseMutexSem(HMTX hmtx)
 {
-    return table().close(hmtx);
+    return os2::processWide<MutexSemTable>().close(hmtx);
 }

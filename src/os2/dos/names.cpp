@@ -160,11 +160,6 @@ struct NameCache {
     }
 };
 
-NameCache& nameCache()
-{
-    return processWide<NameCache>();
-}
-
 } // namespace
 
 bool sameName(std::string_view a, std::string_view b)
@@ -195,7 +190,7 @@ bool matchesPattern(std::string_view pattern, std::string_view name)
 
 std::vector<DirEntry> listDirectory(const std::string& linuxDir)
 {
-    NameCache& cache = nameCache();
+    NameCache& cache = processWide<NameCache>();
     std::lock_guard lock(cache.mutex);
     if (!cache.hold(linuxDir))
         return {};
@@ -221,7 +216,7 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     // up several times, and directories such as /usr/bin hold thousands of
     // entries, so the names of the directory read last are kept while it is
     // unchanged.
-    NameCache& cache = nameCache();
+    NameCache& cache = processWide<NameCache>();
     std::lock_guard lock(cache.mutex);
     if (!cache.hold(linuxDir))
         return {};

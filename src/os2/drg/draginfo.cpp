@@ -17,11 +17,6 @@ DRAGITEM* items(PDRAGINFO info)
 
 } // namespace
 
-DragInfos& DragInfos::instance()
-{
-    return processWide<DragInfos>();
-}
-
 PDRAGINFO DragInfos::allocate(ULONG count)
 {
     // A drop carries a handful of items; the limit keeps the size in cbDraginfo.
@@ -83,7 +78,7 @@ using os2::pm::setLastError;
 
 PDRAGINFO APIENTRY DrgAllocDraginfo(ULONG cditem)
 {
-    PDRAGINFO info = DragInfos::instance().allocate(cditem);
+    PDRAGINFO info = os2::processWide<DragInfos>().allocate(cditem);
     if (!info)
         setLastError(PMERR_INVALID_PARAMETER);
     return info;
@@ -91,7 +86,7 @@ PDRAGINFO APIENTRY DrgAllocDraginfo(ULONG cditem)
 
 BOOL APIENTRY DrgFreeDraginfo(PDRAGINFO pdinfo)
 {
-    bool freed = DragInfos::instance().free(pdinfo);
+    bool freed = os2::processWide<DragInfos>().free(pdinfo);
     os2::trace::Event(os2::trace::Channel::drop).text("op", "free").flag("ok", freed).write();
     if (!freed) {
         setLastError(PMERR_INVALID_PARAMETER);
@@ -102,7 +97,7 @@ BOOL APIENTRY DrgFreeDraginfo(PDRAGINFO pdinfo)
 
 BOOL APIENTRY DrgSetDragitem(PDRAGINFO pdinfo, PDRAGITEM pditem, ULONG cbBuffer, ULONG iItem)
 {
-    if (!pditem || cbBuffer != sizeof(DRAGITEM) || !DragInfos::instance().setItem(pdinfo, *pditem, iItem)) {
+    if (!pditem || cbBuffer != sizeof(DRAGITEM) || !os2::processWide<DragInfos>().setItem(pdinfo, *pditem, iItem)) {
         setLastError(PMERR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -115,12 +110,12 @@ HSTR APIENTRY DrgAddStrHandle(PCSZ psz)
         setLastError(PMERR_INVALID_PARAMETER);
         return NULLHANDLE;
     }
-    return DragInfos::instance().addString(psz);
+    return os2::processWide<DragInfos>().addString(psz);
 }
 
 ULONG APIENTRY DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer)
 {
-    auto text = DragInfos::instance().string(hstr);
+    auto text = os2::processWide<DragInfos>().string(hstr);
     if (!text || !pBuffer || cbBuffer == 0) {
         setLastError(PMERR_INVALID_PARAMETER);
         return 0;

@@ -16,8 +16,6 @@ namespace os2::drg {
 
 class DragInfos {
 public:
-    static DragInfos& instance();
-
     PDRAGINFO allocate(ULONG items);
     bool free(PDRAGINFO info);
     bool setItem(PDRAGINFO info, const DRAGITEM& item, ULONG index);

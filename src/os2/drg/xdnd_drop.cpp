@@ -1,4 +1,5 @@
 #include "drg/xdnd_drop.h"
+#include "processwide.h"
 
 #include "cp850/cp850.h"
 #include "dos/drivepath.h"
@@ -22,13 +23,13 @@ void endConversation(HWND hwndItem, ULONG itemId, bool success)
 
 bool dropOnX11Window(x11::WindowId target, PDRAGINFO info)
 {
-    auto item = DragInfos::instance().item(info, 0);
+    auto item = processWide<DragInfos>().item(info, 0);
     if (!item)
         return false;
-    std::string path = DragInfos::instance().string(item->hstrContainerName).value_or("");
+    std::string path = processWide<DragInfos>().string(item->hstrContainerName).value_or("");
     if (!path.empty() && path.back() != '\\' && path.back() != '/')
         path += '\\';
-    path += DragInfos::instance().string(item->hstrSourceName).value_or("");
+    path += processWide<DragInfos>().string(item->hstrSourceName).value_or("");
 
     HWND hwndItem = item->hwndItem;
     ULONG itemId = item->ulItemID;

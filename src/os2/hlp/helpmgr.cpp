@@ -7,6 +7,7 @@
 #include "pm/hooks.h"
 #include "pm/queue.h"
 #include "pm/window.h"
+#include "processwide.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>
@@ -24,23 +25,15 @@ struct Manager {
     std::map<HWND, HWND> associations; // a frame or dialog, and its instance
 };
 
-// Never destroyed: an instance the program did not destroy holds a Qt
-// window, which must not outlive the application object at exit.
-Manager& manager()
-{
-    static Manager* instance = new Manager;
-    return *instance;
-}
-
 HelpInstance* instanceOf(HWND hwndHelp)
 {
-    auto found = manager().instances.find(hwndHelp);
-    return found == manager().instances.end() ? nullptr : found->second.get();
+    auto found = processWide<Manager>().instances.find(hwndHelp);
+    return found == processWide<Manager>().instances.end() ? nullptr : found->second.get();
 }
 
 USHORT idOf(HWND hwnd)
 {
-    pm::Window* window = pm::WindowTable::instance().find(hwnd);
+    pm::Window* window = processWide<pm::WindowTable>().find(hwnd);
     return window ? window->id : 0;
 }
 
@@ -49,11 +42,11 @@ USHORT idOf(HWND hwnd)
 HWND associatedWindow(HWND hwnd, HelpInstance*& instance)
 {
     for (int depth = 0; hwnd && depth < 64; ++depth) {
-        pm::Window* window = pm::WindowTable::instance().find(hwnd);
+        pm::Window* window = processWide<pm::WindowTable>().find(hwnd);
         if (!window)
             return NULLHANDLE;
-        auto found = manager().associations.find(hwnd);
-        if (found != manager().associations.end() && (instance = instanceOf(found->second)))
+        auto found = processWide<Manager>().associations.find(hwnd);
+        if (found != processWide<Manager>().associations.end() && (instance = instanceOf(found->second)))
             return hwnd;
         hwnd = window->owner ? window->owner : window->parent;
     }
@@ -140,15 +133,15 @@ HWND APIENTRY WinCreateHelpInstance(HAB, PHELPINIT phinitHMInitStructure)
     record->proc = hlp::HelpInstanceProc;
     record->parent = HWND_OBJECT;
     record->queue = pm::currentQueue();
-    HWND hwnd = pm::WindowTable::instance().add(std::move(record)).hwnd;
-    hlp::manager().instances.emplace(hwnd, std::move(instance));
+    HWND hwnd = processWide<pm::WindowTable>().add(std::move(record)).hwnd;
+    processWide<hlp::Manager>().instances.emplace(hwnd, std::move(instance));
     pm::setHelpHook(hlp::onHelpRequest);
     return hwnd;
 }
 
 BOOL APIENTRY WinDestroyHelpInstance(HWND hwndHelpInstance)
 {
-    hlp::Manager& manager = hlp::manager();
+    hlp::Manager& manager = processWide<hlp::Manager>();
     if (manager.instances.erase(hwndHelpInstance) == 0)
         return FALSE;
     std::erase_if(manager.associations, [&](const auto& entry) { return entry.second == hwndHelpInstance; });
@@ -159,11 +152,11 @@ BOOL APIENTRY WinDestroyHelpInstance(HWND hwndHelpInstance)
 
 BOOL APIENTRY WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp)
 {
-    hlp::Manager& manager = hlp::manager();
+    hlp::Manager& manager = processWide<hlp::Manager>();
     // Windows that have gone since they were associated are forgotten here.
     std::erase_if(
-        manager.associations, [](const auto& entry) { return !pm::WindowTable::instance().find(entry.first); });
-    if (!pm::WindowTable::instance().find(hwndApp))
+        manager.associations, [](const auto& entry) { return !processWide<pm::WindowTable>().find(entry.first); });
+    if (!processWide<pm::WindowTable>().find(hwndApp))
         return FALSE;
     if (hwndHelpInstance == NULLHANDLE) {
         manager.associations.erase(hwndApp);

@@ -20,11 +20,6 @@ struct AccelTables {
     HACCEL next = 1;
 };
 
-AccelTables& accelTables()
-{
-    return processWide<AccelTables>();
-}
-
 USHORT virtualKeyOf(int key)
 {
     switch (key) {
@@ -78,9 +73,9 @@ bool matches(const ACCELDEF& accel, const QKeyEvent& event)
 // The command of the table's first entry the key matches.
 std::optional<USHORT> commandOf(HACCEL haccel, const QKeyEvent& key)
 {
-    std::lock_guard lock(accelTables().mutex);
-    auto it = accelTables().tables.find(haccel);
-    if (it != accelTables().tables.end())
+    std::lock_guard lock(processWide<AccelTables>().mutex);
+    auto it = processWide<AccelTables>().tables.find(haccel);
+    if (it != processWide<AccelTables>().tables.end())
         for (const ACCELDEF& accel : it->second)
             if (matches(accel, key))
                 return accel.cmd;
@@ -97,7 +92,7 @@ bool isGreyed(HWND frame, const FrameExtra& extra, USHORT command)
             & MIA_DISABLED))
         return true;
     HWND control = WinWindowFromID(commandTarget(frame), command);
-    Window* button = WindowTable::instance().find(control);
+    Window* button = processWide<WindowTable>().find(control);
     return button && button->className == WC_BUTTON && !WinIsWindowEnabled(control);
 }
 
@@ -109,7 +104,7 @@ public:
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* widget = static_cast<QWidget*>(object);
-        Window* frame = WindowTable::instance().findByWidget(widget->window());
+        Window* frame = processWide<WindowTable>().findByWidget(widget->window());
         // Only the frame's own widgets: a message box above it is not part of it.
         FrameExtra* extra = frame && frame->widget == widget->window() ? frame->extraAs<FrameExtra>() : nullptr;
         if (!extra)
@@ -122,7 +117,7 @@ public:
         }
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
             // Help for the window with the focus, which passes it up to its frame.
-            Window* focus = WindowTable::instance().findByWidget(widget);
+            Window* focus = processWide<WindowTable>().findByWidget(widget);
             HWND target = focus ? focus->hwnd : frame->hwnd;
             WinPostMsg(
                 target, WM_HELP, MPFROMSHORT(focus ? focus->id : frame->id), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
@@ -150,9 +145,10 @@ HACCEL APIENTRY WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable)
         setLastError(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    std::lock_guard lock(accelTables().mutex);
-    HACCEL haccel = accelTables().next++;
-    accelTables().tables.emplace(haccel, std::vector<ACCELDEF>(def->pAccels, def->pAccels + def->cAccels));
+    std::lock_guard lock(os2::processWide<AccelTables>().mutex);
+    HACCEL haccel = os2::processWide<AccelTables>().next++;
+    os2::processWide<AccelTables>().tables.emplace(
+        haccel, std::vector<ACCELDEF>(def->pAccels, def->pAccels + def->cAccels));
     return haccel;
 }
 
@@ -165,8 +161,8 @@ BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame)
         return FALSE;
     }
     if (haccel) {
-        std::lock_guard lock(accelTables().mutex);
-        if (!accelTables().tables.contains(haccel)) {
+        std::lock_guard lock(os2::processWide<AccelTables>().mutex);
+        if (!os2::processWide<AccelTables>().tables.contains(haccel)) {
             setLastError(PMERR_INVALID_PARAMETER);
             return FALSE;
         }

@@ -1,5 +1,6 @@
 // WC_BUTTON: push buttons, radio buttons and check boxes.
 #include "pm/controls.h"
+#include "processwide.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -21,7 +22,7 @@ bool isCheckable(const Window& window)
 
 void clicked(HWND hwnd)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window || window->destroying)
         return;
     if (isCheckable(*window)) {
@@ -82,7 +83,7 @@ void makeButton(Window& window, QWidget* parent)
 
 MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     auto* button = window ? qobject_cast<QAbstractButton*>(window->widget.data()) : nullptr;
     if (!button)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -2,6 +2,7 @@
 // shown. Choosing an item puts its text into the entry field.
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
+#include "processwide.h"
 
 #include <QVBoxLayout>
 
@@ -43,7 +44,7 @@ void makeComboBox(Window& window, QWidget* parent)
 
 MRESULT EXPENTRY ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     ComboExtra* extra = window ? window->extraAs<ComboExtra>() : nullptr;
     MRESULT result = 0;
     if (extra

@@ -1,4 +1,5 @@
 #include "pm/dialog.h"
+#include "processwide.h"
 
 #include "pm/create.h"
 #include "pm/frame.h"
@@ -122,7 +123,7 @@ HWND loadDialog(HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVO
     HWND frame = createWindow(params);
     if (!frame)
         return NULLHANDLE;
-    Window* window = WindowTable::instance().find(frame);
+    Window* window = processWide<WindowTable>().find(frame);
     // The dialog procedure takes over from the frame's once it exists; it
     // sees WM_INITDLG, not WM_CREATE.
     if (pfnDlgProc) {
@@ -142,7 +143,7 @@ HWND loadDialog(HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVO
     bool focusSet = false;
     if (pfnDlgProc)
         focusSet = LONGFROMMR(WinSendMsg(frame, WM_INITDLG, MPFROMHWND(firstFocus), pCreateParams));
-    if (!WindowTable::instance().find(frame))
+    if (!processWide<WindowTable>().find(frame))
         return NULLHANDLE;
     if (item.flStyle & WS_VISIBLE) {
         WinShowWindow(frame, TRUE);
@@ -152,7 +153,7 @@ HWND loadDialog(HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVO
         }
     }
     if (!focusSet && firstFocus) {
-        if (Window* first = WindowTable::instance().find(firstFocus); first && first->widget)
+        if (Window* first = processWide<WindowTable>().find(firstFocus); first && first->widget)
             first->widget->setFocus(Qt::OtherFocusReason);
     }
     return frame;
@@ -163,10 +164,10 @@ QPushButton* enterButton(Window& dialog)
 {
     // The dialog's own focus, which it keeps while another window is active.
     if (auto* focused = qobject_cast<QPushButton*>(dialog.widget->focusWidget()))
-        if (focused->window() == dialog.widget && WindowTable::instance().findByWidget(focused))
+        if (focused->window() == dialog.widget && processWide<WindowTable>().findByWidget(focused))
             return focused;
     for (HWND child : dialog.children)
-        if (Window* window = WindowTable::instance().find(child); window && window->className == WC_BUTTON)
+        if (Window* window = processWide<WindowTable>().find(child); window && window->className == WC_BUTTON)
             if (auto* button = qobject_cast<QPushButton*>(window->widget.data()); button && button->isDefault())
                 return button;
     return nullptr;
@@ -180,7 +181,7 @@ bool pressMnemonic(Window& dialog, const QString& typed)
         return false;
     QChar key = typed[0].toLower();
     for (HWND child : dialog.children) {
-        Window* window = WindowTable::instance().find(child);
+        Window* window = processWide<WindowTable>().find(child);
         if (!window || window->className != WC_BUTTON || !window->widget || !window->widget->isEnabled()
             || !window->widget->isVisible())
             continue;
@@ -201,7 +202,7 @@ bool pressMnemonic(Window& dialog, const QString& typed)
 
 bool dialogKey(HWND hwnd, QKeyEvent* event)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     FrameExtra* extra = window ? window->extraAs<FrameExtra>() : nullptr;
     if (!extra || extra->client || event->modifiers() & ~Qt::KeypadModifier)
         return false;
@@ -233,18 +234,18 @@ ULONG APIENTRY WinDlgBox(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, U
     HWND dialog = loadDialog(hwndOwner, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, hmod, idDlg, pCreateParams, true);
     if (!dialog)
         return DID_ERROR;
-    Window* window = WindowTable::instance().find(dialog);
+    Window* window = os2::processWide<WindowTable>().find(dialog);
     if (!window->widget->isVisible())
         WinShowWindow(dialog, TRUE);
     // Runs until this dialog is dismissed; a dialog opened inside ends first.
     while (true) {
-        window = WindowTable::instance().find(dialog);
+        window = os2::processWide<WindowTable>().find(dialog);
         FrameExtra* extra = window ? window->extraAs<FrameExtra>() : nullptr;
         if (!extra || extra->dismissed || !dispatchOne())
             break;
     }
     ULONG result = DID_ERROR;
-    if (window = WindowTable::instance().find(dialog); window)
+    if (window = os2::processWide<WindowTable>().find(dialog); window)
         if (FrameExtra* extra = window->extraAs<FrameExtra>(); extra && extra->dismissed)
             result = extra->result;
     WinDestroyWindow(dialog);

@@ -2,6 +2,7 @@
 #include "cp850/cp850.h"
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
+#include "processwide.h"
 
 #include <QEvent>
 #include <QValidator>
@@ -34,7 +35,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            if (Window* window = WindowTable::instance().find(hwnd_); window && !window->destroying)
+            if (Window* window = processWide<WindowTable>().find(hwnd_); window && !window->destroying)
                 notifyOwner(*window, event->type() == QEvent::FocusIn ? EN_SETFOCUS : EN_KILLFOCUS);
         return false;
     }
@@ -61,7 +62,7 @@ QLineEdit* makeLineEdit(Window& window, QWidget* parent)
     HWND hwnd = window.hwnd;
     edit->installEventFilter(new FocusNotifier(hwnd, edit));
     QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
-        Window* window = WindowTable::instance().find(hwnd);
+        Window* window = processWide<WindowTable>().find(hwnd);
         if (!window || window->destroying)
             return;
         if (auto* extra = window->extraAs<EntryExtra>())
@@ -119,7 +120,7 @@ void makeEntryField(Window& window, QWidget* parent)
 
 MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     auto* edit = window ? qobject_cast<QLineEdit*>(window->widget.data()) : nullptr;
     MRESULT result = 0;
     if (edit && entryMessage(*window, edit, msg, mp1, mp2, result))

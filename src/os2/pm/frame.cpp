@@ -10,11 +10,6 @@
 namespace os2::pm {
 namespace {
 
-HelpHook& helpHook()
-{
-    return processWide<HelpHook>();
-}
-
 bool isHelpCommand(USHORT command)
 {
     return command == SC_HELPINDEX || command == SC_HELPEXTENDED || command == SC_HELPKEYS;
@@ -24,19 +19,19 @@ bool isHelpCommand(USHORT command)
 
 void setHelpHook(HelpHook hook)
 {
-    helpHook() = std::move(hook);
+    processWide<HelpHook>() = std::move(hook);
 }
 
 bool offerToHelpHook(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& result)
 {
     // A copy, so that the hook may replace itself while it runs.
-    HelpHook hook = helpHook();
+    HelpHook hook = processWide<HelpHook>();
     return hook && hook(hwnd, msg, mp1, mp2, result);
 }
 
 HWND commandTarget(HWND frame)
 {
-    Window* window = WindowTable::instance().find(frame);
+    Window* window = processWide<WindowTable>().find(frame);
     FrameExtra* extra = window ? window->extraAs<FrameExtra>() : nullptr;
     return extra && extra->client ? extra->client : frame;
 }
@@ -62,7 +57,7 @@ void createFrameWidget(Window& frame, QWidget* ownerWidget, ULONG fcf)
 
 MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     FrameExtra* extra = window ? window->extraAs<FrameExtra>() : nullptr;
     if (!extra)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -101,7 +96,7 @@ MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(TRUE);
     case WM_UPDATEFRAME:
         if ((LONGFROMMP(mp1) & FCF_MENU) && widget)
-            if (Window* menu = WindowTable::instance().find(extra->menu); menu && menu->widget)
+            if (Window* menu = processWide<WindowTable>().find(extra->menu); menu && menu->widget)
                 widget->setMenuBar(menu->widget);
         return MRFROMLONG(TRUE);
     case WM_COMMAND:

@@ -1,6 +1,7 @@
 // WC_LISTBOX: a list of texts with one selection.
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
+#include "processwide.h"
 
 #include "dos/names.h"
 
@@ -47,7 +48,7 @@ LONG asIndex(MPARAM mp)
 
 void notify(HWND hwnd, USHORT code)
 {
-    if (Window* window = WindowTable::instance().find(hwnd); window && !window->destroying)
+    if (Window* window = processWide<WindowTable>().find(hwnd); window && !window->destroying)
         notifyOwner(*window, code);
 }
 
@@ -283,7 +284,7 @@ void makeListBox(Window& window, QWidget* parent)
 
 MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     auto* list = window ? dynamic_cast<ListWidget*>(window->widget.data()) : nullptr;
     MRESULT result = 0;
     if (list && listMessage(list, msg, mp1, mp2, result))

@@ -4,6 +4,7 @@
 #include "pm/create.h"
 #include "pm/frame.h"
 #include "pm/resources.h"
+#include "processwide.h"
 #include "trace/trace.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ void showAttributes(MenuItem& item)
 
 void selected(HWND menu, USHORT id)
 {
-    Window* window = WindowTable::instance().find(menu);
+    Window* window = processWide<WindowTable>().find(menu);
     MenuExtra* extra = window ? window->extraAs<MenuExtra>() : nullptr;
     if (!extra)
         return;
@@ -102,7 +103,7 @@ public:
             active = popup->activeAction() ? popup->activeAction() : popup->menuAction();
         else if (auto* bar = qobject_cast<QMenuBar*>(object))
             active = bar->activeAction();
-        Window* window = WindowTable::instance().find(menu_);
+        Window* window = processWide<WindowTable>().find(menu_);
         MenuExtra* extra = window ? window->extraAs<MenuExtra>() : nullptr;
         MenuItem* item = extra && active ? findAction(extra->items, active) : nullptr;
         if (!item)
@@ -151,7 +152,7 @@ void build(HWND menu, QWidget* widget, const MENUITEMDEF* defs, USHORT count, st
 
 MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     MenuExtra* extra = window ? window->extraAs<MenuExtra>() : nullptr;
     if (!extra)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -47,11 +47,6 @@ struct Queues {
     HMQ next = 1;
 };
 
-Queues& queues()
-{
-    return processWide<Queues>();
-}
-
 thread_local std::shared_ptr<MessageQueue> threadQueue;
 thread_local HMQ threadQueueHandle = NULLHANDLE;
 
@@ -173,9 +168,9 @@ HMQ APIENTRY WinCreateMsgQueue(HAB, LONG)
         return NULLHANDLE;
     }
     auto queue = std::make_shared<MessageQueue>();
-    std::lock_guard lock(queues().mutex);
-    HMQ hmq = queues().next++;
-    queues().byHandle.emplace(hmq, queue);
+    std::lock_guard lock(os2::processWide<Queues>().mutex);
+    HMQ hmq = os2::processWide<Queues>().next++;
+    os2::processWide<Queues>().byHandle.emplace(hmq, queue);
     threadQueue = queue;
     threadQueueHandle = hmq;
     return hmq;
@@ -188,14 +183,14 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq)
         return FALSE;
     }
     // Windows of this thread go with their queue.
-    for (HWND hwnd : WindowTable::instance().handles())
-        if (Window* window = WindowTable::instance().find(hwnd);
+    for (HWND hwnd : os2::processWide<WindowTable>().handles())
+        if (Window* window = os2::processWide<WindowTable>().find(hwnd);
             window && window->queue == threadQueue && (window->parent == HWND_DESKTOP || window->parent == NULLHANDLE))
             WinDestroyWindow(hwnd);
     threadQueue->close();
     {
-        std::lock_guard lock(queues().mutex);
-        queues().byHandle.erase(hmq);
+        std::lock_guard lock(os2::processWide<Queues>().mutex);
+        os2::processWide<Queues>().byHandle.erase(hmq);
     }
     threadQueue.reset();
     threadQueueHandle = NULLHANDLE;
@@ -231,7 +226,7 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         return queue->post(qmsg);
     }
-    std::optional<PostTarget> target = WindowTable::instance().postTarget(hwnd);
+    std::optional<PostTarget> target = os2::processWide<WindowTable>().postTarget(hwnd);
     if (!target) {
         setLastError(PMERR_INVALID_HWND);
         return FALSE;
@@ -247,7 +242,7 @@ BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    std::optional<PostTarget> target = WindowTable::instance().postTarget(hwnd);
+    std::optional<PostTarget> target = os2::processWide<WindowTable>().postTarget(hwnd);
     if (!target) {
         setLastError(PMERR_INVALID_HWND);
         return 0;

@@ -27,11 +27,6 @@ struct Pointers {
     HPOINTER next = 1;
 };
 
-Pointers& pointers()
-{
-    return processWide<Pointers>();
-}
-
 } // namespace
 
 const DLGTEMPLATEDEF* findDialogTemplate(ULONG id)
@@ -51,9 +46,9 @@ const ACCELTABLEDEF* findAccelTable(ULONG id)
 
 QIcon iconOf(HPOINTER pointer)
 {
-    std::lock_guard lock(pointers().mutex);
-    auto it = pointers().icons.find(pointer);
-    return it == pointers().icons.end() ? QIcon() : it->second;
+    std::lock_guard lock(processWide<Pointers>().mutex);
+    auto it = processWide<Pointers>().icons.find(pointer);
+    return it == processWide<Pointers>().icons.end() ? QIcon() : it->second;
 }
 
 } // namespace os2::pm
@@ -86,7 +81,7 @@ HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres)
         setLastError(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    Pointers& table = pointers();
+    Pointers& table = os2::processWide<Pointers>();
     std::lock_guard lock(table.mutex);
     // One handle per resource, as the icon never changes.
     if (auto it = table.byResource.find(idres); it != table.byResource.end())

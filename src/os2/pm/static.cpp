@@ -1,6 +1,7 @@
 // WC_STATIC: texts, group boxes, frame lines and icons.
 #include "pm/controls.h"
 #include "pm/resources.h"
+#include "processwide.h"
 
 #include "qt/widgets.h"
 #include <QFrame>
@@ -95,7 +96,7 @@ void makeStatic(Window& window, QWidget* parent)
 
 MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window)
         return 0;
     switch (msg) {

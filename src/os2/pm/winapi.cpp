@@ -6,6 +6,7 @@
 #include "pm/frame.h"
 #include "pm/queue.h"
 #include "pm/window.h"
+#include "processwide.h"
 #include "qt/widgets.h"
 #include "trace/trace.h"
 
@@ -21,11 +22,7 @@
 namespace os2::pm {
 namespace {
 
-std::map<std::string, WindowClass>& registeredClasses()
-{
-    static std::map<std::string, WindowClass> classes;
-    return classes;
-}
+struct RegisteredClasses : std::map<std::string, WindowClass> { };
 
 const std::map<std::string, WindowClass>& builtinClasses()
 {
@@ -103,7 +100,7 @@ void traceWindow(const char* op, HWND hwnd, const std::function<void(trace::Even
 {
     if (!trace::enabled(trace::Channel::window))
         return;
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window)
         return;
     bool top = window->parent == HWND_DESKTOP;
@@ -115,7 +112,7 @@ void traceWindow(const char* op, HWND hwnd, const std::function<void(trace::Even
 
 void destroyTree(HWND hwnd)
 {
-    Window* window = WindowTable::instance().beginDestroy(hwnd);
+    Window* window = processWide<WindowTable>().beginDestroy(hwnd);
     if (!window)
         return;
     if (window->proc)
@@ -123,7 +120,7 @@ void destroyTree(HWND hwnd)
     std::vector<HWND> children = window->children;
     for (HWND child : children)
         destroyTree(child);
-    std::unique_ptr<Window> removed = WindowTable::instance().remove(hwnd);
+    std::unique_ptr<Window> removed = processWide<WindowTable>().remove(hwnd);
     if (removed && removed->widget) {
         removed->widget->hide();
         removed->widget->deleteLater();
@@ -136,14 +133,14 @@ const WindowClass* findClass(const std::string& name)
 {
     if (auto it = builtinClasses().find(name); it != builtinClasses().end())
         return &it->second;
-    if (auto it = registeredClasses().find(name); it != registeredClasses().end())
+    if (auto it = processWide<RegisteredClasses>().find(name); it != processWide<RegisteredClasses>().end())
         return &it->second;
     return nullptr;
 }
 
 QWidget* topWidgetOf(HWND hwnd)
 {
-    Window* top = WindowTable::instance().find(topLevelOf(hwnd));
+    Window* top = processWide<WindowTable>().find(topLevelOf(hwnd));
     return top ? top->widget.data() : nullptr;
 }
 
@@ -172,7 +169,7 @@ HWND createWindow(const CreateParams& params)
     record->cx = params.cx;
     record->cy = params.cy;
     record->queue = currentQueue();
-    Window& window = WindowTable::instance().add(std::move(record));
+    Window& window = processWide<WindowTable>().add(std::move(record));
     HWND hwnd = window.hwnd;
 
     QWidget* parentWidget = parent ? parent->container.data() : nullptr;
@@ -221,13 +218,13 @@ BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG f
         setLastError(PMERR_INVALID_PARAMETER);
         return FALSE;
     }
-    registeredClasses()[pszClassName] = WindowClass { pfnWndProc, flStyle, nullptr };
+    processWide<RegisteredClasses>()[pszClassName] = WindowClass { pfnWndProc, flStyle, nullptr };
     return TRUE;
 }
 
 MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window)
         return 0;
     switch (msg) {
@@ -264,7 +261,7 @@ BOOL APIENTRY WinDestroyWindow(HWND hwnd)
 // Other threads ask too (a monitor thread posting a job's end to the client).
 HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id)
 {
-    std::optional<HWND> child = WindowTable::instance().childById(hwndParent, id);
+    std::optional<HWND> child = processWide<WindowTable>().childById(hwndParent, id);
     if (!child) {
         setLastError(PMERR_INVALID_HWND);
         return NULLHANDLE;
@@ -402,13 +399,13 @@ BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus)
 
 HWND APIENTRY WinQueryFocus(HWND)
 {
-    Window* window = WindowTable::instance().findByWidget(QApplication::focusWidget());
+    Window* window = processWide<WindowTable>().findByWidget(QApplication::focusWidget());
     return window ? window->hwnd : NULLHANDLE;
 }
 
 HWND APIENTRY WinQueryActiveWindow(HWND)
 {
-    Window* window = WindowTable::instance().findByWidget(QApplication::activeWindow());
+    Window* window = processWide<WindowTable>().findByWidget(QApplication::activeWindow());
     return window ? window->hwnd : NULLHANDLE;
 }
 

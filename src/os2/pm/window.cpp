@@ -16,11 +16,6 @@ thread_local ERRORID lastError = 0;
 
 } // namespace
 
-WindowTable& WindowTable::instance()
-{
-    return processWide<WindowTable>();
-}
-
 Window& WindowTable::add(std::unique_ptr<Window> window)
 {
     std::lock_guard lock(mutex_);
@@ -132,17 +127,17 @@ std::optional<HWND> WindowTable::childById(HWND parent, ULONG id)
 
 HWND registerForeignWindow(std::unique_ptr<ForeignWindow> window)
 {
-    return WindowTable::instance().addForeign(std::shared_ptr<ForeignWindow>(std::move(window)));
+    return processWide<WindowTable>().addForeign(std::shared_ptr<ForeignWindow>(std::move(window)));
 }
 
 void releaseForeignWindow(HWND hwnd)
 {
-    WindowTable::instance().removeForeign(hwnd);
+    processWide<WindowTable>().removeForeign(hwnd);
 }
 
 Window* windowOf(HWND hwnd)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window || window->destroying) {
         setLastError(PMERR_INVALID_HWND);
         return nullptr;
@@ -178,7 +173,7 @@ static const char* sourceName(USHORT source)
 
 MRESULT callProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window || !window->proc)
         return 0;
     PFNWP proc = window->proc;
@@ -193,8 +188,8 @@ MRESULT callProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 HWND topLevelOf(HWND hwnd)
 {
-    for (Window* window = WindowTable::instance().find(hwnd); window;
-         window = WindowTable::instance().find(window->parent))
+    for (Window* window = processWide<WindowTable>().find(hwnd); window;
+         window = processWide<WindowTable>().find(window->parent))
         if (window->parent == HWND_DESKTOP || window->parent == NULLHANDLE)
             return window->hwnd;
     return NULLHANDLE;
@@ -202,7 +197,7 @@ HWND topLevelOf(HWND hwnd)
 
 std::string traceName(HWND hwnd)
 {
-    Window* window = WindowTable::instance().find(hwnd);
+    Window* window = processWide<WindowTable>().find(hwnd);
     if (!window)
         return "none";
     if (window->className == WC_FRAME) {
@@ -250,7 +245,7 @@ void placeWidget(Window& window)
 void placeChildren(Window& parent)
 {
     for (HWND child : parent.children)
-        if (Window* window = WindowTable::instance().find(child))
+        if (Window* window = processWide<WindowTable>().find(child))
             if (window->widget && window->widget->parentWidget() == parent.container && window->id != FID_CLIENT
                 && window->id != FID_MENU)
                 placeWidget(*window);

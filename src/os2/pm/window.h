@@ -63,8 +63,6 @@ struct PostTarget {
 
 class WindowTable {
 public:
-    static WindowTable& instance();
-
     // GUI thread. A record goes into its parent's children when added and
     // out of them when removed.
     Window& add(std::unique_ptr<Window> window); // gives it its handle

@@ -1,4 +1,5 @@
 #include "qt/application.h"
+#include "processwide.h"
 
 #include "cp850/cp850.h"
 #include "pm/keys.h"
@@ -26,23 +27,12 @@ struct State {
     std::string arg0;
     std::string platformOption = "-platform";
     std::string platform;
+    // A program that ends without WinTerminate leaves Qt to the process's
+    // end, as the state is never destroyed: tearing Qt down among the other
+    // static objects would crash.
     std::unique_ptr<QApplication> app;
     std::unique_ptr<QObject> keys;
-
-    // A program that ends without WinTerminate leaves Qt to the process's
-    // end: tearing it down among the other static objects would crash.
-    ~State()
-    {
-        (void)keys.release();
-        (void)app.release();
-    }
 };
-
-State& state()
-{
-    static State s;
-    return s;
-}
 
 // On a Wayland desktop the shell's windows go on XWayland, where the
 // programs it starts can be reached too; a platform chosen in the
@@ -64,7 +54,7 @@ std::string programTitle()
 
 HAB initialize()
 {
-    State& s = state();
+    State& s = processWide<State>();
     std::lock_guard lock(s.mutex);
     if (!QCoreApplication::instance()) {
         s.arg0 = program_invocation_name;
@@ -89,7 +79,7 @@ HAB initialize()
 
 BOOL terminate(HAB hab)
 {
-    State& s = state();
+    State& s = processWide<State>();
     std::lock_guard lock(s.mutex);
     if (hab == NULLHANDLE || s.initialized == 0) {
         pm::setLastError(PMERR_INVALID_PARAMETER);

@@ -1,4 +1,5 @@
 #include "qt/widgets.h"
+#include "processwide.h"
 
 #include "pm/dialog.h"
 #include "pm/window.h"
@@ -22,7 +23,7 @@ ContainerWidget::ContainerWidget(HWND hwnd, QWidget* parent)
 void ContainerWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (pm::Window* window = pm::WindowTable::instance().find(hwnd_))
+    if (pm::Window* window = processWide<pm::WindowTable>().find(hwnd_))
         pm::placeChildren(*window);
 }
 

@@ -85,11 +85,6 @@ private:
     HQUEUE next_ = 1;
 };
 
-QueueTable& table()
-{
-    return processWide<QueueTable>();
-}
-
 void traceResult(const char* op, const char* name, HQUEUE handle, APIRET result)
 {
     if (!trace::enabled(trace::Channel::queue))
@@ -165,7 +160,7 @@ APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
         return ERROR_ACCESS_DENIED;
     if (APIRET rc = bindQueue(*queue))
         return rc;
-    *phq = table().add(std::move(queue));
+    *phq = processWide<QueueTable>().add(std::move(queue));
     return NO_ERROR;
 }
 
@@ -185,7 +180,7 @@ APIRET openQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
     // A datagram socket does not tell who bound it.
     if (ppid)
         *ppid = 0;
-    *phq = table().add(std::move(queue));
+    *phq = processWide<QueueTable>().add(std::move(queue));
     return NO_ERROR;
 }
 
@@ -260,7 +255,7 @@ APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
 {
     if (!pRequest || !pcbData || !ppbuf || ulElement != 0 || fWait != DCWW_WAIT || hsem)
         return ERROR_INVALID_PARAMETER;
-    std::shared_ptr<Queue> queue = table().find(hq);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     if (!queue->owned)
@@ -288,7 +283,7 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
         return ERROR_INVALID_PARAMETER;
     if (cbData > kMaxElementData)
         return ERROR_NOT_ENOUGH_MEMORY;
-    std::shared_ptr<Queue> queue = table().find(hq);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     int fd = queue->owned ? queue->writer.get() : queue->fd.get();
@@ -297,7 +292,7 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
 
 APIRET closeQueue(HQUEUE hq)
 {
-    std::shared_ptr<Queue> queue = table().remove(hq);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().remove(hq);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     if (queue->owned) {
@@ -317,7 +312,7 @@ APIRET closeQueue(HQUEUE hq)
 EndWriter endWriter(const std::string& path, Admission admit)
 {
     EndWriter result;
-    if (std::shared_ptr<Queue> queue = table().ownedAt(path)) {
+    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(path)) {
         queue->admit = admit;
         result.fd.reset(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
         if (!result.fd)

@@ -2,6 +2,7 @@
 // helper process, os2-session (see protocol.h); this side checks the start
 // data, decides how the program runs, and keeps the table of sessions.
 
+#include "processwide.h"
 #include "ses/arguments.h"
 #include "ses/launcher.h"
 #include "ses/logs.h"
@@ -202,7 +203,7 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     if (x11::onXWayland())
         helper.environment = x11::x11Backends();
 
-    SessionTable& table = SessionTable::shared();
+    SessionTable& table = processWide<SessionTable>();
     USHORT id = table.reserve();
     if (!id)
         return ERROR_SMG_INVALID_SESSION_ID;
@@ -260,7 +261,7 @@ APIRET selectSession(ULONG id)
             desktop->activate(own);
         return NO_ERROR;
     }
-    SessionTable& table = SessionTable::shared();
+    SessionTable& table = processWide<SessionTable>();
     if (!table.contains(static_cast<USHORT>(id)))
         return ERROR_SMG_SESSION_NOT_FOUND;
     if (!table.windowed(static_cast<USHORT>(id)))
@@ -320,7 +321,7 @@ APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid)
         event.write();
     }
     if (!rc)
-        SessionTable::shared().confirm(started.id);
+        os2::processWide<SessionTable>().confirm(started.id);
     return rc;
 }
 
@@ -336,7 +337,8 @@ APIRET APIENTRY DosStopSession(ULONG scope, ULONG idSession)
     APIRET rc = NO_ERROR;
     if (scope != STOP_SESSION_SPECIFIED)
         rc = ERROR_INVALID_PARAMETER;
-    else if (idSession == 0 || idSession > 0xFFFF || !SessionTable::shared().stop(static_cast<USHORT>(idSession)))
+    else if (idSession == 0 || idSession > 0xFFFF
+        || !os2::processWide<SessionTable>().stop(static_cast<USHORT>(idSession)))
         rc = ERROR_SMG_SESSION_NOT_FOUND;
     traceSession("stop", idSession, rc);
     return rc;

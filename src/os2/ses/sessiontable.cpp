@@ -20,11 +20,6 @@
 
 namespace os2::ses {
 
-SessionTable& SessionTable::shared()
-{
-    return processWide<SessionTable>();
-}
-
 USHORT SessionTable::reserve()
 {
     std::lock_guard lock(mutex_);
@@ -182,7 +177,7 @@ void SessionTable::end(const Lost& session)
 
 bool SessionTable::admitEnd(pid_t writer, const std::vector<char>& data)
 {
-    return shared().takeEnd(writer, data);
+    return processWide<SessionTable>().takeEnd(writer, data);
 }
 
 bool SessionTable::takeEnd(pid_t writer, const std::vector<char>& data)
@@ -230,7 +225,7 @@ USHORT sessionOfProcess(pid_t pid)
     std::vector<pid_t> ancestry;
     for (pid_t p = pid; p > 1 && ancestry.size() < 64; p = parentOf(p))
         ancestry.push_back(p);
-    return SessionTable::shared().sessionOfAny(ancestry);
+    return processWide<SessionTable>().sessionOfAny(ancestry);
 }
 
 } // namespace os2::ses

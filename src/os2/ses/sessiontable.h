@@ -25,8 +25,6 @@ struct Session {
 
 class SessionTable {
 public:
-    static SessionTable& shared();
-
     // A new session id, held until fill or release: 16 bits, never 0. Ids
     // are handed out in turn, so an ended session's id, whose termination
     // element may still wait in a queue, comes back only after all others.

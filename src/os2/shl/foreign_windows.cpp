@@ -48,11 +48,6 @@ private:
 
 } // namespace
 
-ForeignWindows& ForeignWindows::instance()
-{
-    return processWide<ForeignWindows>();
-}
-
 std::vector<ForeignWindows::Known> ForeignWindows::update(const std::vector<x11::ClientWindow>& windows)
 {
     std::lock_guard lock(mutex_);

@@ -14,8 +14,6 @@ namespace os2::shl {
 
 class ForeignWindows {
 public:
-    static ForeignWindows& instance();
-
     struct Known {
         HWND hwnd;
         USHORT session; // the session of ours whose process made it, or 0

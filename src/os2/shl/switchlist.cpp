@@ -1,6 +1,7 @@
 // WinQuerySwitchList: the shell's own frames with FCF_TASKLIST, then the
 // top-level windows of every other program on the X display.
 #include "shl/switchlist.h"
+#include "processwide.h"
 
 #include "cp850/cp850.h"
 #include "pm/frame.h"
@@ -56,7 +57,7 @@ struct Entry {
 std::vector<os2::pm::Window*> taskListFrames()
 {
     std::vector<os2::pm::Window*> frames;
-    auto& table = os2::pm::WindowTable::instance();
+    auto& table = os2::processWide<os2::pm::WindowTable>();
     for (HWND hwnd : table.handles()) {
         os2::pm::Window* window = table.find(hwnd);
         auto* frame = window ? window->extraAs<os2::pm::FrameExtra>() : nullptr;
@@ -80,7 +81,7 @@ std::vector<Entry> otherProgramsEntries()
     for (auto& window : desktop->clientWindows())
         if (window.pid != getpid())
             windows.push_back(std::move(window));
-    auto known = os2::shl::ForeignWindows::instance().update(windows);
+    auto known = os2::processWide<os2::shl::ForeignWindows>().update(windows);
     for (size_t i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
         entries.push_back(

@@ -66,11 +66,6 @@ struct Sink {
     }
 };
 
-Sink& sink()
-{
-    return processWide<Sink>();
-}
-
 void appendQuoted(std::string& out, std::string_view s)
 {
     out += '"';
@@ -108,14 +103,14 @@ void appendQuoted(std::string& out, std::string_view s)
 
 bool enabled(Channel channel)
 {
-    Sink& s = sink();
+    Sink& s = processWide<Sink>();
     std::lock_guard lock(s.mutex);
     return s.mask & (1u << static_cast<int>(channel));
 }
 
 void reconfigure()
 {
-    sink().configure();
+    processWide<Sink>().configure();
 }
 
 Event::Event(Channel channel)
@@ -179,7 +174,7 @@ Event& Event::texts(std::string_view name, std::span<const std::string> values)
 void Event::write()
 {
     if (enabled_)
-        sink().writeLine(line_ + "}");
+        processWide<Sink>().writeLine(line_ + "}");
 }
 
 } // namespace os2::trace

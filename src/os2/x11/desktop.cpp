@@ -1,5 +1,6 @@
 #include "x11/desktop.h"
 
+#include "processwide.h"
 #include "x11/connection.h"
 
 #include <X11/Xatom.h>
@@ -22,13 +23,16 @@ struct Children {
     }
 };
 
+// Opened once; a process that starts without a display keeps none.
+struct SharedDesktop {
+    std::unique_ptr<Desktop> desktop = Desktop::connect(nullptr);
+};
+
 } // namespace
 
 Desktop* Desktop::shared()
 {
-    // Opened once; a process that starts without a display keeps none.
-    static std::unique_ptr<Desktop> desktop = connect(nullptr);
-    return desktop.get();
+    return processWide<SharedDesktop>().desktop.get();
 }
 
 std::unique_ptr<Desktop> Desktop::connect(const char* displayName)

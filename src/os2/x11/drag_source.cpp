@@ -1,5 +1,6 @@
 #include "x11/drag_source.h"
 
+#include "processwide.h"
 #include "x11/connection.h"
 
 #include <X11/Xatom.h>
@@ -151,10 +152,20 @@ private:
     Atom selection_, uriList_, targets_;
 };
 
+namespace {
+
+struct SharedDragSource : DragSource {
+    SharedDragSource()
+        : DragSource(nullptr, kSharedTimeout)
+    {
+    }
+};
+
+} // namespace
+
 DragSource& DragSource::shared()
 {
-    static DragSource source(nullptr, kSharedTimeout);
-    return source;
+    return processWide<SharedDragSource>();
 }
 
 DragSource::DragSource(const char* displayName, std::chrono::milliseconds timeout)
