@@ -3,6 +3,7 @@
 
 #include "dos/mutexsem.h"
 #include "dos/thread.h"
+#include "handletable.h"
 #include "processwide.h"
 
 #include <os2/dos.h>
@@ -12,7 +13,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 namespace {
 
@@ -34,24 +34,21 @@ class MutexSemTable {
 public:
     APIRET create(HMTX* phmtx, bool owned)
     {
-        std::lock_guard lock(mutex_);
-        HMTX h = nextHandle_++;
         auto sem = std::make_unique<MutexSem>();
         if (owned) {
             sem->owner = os2::dos::currentThreadId();
             sem->count = 1;
             ++ownedByThread;
         }
-        sems_.emplace(h, std::move(sem));
-        *phmtx = h;
+        *phmtx = sems_.add(std::move(sem));
         return NO_ERROR;
     }
 
     APIRET request(HMTX h, ULONG timeout)
     {
         TID self = os2::dos::currentThreadId();
-        std::unique_lock lock(mutex_);
-        MutexSem* sem = find(h);
+        Sems::Locked table = sems_.locked();
+        MutexSem* sem = find(table, h);
         if (!sem)
             return ERROR_INVALID_HANDLE;
         if (sem->owner == self) {
@@ -69,9 +66,9 @@ public:
             auto free = [sem] { return sem->count == 0; };
             bool got = true;
             if (timeout == SEM_INDEFINITE_WAIT)
-                sem->released.wait(lock, free);
+                sem->released.wait(table.lock, free);
             else
-                got = sem->released.wait_for(lock, std::chrono::milliseconds(timeout), free);
+                got = sem->released.wait_for(table.lock, std::chrono::milliseconds(timeout), free);
             --sem->waiters;
             if (!got)
                 return ERROR_TIMEOUT;
@@ -84,8 +81,8 @@ public:
 
     APIRET release(HMTX h)
     {
-        std::lock_guard lock(mutex_);
-        MutexSem* sem = find(h);
+        Sems::Locked table = sems_.locked();
+        MutexSem* sem = find(table, h);
         if (!sem)
             return ERROR_INVALID_HANDLE;
         if (sem->count == 0 || sem->owner != os2::dos::currentThreadId())
@@ -100,26 +97,26 @@ public:
 
     APIRET close(HMTX h)
     {
-        std::lock_guard lock(mutex_);
-        auto it = sems_.find(h);
-        if (it == sems_.end())
+        Sems::Locked table = sems_.locked();
+        MutexSem* sem = find(table, h);
+        if (!sem)
             return ERROR_INVALID_HANDLE;
-        if (it->second->count != 0 || it->second->waiters != 0)
+        if (sem->count != 0 || sem->waiters != 0)
             return ERROR_SEM_BUSY;
-        sems_.erase(it);
+        table.remove(h);
         return NO_ERROR;
     }
 
 private:
-    MutexSem* find(HMTX h)
+    using Sems = os2::HandleTable<HMTX, std::unique_ptr<MutexSem>>;
+
+    static MutexSem* find(Sems::Locked& table, HMTX h)
     {
-        auto it = sems_.find(h);
-        return it == sems_.end() ? nullptr : it->second.get();
+        std::unique_ptr<MutexSem>* sem = table.find(h);
+        return sem ? sem->get() : nullptr;
     }
 
-    std::mutex mutex_;
-    HMTX nextHandle_ = 1;
-    std::unordered_map<HMTX, std::unique_ptr<MutexSem>> sems_;
+    Sems sems_;
 };
 
 } // namespace

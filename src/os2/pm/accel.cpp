@@ -1,4 +1,5 @@
 // Accelerator tables and the key filter that applies them.
+#include "handletable.h"
 #include "pm/frame.h"
 #include "pm/keys.h"
 #include "pm/resources.h"
@@ -6,19 +7,13 @@
 
 #include <QKeyEvent>
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace os2::pm {
 namespace {
 
-struct AccelTables {
-    std::mutex mutex;
-    std::map<HACCEL, std::vector<ACCELDEF>> tables;
-    HACCEL next = 1;
-};
+struct AccelTables : HandleTable<HACCEL, std::vector<ACCELDEF>> { };
 
 USHORT virtualKeyOf(int key)
 {
@@ -73,10 +68,9 @@ bool matches(const ACCELDEF& accel, const QKeyEvent& event)
 // The command of the table's first entry the key matches.
 std::optional<USHORT> commandOf(HACCEL haccel, const QKeyEvent& key)
 {
-    std::lock_guard lock(processWide<AccelTables>().mutex);
-    auto it = processWide<AccelTables>().tables.find(haccel);
-    if (it != processWide<AccelTables>().tables.end())
-        for (const ACCELDEF& accel : it->second)
+    auto table = processWide<AccelTables>().locked();
+    if (const std::vector<ACCELDEF>* accels = table.find(haccel))
+        for (const ACCELDEF& accel : *accels)
             if (matches(accel, key))
                 return accel.cmd;
     return std::nullopt;
@@ -145,11 +139,7 @@ HACCEL APIENTRY WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable)
         setLastError(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    std::lock_guard lock(os2::processWide<AccelTables>().mutex);
-    HACCEL haccel = os2::processWide<AccelTables>().next++;
-    os2::processWide<AccelTables>().tables.emplace(
-        haccel, std::vector<ACCELDEF>(def->pAccels, def->pAccels + def->cAccels));
-    return haccel;
+    return os2::processWide<AccelTables>().add(std::vector<ACCELDEF>(def->pAccels, def->pAccels + def->cAccels));
 }
 
 BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame)
@@ -160,12 +150,9 @@ BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame)
         setLastError(PMERR_INVALID_HWND);
         return FALSE;
     }
-    if (haccel) {
-        std::lock_guard lock(os2::processWide<AccelTables>().mutex);
-        if (!os2::processWide<AccelTables>().tables.contains(haccel)) {
-            setLastError(PMERR_INVALID_PARAMETER);
-            return FALSE;
-        }
+    if (haccel && !os2::processWide<AccelTables>().contains(haccel)) {
+        setLastError(PMERR_INVALID_PARAMETER);
+        return FALSE;
     }
     extra->accel = haccel;
     return TRUE;

@@ -1,4 +1,5 @@
 #include "pm/queue.h"
+#include "handletable.h"
 #include "processwide.h"
 
 #include "pm/hooks.h"
@@ -41,11 +42,7 @@ private:
     std::function<void()> woken_;
 };
 
-struct Queues {
-    std::mutex mutex;
-    std::map<HMQ, std::shared_ptr<MessageQueue>> byHandle;
-    HMQ next = 1;
-};
+struct Queues : HandleTable<HMQ, std::shared_ptr<MessageQueue>> { };
 
 thread_local std::shared_ptr<MessageQueue> threadQueue;
 thread_local HMQ threadQueueHandle = NULLHANDLE;
@@ -168,9 +165,7 @@ HMQ APIENTRY WinCreateMsgQueue(HAB, LONG)
         return NULLHANDLE;
     }
     auto queue = std::make_shared<MessageQueue>();
-    std::lock_guard lock(os2::processWide<Queues>().mutex);
-    HMQ hmq = os2::processWide<Queues>().next++;
-    os2::processWide<Queues>().byHandle.emplace(hmq, queue);
+    HMQ hmq = os2::processWide<Queues>().add(queue);
     threadQueue = queue;
     threadQueueHandle = hmq;
     return hmq;
@@ -188,10 +183,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq)
             window && window->queue == threadQueue && (window->parent == HWND_DESKTOP || window->parent == NULLHANDLE))
             WinDestroyWindow(hwnd);
     threadQueue->close();
-    {
-        std::lock_guard lock(os2::processWide<Queues>().mutex);
-        os2::processWide<Queues>().byHandle.erase(hmq);
-    }
+    os2::processWide<Queues>().remove(hmq);
     threadQueue.reset();
     threadQueueHandle = NULLHANDLE;
     return TRUE;

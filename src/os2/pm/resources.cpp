@@ -1,4 +1,5 @@
 #include "pm/resources.h"
+#include "handletable.h"
 #include "processwide.h"
 
 #include "pm/window.h"
@@ -7,7 +8,6 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
 
 namespace os2::pm {
 namespace {
@@ -21,10 +21,8 @@ template <class T> const T* findById(const T* table, USHORT count, ULONG id)
 }
 
 struct Pointers {
-    std::mutex mutex;
-    std::map<HPOINTER, QIcon> icons;
-    std::map<ULONG, HPOINTER> byResource;
-    HPOINTER next = 1;
+    HandleTable<HPOINTER, QIcon> icons;
+    std::map<ULONG, HPOINTER> byResource; // under the icons' lock
 };
 
 } // namespace
@@ -46,9 +44,7 @@ const ACCELTABLEDEF* findAccelTable(ULONG id)
 
 QIcon iconOf(HPOINTER pointer)
 {
-    std::lock_guard lock(processWide<Pointers>().mutex);
-    auto it = processWide<Pointers>().icons.find(pointer);
-    return it == processWide<Pointers>().icons.end() ? QIcon() : it->second;
+    return processWide<Pointers>().icons.find(pointer).value_or(QIcon());
 }
 
 } // namespace os2::pm
@@ -82,7 +78,7 @@ HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres)
         return NULLHANDLE;
     }
     Pointers& table = os2::processWide<Pointers>();
-    std::lock_guard lock(table.mutex);
+    auto icons = table.icons.locked();
     // One handle per resource, as the icon never changes.
     if (auto it = table.byResource.find(idres); it != table.byResource.end())
         return it->second;
@@ -96,8 +92,7 @@ HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres)
         setLastError(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    HPOINTER pointer = table.next++;
-    table.icons.emplace(pointer, icon);
+    HPOINTER pointer = icons.add(icon);
     table.byResource.emplace(idres, pointer);
     return pointer;
 }

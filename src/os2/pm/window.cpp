@@ -16,111 +16,110 @@ thread_local ERRORID lastError = 0;
 
 } // namespace
 
+Window* WindowTable::windowIn(Table::Locked& table, HWND hwnd)
+{
+    Entry* entry = table.find(hwnd);
+    return entry ? entry->window.get() : nullptr;
+}
+
 Window& WindowTable::add(std::unique_ptr<Window> window)
 {
-    std::lock_guard lock(mutex_);
-    window->hwnd = next_++;
+    Table::Locked table = table_.locked();
     Window& added = *window;
-    if (auto parent = windows_.find(added.parent); parent != windows_.end())
-        parent->second->children.push_back(added.hwnd);
-    windows_.emplace(added.hwnd, std::move(window));
+    added.hwnd = table.add(Entry { std::move(window), nullptr });
+    if (Window* parent = windowIn(table, added.parent))
+        parent->children.push_back(added.hwnd);
     return added;
 }
 
 std::unique_ptr<Window> WindowTable::remove(HWND hwnd)
 {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end())
+    Table::Locked table = table_.locked();
+    if (!windowIn(table, hwnd))
         return nullptr;
-    std::unique_ptr<Window> window = std::move(it->second);
-    windows_.erase(it);
-    if (auto parent = windows_.find(window->parent); parent != windows_.end())
-        std::erase(parent->second->children, hwnd);
+    std::unique_ptr<Window> window = std::move(table.remove(hwnd)->window);
+    if (Window* parent = windowIn(table, window->parent))
+        std::erase(parent->children, hwnd);
     return window;
 }
 
 Window* WindowTable::beginDestroy(HWND hwnd)
 {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(hwnd);
-    if (it == windows_.end() || it->second->destroying)
+    Table::Locked table = table_.locked();
+    Window* window = windowIn(table, hwnd);
+    if (!window || window->destroying)
         return nullptr;
-    it->second->destroying = true;
-    return it->second.get();
+    window->destroying = true;
+    return window;
 }
 
 Window* WindowTable::find(HWND hwnd)
 {
-    std::lock_guard lock(mutex_);
-    auto it = windows_.find(hwnd);
-    return it == windows_.end() ? nullptr : it->second.get();
+    Table::Locked table = table_.locked();
+    return windowIn(table, hwnd);
 }
 
 Window* WindowTable::findByWidget(const QWidget* widget)
 {
-    std::lock_guard lock(mutex_);
+    Table::Locked table = table_.locked();
     // Up to the widget's own window: a message box above a frame is not the frame's.
     for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
-        for (auto& [hwnd, window] : windows_)
-            if (window->widget == widget || window->container == widget)
-                return window.get();
+        for (auto& [hwnd, entry] : table.records())
+            if (entry.window && (entry.window->widget == widget || entry.window->container == widget))
+                return entry.window.get();
     return nullptr;
 }
 
 std::vector<HWND> WindowTable::handles()
 {
-    std::lock_guard lock(mutex_);
+    Table::Locked table = table_.locked();
     std::vector<HWND> result;
-    for (auto& [hwnd, window] : windows_)
-        result.push_back(hwnd);
+    for (auto& [hwnd, entry] : table.records())
+        if (entry.window)
+            result.push_back(hwnd);
     return result;
 }
 
 std::optional<PostTarget> WindowTable::postTarget(HWND hwnd)
 {
-    std::lock_guard lock(mutex_);
-    if (auto it = foreign_.find(hwnd); it != foreign_.end())
-        return PostTarget { nullptr, it->second };
-    if (auto it = windows_.find(hwnd); it != windows_.end())
-        return PostTarget { it->second->queue, nullptr };
-    return std::nullopt;
+    Table::Locked table = table_.locked();
+    Entry* entry = table.find(hwnd);
+    if (!entry)
+        return std::nullopt;
+    if (entry->foreign)
+        return PostTarget { nullptr, entry->foreign };
+    return PostTarget { entry->window->queue, nullptr };
 }
 
 HWND WindowTable::addForeign(std::shared_ptr<ForeignWindow> window)
 {
-    std::lock_guard lock(mutex_);
-    HWND hwnd = next_++;
-    foreign_.emplace(hwnd, std::move(window));
-    return hwnd;
+    return table_.add(Entry { nullptr, std::move(window) });
 }
 
 void WindowTable::removeForeign(HWND hwnd)
 {
-    std::shared_ptr<ForeignWindow> released;
+    std::optional<Entry> released;
     {
-        std::lock_guard lock(mutex_);
-        auto it = foreign_.find(hwnd);
-        if (it == foreign_.end())
+        Table::Locked table = table_.locked();
+        Entry* entry = table.find(hwnd);
+        if (!entry || !entry->foreign)
             return;
-        released = std::move(it->second);
-        foreign_.erase(it);
+        released = table.remove(hwnd);
     }
     // The window itself goes here, outside the lock, unless a post still runs.
 }
 
 std::optional<HWND> WindowTable::childById(HWND parent, ULONG id)
 {
-    std::lock_guard lock(mutex_);
+    Table::Locked table = table_.locked();
+    Entry* entry = table.find(parent);
     // A foreign window is its own client.
-    if (foreign_.contains(parent))
+    if (entry && entry->foreign)
         return id == FID_CLIENT ? parent : NULLHANDLE;
-    auto it = windows_.find(parent);
-    if (it == windows_.end() || it->second->destroying)
+    if (!entry || entry->window->destroying)
         return std::nullopt;
-    for (HWND child : it->second->children)
-        if (auto found = windows_.find(child);
-            found != windows_.end() && found->second->id == id && !found->second->destroying)
+    for (HWND child : entry->window->children)
+        if (Window* found = windowIn(table, child); found && found->id == id && !found->destroying)
             return child;
     return NULLHANDLE;
 }

@@ -4,14 +4,14 @@
 // and the table answers them under its lock.
 #pragma once
 
+#include "handletable.h"
+
 #include <os2/pm.h>
 
 #include <QPointer>
 #include <QWidget>
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,10 +81,15 @@ public:
     void removeForeign(HWND hwnd);
 
 private:
-    std::mutex mutex_;
-    std::map<HWND, std::unique_ptr<Window>> windows_;
-    std::map<HWND, std::shared_ptr<ForeignWindow>> foreign_;
-    HWND next_ = 0x00010000;
+    // Our own windows and other programs' share the handles.
+    struct Entry {
+        std::unique_ptr<Window> window;
+        std::shared_ptr<ForeignWindow> foreign;
+    };
+    using Table = HandleTable<HWND, Entry>;
+    static Window* windowIn(Table::Locked& table, HWND hwnd);
+
+    Table table_ { 0x00010000 };
 };
 
 // The record of a handle, or nullptr with PMERR_INVALID_HWND set. GUI thread.

@@ -3,6 +3,7 @@
 // several readers need no locking of their own; shutdown() wakes them all
 // when the queue is closed.
 
+#include "handletable.h"
 #include "processwide.h"
 #include "que/element.h"
 #include "que/fd.h"
@@ -43,46 +44,16 @@ struct Queue {
     std::atomic<Admission> admit = nullptr; // set for a termination queue
 };
 
-class QueueTable {
+class QueueTable : public HandleTable<HQUEUE, std::shared_ptr<Queue>> {
 public:
-    HQUEUE add(std::shared_ptr<Queue> queue)
-    {
-        std::lock_guard lock(mutex_);
-        while (next_ == 0 || queues_.count(next_))
-            ++next_;
-        HQUEUE handle = next_++;
-        queues_.emplace(handle, std::move(queue));
-        return handle;
-    }
-    std::shared_ptr<Queue> find(HQUEUE handle)
-    {
-        std::lock_guard lock(mutex_);
-        auto it = queues_.find(handle);
-        return it == queues_.end() ? nullptr : it->second;
-    }
     std::shared_ptr<Queue> ownedAt(const std::string& path)
     {
-        std::lock_guard lock(mutex_);
-        for (const auto& [handle, queue] : queues_)
+        Locked table = locked();
+        for (const auto& [handle, queue] : table.records())
             if (queue->owned && queue->path == path)
                 return queue;
         return nullptr;
     }
-    std::shared_ptr<Queue> remove(HQUEUE handle)
-    {
-        std::lock_guard lock(mutex_);
-        auto it = queues_.find(handle);
-        if (it == queues_.end())
-            return nullptr;
-        std::shared_ptr<Queue> queue = std::move(it->second);
-        queues_.erase(it);
-        return queue;
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<HQUEUE, std::shared_ptr<Queue>> queues_;
-    HQUEUE next_ = 1;
 };
 
 void traceResult(const char* op, const char* name, HQUEUE handle, APIRET result)
@@ -255,7 +226,7 @@ APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
 {
     if (!pRequest || !pcbData || !ppbuf || ulElement != 0 || fWait != DCWW_WAIT || hsem)
         return ERROR_INVALID_PARAMETER;
-    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq).value_or(nullptr);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     if (!queue->owned)
@@ -283,7 +254,7 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
         return ERROR_INVALID_PARAMETER;
     if (cbData > kMaxElementData)
         return ERROR_NOT_ENOUGH_MEMORY;
-    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq).value_or(nullptr);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     int fd = queue->owned ? queue->writer.get() : queue->fd.get();
@@ -292,7 +263,7 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
 
 APIRET closeQueue(HQUEUE hq)
 {
-    std::shared_ptr<Queue> queue = processWide<QueueTable>().remove(hq);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().remove(hq).value_or(nullptr);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     if (queue->owned) {

@@ -1,0 +1,90 @@
+// The platform's handle tables: records found by a handle of their own,
+// from any thread. Handles are given in turn from the table's first value,
+// skipping 0 and any handle still in use, so a handle is never given twice
+// while its record lives.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace os2 {
+
+template <typename Handle, typename Record> class HandleTable {
+public:
+    using Records = std::map<Handle, Record>;
+
+    // The table held under its lock, for a step that reads or changes
+    // several records at once or waits on a condition of the lock.
+    class Locked {
+    public:
+        explicit Locked(HandleTable& table)
+            : lock(table.mutex_)
+            , table_(table)
+        {
+        }
+
+        Records& records() { return table_.records_; }
+
+        Handle add(Record record)
+        {
+            Handle handle = table_.next_;
+            while (handle == 0 || table_.records_.contains(handle))
+                ++handle;
+            table_.next_ = handle + 1;
+            table_.records_.emplace(handle, std::move(record));
+            return handle;
+        }
+
+        Record* find(Handle handle)
+        {
+            auto it = table_.records_.find(handle);
+            return it == table_.records_.end() ? nullptr : &it->second;
+        }
+
+        std::optional<Record> remove(Handle handle)
+        {
+            auto it = table_.records_.find(handle);
+            if (it == table_.records_.end())
+                return std::nullopt;
+            std::optional<Record> record(std::move(it->second));
+            table_.records_.erase(it);
+            return record;
+        }
+
+        std::unique_lock<std::mutex> lock;
+
+    private:
+        HandleTable& table_;
+    };
+
+    explicit HandleTable(Handle first = 1)
+        : next_(first)
+    {
+    }
+
+    Locked locked() { return Locked(*this); }
+
+    Handle add(Record record) { return locked().add(std::move(record)); }
+
+    bool contains(Handle handle) { return locked().find(handle) != nullptr; }
+
+    // A copy of the record, taken under the lock.
+    std::optional<Record> find(Handle handle)
+    {
+        Locked table = locked();
+        Record* record = table.find(handle);
+        return record ? std::optional<Record>(*record) : std::nullopt;
+    }
+
+    // The record leaves the table; the caller destroys it outside the lock.
+    std::optional<Record> remove(Handle handle) { return locked().remove(handle); }
+
+private:
+    std::mutex mutex_;
+    Records records_;
+    Handle next_;
+};
+
+} // namespace os2
