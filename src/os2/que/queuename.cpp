@@ -12,10 +12,10 @@
 
 namespace os2::que {
 
-PathResult socketPath(const char* name, bool createFolders)
+Result<std::string> socketPath(const char* name, bool createFolders)
 {
     if (!name)
-        return { {}, ERROR_INVALID_NAME };
+        return Failure { ERROR_INVALID_NAME };
     // OS/2 names are case-insensitive: one spelling on disk for all of them.
     std::string upper(name);
     for (char& c : upper)
@@ -34,24 +34,24 @@ PathResult socketPath(const char* name, bool createFolders)
     // "\QUEUES\NAME" at least: an empty first part (the leading separator),
     // "QUEUES", then one or more names.
     if (parts.size() < 3 || !parts[0].empty() || parts[1] != "QUEUES")
-        return { {}, ERROR_INVALID_NAME };
+        return Failure { ERROR_INVALID_NAME };
     for (size_t i = 2; i < parts.size(); ++i)
         if (parts[i].empty() || parts[i] == "." || parts[i] == "..")
-            return { {}, ERROR_INVALID_NAME };
+            return Failure { ERROR_INVALID_NAME };
 
-    PathResult runtime = runtimeDirectory();
-    if (runtime.error)
+    Result<std::string> runtime = runtimeDirectory();
+    if (!runtime)
         return runtime;
-    std::string path = runtime.path;
+    std::string path = *runtime;
     for (size_t i = 1; i < parts.size(); ++i) {
         if (createFolders && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return { {}, ERROR_PATH_NOT_FOUND };
+            return Failure { ERROR_PATH_NOT_FOUND };
         path += '/';
         path += cp850::toUtf8(parts[i]);
     }
     if (!fitsSocketName(path))
-        return { {}, ERROR_FILENAME_EXCED_RANGE };
-    return { path };
+        return Failure { ERROR_FILENAME_EXCED_RANGE };
+    return path;
 }
 
 } // namespace os2::que

@@ -10,6 +10,6 @@ namespace os2::que {
 // is too long for a socket with ERROR_FILENAME_EXCED_RANGE (a long runtime
 // directory is no matter: see socketAddress). With createFolders the folders
 // below the runtime directory are made (mode 0700) where missing.
-PathResult socketPath(const char* name, bool createFolders);
+Result<std::string> socketPath(const char* name, bool createFolders);
 
 } // namespace os2::que

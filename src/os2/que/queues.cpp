@@ -116,11 +116,11 @@ APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
 {
     if (!phq || priority != QUE_FIFO)
         return ERROR_INVALID_PARAMETER;
-    PathResult path = socketPath(pszName, true);
-    if (path.error)
-        return path.error;
+    Result<std::string> path = socketPath(pszName, true);
+    if (!path)
+        return path.error();
     auto queue = std::make_shared<Queue>();
-    queue->path = path.path;
+    queue->path = *path;
     queue->name = pszName;
     queue->owned = true;
     queue->fd.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -139,13 +139,13 @@ APIRET openQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
 {
     if (!phq)
         return ERROR_INVALID_PARAMETER;
-    PathResult path = socketPath(pszName, false);
-    if (path.error)
-        return path.error == ERROR_ACCESS_DENIED ? path.error : ERROR_QUE_NAME_NOT_EXIST;
+    Result<std::string> path = socketPath(pszName, false);
+    if (!path)
+        return path.error() == ERROR_ACCESS_DENIED ? path.error() : ERROR_QUE_NAME_NOT_EXIST;
     auto queue = std::make_shared<Queue>();
-    queue->path = path.path;
+    queue->path = *path;
     queue->name = pszName;
-    queue->fd = connectTo(path.path);
+    queue->fd = connectTo(*path);
     if (!queue->fd)
         return ERROR_QUE_NAME_NOT_EXIST;
     // A datagram socket does not tell who bound it.
@@ -155,19 +155,11 @@ APIRET openQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
     return NO_ERROR;
 }
 
-struct Received {
-    APIRET error = NO_ERROR;
+struct Element {
     ULONG request = 0;
     PID pid = 0;
     std::vector<char> data;
 };
-
-Received failure(APIRET error)
-{
-    Received received;
-    received.error = error;
-    return received;
-}
 
 // A datagram that is no element for this queue: too short to be one, or not
 // let in by a termination queue. It is dropped, and the read goes on.
@@ -182,7 +174,7 @@ void traceDrop(HQUEUE handle, PID pid, ssize_t bytes)
             .write();
 }
 
-Received receive(Queue& queue, HQUEUE handle)
+Result<Element> receive(Queue& queue, HQUEUE handle)
 {
     std::vector<char> buffer(sizeof(ULONG) + kMaxElementData);
     for (;;) {
@@ -199,8 +191,8 @@ Received receive(Queue& queue, HQUEUE handle)
         // A closed queue wakes its readers with an empty read; an empty
         // datagram reads the same, but the queue is still open.
         if (queue.closed || n < 0)
-            return failure(ERROR_QUE_INVALID_HANDLE);
-        Received element;
+            return Failure { ERROR_QUE_INVALID_HANDLE };
+        Element element;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS) {
                 ucred credentials;
@@ -231,17 +223,17 @@ APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
         return ERROR_QUE_INVALID_HANDLE;
     if (!queue->owned)
         return ERROR_ACCESS_DENIED;
-    Received element = receive(*queue, hq);
-    if (element.error)
-        return element.error;
-    PVOID block = dos::allocMem(element.data.empty() ? 1 : element.data.size());
+    Result<Element> element = receive(*queue, hq);
+    if (!element)
+        return element.error();
+    PVOID block = dos::allocMem(element->data.empty() ? 1 : element->data.size());
     if (!block)
         return ERROR_NOT_ENOUGH_MEMORY;
-    if (!element.data.empty())
-        std::memcpy(block, element.data.data(), element.data.size());
-    pRequest->pid = element.pid;
-    pRequest->ulData = element.request;
-    *pcbData = static_cast<ULONG>(element.data.size());
+    if (!element->data.empty())
+        std::memcpy(block, element->data.data(), element->data.size());
+    pRequest->pid = element->pid;
+    pRequest->ulData = element->request;
+    *pcbData = static_cast<ULONG>(element->data.size());
     *ppbuf = block;
     if (ppriority)
         *ppriority = 0;
@@ -280,18 +272,16 @@ APIRET closeQueue(HQUEUE hq)
 
 } // namespace
 
-EndWriter endWriter(const std::string& path, Admission admit)
+Result<UniqueFd> endWriter(const std::string& path, Admission admit)
 {
-    EndWriter result;
     if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(path)) {
         queue->admit = admit;
-        result.fd.reset(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
-        if (!result.fd)
-            result.error = ERROR_TOO_MANY_OPEN_FILES;
-        return result;
+        UniqueFd fd(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
+        if (!fd)
+            return Failure { ERROR_TOO_MANY_OPEN_FILES };
+        return fd;
     }
-    result.fd = connectTo(path);
-    return result;
+    return connectTo(path);
 }
 
 } // namespace os2::que

@@ -28,7 +28,7 @@ bool makeParents(const std::string& dir)
 
 } // namespace
 
-PathResult runtimeDirectory()
+Result<std::string> runtimeDirectory()
 {
     std::string dir;
     if (std::string runtime = absolute(std::getenv("XDG_RUNTIME_DIR")); !runtime.empty()) {
@@ -40,24 +40,24 @@ PathResult runtimeDirectory()
         if (state.empty()) {
             std::string home = absolute(std::getenv("HOME"));
             if (home.empty())
-                return { {}, ERROR_PATH_NOT_FOUND };
+                return Failure { ERROR_PATH_NOT_FOUND };
             state = home + "/.local/state";
         }
         dir = state + "/os2";
         if (!makeParents(dir))
-            return { {}, ERROR_PATH_NOT_FOUND };
+            return Failure { ERROR_PATH_NOT_FOUND };
     }
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return { {}, ERROR_PATH_NOT_FOUND };
+        return Failure { ERROR_PATH_NOT_FOUND };
     // lstat, so that a symbolic link planted in its place is refused too.
     struct stat st;
     if (lstat(dir.c_str(), &st) != 0)
-        return { {}, ERROR_PATH_NOT_FOUND };
+        return Failure { ERROR_PATH_NOT_FOUND };
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return { {}, ERROR_ACCESS_DENIED };
+        return Failure { ERROR_ACCESS_DENIED };
     if ((st.st_mode & 07777) != 0700 && chmod(dir.c_str(), 0700) != 0)
-        return { {}, ERROR_ACCESS_DENIED };
-    return { dir };
+        return Failure { ERROR_ACCESS_DENIED };
+    return dir;
 }
 
 } // namespace os2::que

@@ -4,20 +4,15 @@
 // owner may enter it, so nobody else can write to a queue or replace a socket.
 #pragma once
 
-#include <os2/base.h>
+#include "result.h"
 
 #include <string>
 
 namespace os2::que {
 
-struct PathResult {
-    std::string path;
-    APIRET error = 0;
-};
-
 // Creates the directory when it is missing (again, after it was removed) and
 // narrows its mode to 0700; fails with ERROR_ACCESS_DENIED when it belongs to
 // someone else or is no directory.
-PathResult runtimeDirectory();
+Result<std::string> runtimeDirectory();
 
 } // namespace os2::que

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "que/fd.h"
+#include "result.h"
 
 #include <os2/base.h>
 
@@ -15,16 +16,11 @@ namespace os2::que {
 // Whether an element of this writer may enter a termination queue.
 using Admission = bool (*)(pid_t writer, const std::vector<char>& data);
 
-struct EndWriter {
-    APIRET error = 0;
-    UniqueFd fd; // empty when there is no queue at the path
-};
-
 // A socket connected to the queue at `path`, for a helper to write its
-// session's end with. It stays connected when the path is removed, so ends
-// arrive whatever becomes of the runtime directory. A queue of this process
-// takes from then on only elements that `admit` lets in; it drops the others
-// and traces them.
-EndWriter endWriter(const std::string& path, Admission admit);
+// session's end with; empty when there is no queue at the path. It stays
+// connected when the path is removed, so ends arrive whatever becomes of the
+// runtime directory. A queue of this process takes from then on only elements
+// that `admit` lets in; it drops the others and traces them.
+Result<UniqueFd> endWriter(const std::string& path, Admission admit);
 
 } // namespace os2::que

@@ -102,13 +102,6 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
     return pointers;
 }
 
-HelperStarted failure(APIRET error)
-{
-    HelperStarted started;
-    started.error = error;
-    return started;
-}
-
 } // namespace
 
 APIRET startError(int error)
@@ -132,11 +125,11 @@ APIRET startError(int error)
     }
 }
 
-HelperStarted startHelper(const HelperRequest& request)
+Result<HelperStarted> startHelper(const HelperRequest& request)
 {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
-        return failure(startError(errno));
+        return Failure { startError(errno) };
     UniqueFd shellEnd(pair[0]);
     UniqueFd helperEnd(pair[1]);
 
@@ -163,7 +156,7 @@ HelperStarted startHelper(const HelperRequest& request)
     std::string path = helperPath();
     pid_t first;
     if (int error = posix_spawn(&first, path.c_str(), &setup.actions, &setup.attr, argv.data(), envp.data()))
-        return failure(startError(error));
+        return Failure { startError(error) };
     helperEnd.reset();
     // The first process only forks the helper proper and exits.
     int status;
@@ -173,17 +166,17 @@ HelperStarted startHelper(const HelperRequest& request)
     // the shell's windows go on painting. One that never runs the program
     // must not hold the shell up for good.
     if (!qt::waitReadable(shellEnd.get(), kAnswerTimeoutMs))
-        return failure(ERROR_TIMEOUT);
+        return Failure { ERROR_TIMEOUT };
     Message answer {};
     ssize_t n;
     while ((n = recv(shellEnd.get(), &answer, sizeof answer, 0)) < 0 && errno == EINTR) { }
     if (n != sizeof answer)
-        return failure(ERROR_BAD_FORMAT);
+        return Failure { ERROR_BAD_FORMAT };
     if (answer.kind == MessageKind::failed)
-        return failure(startError(answer.a));
+        return Failure { startError(answer.a) };
     if (answer.kind != MessageKind::started)
-        return failure(ERROR_BAD_FORMAT);
-    return { NO_ERROR, answer.b, answer.a, std::move(shellEnd) };
+        return Failure { ERROR_BAD_FORMAT };
+    return HelperStarted { answer.b, answer.a, std::move(shellEnd) };
 }
 
 } // namespace os2::ses

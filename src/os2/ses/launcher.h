@@ -3,6 +3,7 @@
 #pragma once
 
 #include "que/fd.h"
+#include "result.h"
 
 #include <os2/base.h>
 
@@ -23,7 +24,6 @@ struct HelperRequest {
 };
 
 struct HelperStarted {
-    APIRET error = 0;
     pid_t helper = 0;
     pid_t program = 0;
     UniqueFd control;
@@ -31,7 +31,7 @@ struct HelperStarted {
 
 // Starts the helper and waits for its answer: the program runs, or it could
 // not be started (then nothing runs any more).
-HelperStarted startHelper(const HelperRequest& request);
+Result<HelperStarted> startHelper(const HelperRequest& request);
 
 // The OS/2 error for the errno of a failed start.
 APIRET startError(int error);

@@ -179,15 +179,16 @@ APIRET startSession(const STARTDATA* psd, Started& started)
         started.args.push_back(linuxArgument(word));
 
     HelperRequest helper;
-    que::EndWriter queue;
+    UniqueFd queue;
     if (r.related == SSF_RELATED_CHILD && r.termQ && *r.termQ) {
-        que::PathResult path = que::socketPath(r.termQ, false);
-        if (path.error)
-            return path.error;
-        queue = que::endWriter(path.path, SessionTable::admitEnd);
-        if (queue.error)
-            return queue.error;
-        helper.queueFd = queue.fd.get();
+        Result<std::string> path = que::socketPath(r.termQ, false);
+        if (!path)
+            return path.error();
+        Result<UniqueFd> writer = que::endWriter(*path, SessionTable::admitEnd);
+        if (!writer)
+            return writer.error();
+        queue = std::move(*writer);
+        helper.queueFd = queue.get();
     }
     helper.command.push_back(started.programPath);
     helper.command.insert(helper.command.end(), started.args.begin(), started.args.end());
@@ -218,27 +219,27 @@ APIRET startSession(const STARTDATA* psd, Started& started)
             helper.title = cp850::toUtf8(r.title && *r.title ? std::string_view(r.title) : fileName(r.name));
         } else {
             helper.terminal.clear();
-            que::PathResult runtime = que::runtimeDirectory();
-            if (runtime.error) {
+            Result<std::string> runtime = que::runtimeDirectory();
+            if (!runtime) {
                 table.release(id);
-                return runtime.error;
+                return runtime.error();
             }
-            pruneLogs(runtime.path, kKeptLogs - 1);
-            helper.logPath = runtime.path + "/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
+            pruneLogs(*runtime, kKeptLogs - 1);
+            helper.logPath = *runtime + "/session-" + std::to_string(getpid()) + "-" + std::to_string(id) + ".log";
         }
     }
 
-    HelperStarted result = startHelper(helper);
-    if (result.error) {
+    Result<HelperStarted> result = startHelper(helper);
+    if (!result) {
         table.release(id);
-        return result.error;
+        return result.error();
     }
     bool windowed = started.kind != ProgramKind::vio || !helper.terminal.empty();
     table.fill(id,
-        { result.helper, result.program, std::move(result.control), std::move(queue.fd), getpgid(result.program),
+        { result->helper, result->program, std::move(result->control), std::move(queue), getpgid(result->program),
             windowed });
     started.id = id;
-    started.program = result.program;
+    started.program = result->program;
     return NO_ERROR;
 }
 
