@@ -3,6 +3,7 @@
 // program in a window, an "MZ" file a DOS program.
 
 #include "dos/drivepath.h"
+#include "result.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -158,25 +159,24 @@ bool linksGuiToolkit(const ElfReader& elf)
     return false;
 }
 
-APIRET elfType(int fd, const unsigned char* ident, ULONG& flags)
+os2::Result<ULONG> elfType(int fd, const unsigned char* ident)
 {
     bool wide = ident[EI_CLASS] == ELFCLASS64;
     if (!wide && ident[EI_CLASS] != ELFCLASS32)
-        return ERROR_INVALID_EXE_SIGNATURE;
+        return os2::Failure { ERROR_INVALID_EXE_SIGNATURE };
     bool little = ident[EI_DATA] == ELFDATA2LSB;
     if (!little && ident[EI_DATA] != ELFDATA2MSB)
-        return ERROR_INVALID_EXE_SIGNATURE;
+        return os2::Failure { ERROR_INVALID_EXE_SIGNATURE };
     ElfReader elf(fd, wide, little != (std::endian::native == std::endian::little));
 
     uint16_t type;
     if (!elf.bytes(offsetof(Elf64_Ehdr, e_type), &type, sizeof type))
-        return ERROR_INVALID_EXE_SIGNATURE;
+        return os2::Failure { ERROR_INVALID_EXE_SIGNATURE };
     type = elf.fix(type);
     // Object files and core dumps are ELF files too, but no programs.
     if (type != ET_EXEC && type != ET_DYN)
-        return ERROR_INVALID_EXE_SIGNATURE;
-    flags = linksGuiToolkit(elf) ? FAPPTYP_WINDOWAPI : FAPPTYP_WINDOWCOMPAT;
-    return NO_ERROR;
+        return os2::Failure { ERROR_INVALID_EXE_SIGNATURE };
+    return ULONG(linksGuiToolkit(elf) ? FAPPTYP_WINDOWAPI : FAPPTYP_WINDOWCOMPAT);
 }
 
 } // namespace
@@ -201,8 +201,15 @@ APIRET APIENTRY DosQueryAppType(PCSZ pszName, PULONG pFlags)
         return ERROR_ACCESS_DENIED;
     unsigned char head[EI_NIDENT] = {};
     ssize_t got = pread(file.fd(), head, sizeof head, 0);
-    if (got >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0)
-        return got == EI_NIDENT ? elfType(file.fd(), head, *pFlags) : ERROR_INVALID_EXE_SIGNATURE;
+    if (got >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0) {
+        if (got != EI_NIDENT)
+            return ERROR_INVALID_EXE_SIGNATURE;
+        os2::Result<ULONG> type = elfType(file.fd(), head);
+        if (!type)
+            return type.error();
+        *pFlags = *type;
+        return NO_ERROR;
+    }
     if (got >= 2 && head[0] == '#' && head[1] == '!') {
         *pFlags = FAPPTYP_WINDOWCOMPAT;
         return NO_ERROR;

@@ -28,9 +28,10 @@ APIRET APIENTRY DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf)
 {
     if (!pcbBuf || (!pBuf && *pcbBuf != 0))
         return ERROR_INVALID_PARAMETER;
-    std::string directory;
-    if (APIRET rc = os2::processWide<Drives>().currentDirectory(disknum, directory))
-        return rc;
+    os2::Result<std::string> current = os2::processWide<Drives>().currentDirectory(disknum);
+    if (!current)
+        return current.error();
+    const std::string& directory = *current;
     ULONG needed = ULONG(directory.size() + 1);
     if (*pcbBuf < needed) {
         *pcbBuf = needed;

@@ -122,18 +122,16 @@ void Drives::configure()
     if (getcwd(cwd, sizeof cwd)) {
         std::filesystem::path dir = cwd;
         for (;;) {
-            std::string drivePath;
-            APIRET rc = toDrivePathLocked(dir.string(), drivePath);
-            if (rc == NO_ERROR) {
-                current_ = ULONG(drivePath[0] - 'A' + 1);
-                DrivePath start;
-                if (resolveLocked(drivePath, start) == NO_ERROR && start.exists)
-                    drive(current_)->current = std::move(start.names);
+            Result<std::string> drivePath = toDrivePathLocked(dir.string());
+            if (drivePath) {
+                current_ = ULONG((*drivePath)[0] - 'A' + 1);
+                if (Result<DrivePath> start = resolveLocked(*drivePath); start && start->exists)
+                    drive(current_)->current = std::move(start->names);
                 if (dir != cwd)
                     followCurrentDirectory();
                 return;
             }
-            if (rc != ERROR_INVALID_NAME || dir == dir.parent_path())
+            if (drivePath.error() != ERROR_INVALID_NAME || dir == dir.parent_path())
                 break;
             dir = dir.parent_path();
         }
@@ -182,56 +180,56 @@ APIRET Drives::setCurrentDrive(ULONG number)
     return NO_ERROR;
 }
 
-APIRET Drives::currentDirectory(ULONG number, std::string& directory)
+Result<std::string> Drives::currentDirectory(ULONG number)
 {
     std::lock_guard lock(mutex_);
     ensureConfigured();
     Drive* d = drive(number == 0 ? current_ : number);
     if (!d)
-        return ERROR_INVALID_DRIVE;
+        return Failure { ERROR_INVALID_DRIVE };
     if (!isDirectory(d->root))
-        return ERROR_NOT_READY;
-    directory.clear();
+        return Failure { ERROR_NOT_READY };
+    std::string directory;
     for (const auto& name : d->current) {
         if (!directory.empty())
             directory += '\\';
         directory += name;
     }
-    return NO_ERROR;
+    return directory;
 }
 
 APIRET Drives::setCurrentDirectory(std::string_view drivePath)
 {
     std::lock_guard lock(mutex_);
     ensureConfigured();
-    DrivePath target;
-    if (APIRET rc = resolveLocked(drivePath, target))
-        return rc;
-    if (!target.exists || !isDirectory(target.linuxPath))
+    Result<DrivePath> target = resolveLocked(drivePath);
+    if (!target)
+        return target.error();
+    if (!target->exists || !isDirectory(target->linuxPath))
         return ERROR_PATH_NOT_FOUND;
-    if (access(target.linuxPath.c_str(), X_OK) != 0)
+    if (access(target->linuxPath.c_str(), X_OK) != 0)
         return ERROR_ACCESS_DENIED;
-    if (target.drive == current_ && chdir(target.linuxPath.c_str()) != 0)
+    if (target->drive == current_ && chdir(target->linuxPath.c_str()) != 0)
         return ERROR_ACCESS_DENIED;
-    drive(target.drive)->current = std::move(target.names);
+    drive(target->drive)->current = std::move(target->names);
     return NO_ERROR;
 }
 
-APIRET Drives::resolve(std::string_view drivePath, DrivePath& resolved)
+Result<DrivePath> Drives::resolve(std::string_view drivePath)
 {
     std::lock_guard lock(mutex_);
     ensureConfigured();
-    return resolveLocked(drivePath, resolved);
+    return resolveLocked(drivePath);
 }
 
-APIRET Drives::toDrivePath(std::string_view linuxPath, std::string& drivePath)
+Result<std::string> Drives::toDrivePath(std::string_view linuxPath)
 {
     std::lock_guard lock(mutex_);
     ensureConfigured();
-    return toDrivePathLocked(linuxPath, drivePath);
+    return toDrivePathLocked(linuxPath);
 }
 
-APIRET Drives::resolveLocked(std::string_view path, DrivePath& resolved)
+Result<DrivePath> Drives::resolveLocked(std::string_view path)
 {
     ULONG number = current_;
     if (path.size() >= 2 && path[1] == ':') {
@@ -241,9 +239,9 @@ APIRET Drives::resolveLocked(std::string_view path, DrivePath& resolved)
     }
     Drive* d = drive(number);
     if (!d)
-        return ERROR_INVALID_DRIVE;
+        return Failure { ERROR_INVALID_DRIVE };
     if (!isDirectory(d->root))
-        return ERROR_NOT_READY;
+        return Failure { ERROR_NOT_READY };
 
     std::vector<std::string> names;
     if (path.empty() || !isSeparator(path.front()))
@@ -259,7 +257,7 @@ APIRET Drives::resolveLocked(std::string_view path, DrivePath& resolved)
         if (name == "..") {
             // A drive's root has no parent.
             if (names.empty())
-                return ERROR_PATH_NOT_FOUND;
+                return Failure { ERROR_PATH_NOT_FOUND };
             names.pop_back();
             continue;
         }
@@ -273,7 +271,7 @@ APIRET Drives::resolveLocked(std::string_view path, DrivePath& resolved)
         std::string linuxName = findEntry(linuxPath, names[i]);
         if (linuxName.empty()) {
             if (!last)
-                return ERROR_PATH_NOT_FOUND;
+                return Failure { ERROR_PATH_NOT_FOUND };
             linuxPath = joinLinux(linuxPath, cp850::toUtf8(names[i]));
             exists = false;
             break;
@@ -281,17 +279,16 @@ APIRET Drives::resolveLocked(std::string_view path, DrivePath& resolved)
         linuxPath = joinLinux(linuxPath, linuxName);
         names[i] = *cp850::fromUtf8(linuxName);
         if (!last && !isDirectory(linuxPath))
-            return ERROR_PATH_NOT_FOUND;
+            return Failure { ERROR_PATH_NOT_FOUND };
     }
-    resolved = DrivePath { number, std::move(names), std::move(linuxPath), exists };
-    return NO_ERROR;
+    return DrivePath { number, std::move(names), std::move(linuxPath), exists };
 }
 
-APIRET Drives::toDrivePathLocked(std::string_view linuxPath, std::string& drivePath)
+Result<std::string> Drives::toDrivePathLocked(std::string_view linuxPath)
 {
     std::string path = normalLinuxPath(linuxPath);
     if (path.empty())
-        return ERROR_PATH_NOT_FOUND;
+        return Failure { ERROR_PATH_NOT_FOUND };
 
     // The closest drive is the one with the longest directory that holds the
     // path, its directory taken as written or with its links resolved.
@@ -315,16 +312,15 @@ APIRET Drives::toDrivePathLocked(std::string_view linuxPath, std::string& driveP
         }
     }
     if (best == 0)
-        return ERROR_PATH_NOT_FOUND;
+        return Failure { ERROR_PATH_NOT_FOUND };
 
     std::string result = { char('A' + best - 1), ':', '\\' };
     auto rest = cp850::fromUtf8(bestRest);
     if (!rest || rest->find('\\') != std::string::npos)
-        return ERROR_INVALID_NAME;
+        return Failure { ERROR_INVALID_NAME };
     for (char c : *rest)
         result += c == '/' ? '\\' : c;
-    drivePath = std::move(result);
-    return NO_ERROR;
+    return result;
 }
 
 bool Drives::followCurrentDirectory()
@@ -342,21 +338,29 @@ bool Drives::followCurrentDirectory()
 
 APIRET resolveDrivePath(std::string_view drivePath, DrivePath& resolved)
 {
-    return processWide<Drives>().resolve(drivePath, resolved);
+    Result<DrivePath> result = processWide<Drives>().resolve(drivePath);
+    if (!result)
+        return result.error();
+    resolved = std::move(*result);
+    return NO_ERROR;
 }
 
 APIRET toLinuxPath(std::string_view drivePath, std::string& linuxPath)
 {
-    DrivePath resolved;
-    if (APIRET rc = processWide<Drives>().resolve(drivePath, resolved))
-        return rc;
-    linuxPath = std::move(resolved.linuxPath);
+    Result<DrivePath> resolved = processWide<Drives>().resolve(drivePath);
+    if (!resolved)
+        return resolved.error();
+    linuxPath = std::move(resolved->linuxPath);
     return NO_ERROR;
 }
 
 APIRET toDrivePath(std::string_view linuxPath, std::string& drivePath)
 {
-    return processWide<Drives>().toDrivePath(linuxPath, drivePath);
+    Result<std::string> result = processWide<Drives>().toDrivePath(linuxPath);
+    if (!result)
+        return result.error();
+    drivePath = std::move(*result);
+    return NO_ERROR;
 }
 
 } // namespace os2::dos

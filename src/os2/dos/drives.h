@@ -10,6 +10,7 @@
 #pragma once
 
 #include "dos/drivepath.h"
+#include "result.h"
 
 #include <array>
 #include <mutex>
@@ -29,11 +30,11 @@ public:
     ULONG currentDrive();
     ULONG driveMap(); // bit 0 = A
     APIRET setCurrentDrive(ULONG drive);
-    APIRET currentDirectory(ULONG drive, std::string& directory); // drive 0: the current one
+    Result<std::string> currentDirectory(ULONG drive); // drive 0: the current one
     APIRET setCurrentDirectory(std::string_view drivePath);
 
-    APIRET resolve(std::string_view drivePath, DrivePath& resolved);
-    APIRET toDrivePath(std::string_view linuxPath, std::string& drivePath);
+    Result<DrivePath> resolve(std::string_view drivePath);
+    Result<std::string> toDrivePath(std::string_view linuxPath);
 
 private:
     struct Drive {
@@ -43,8 +44,8 @@ private:
 
     void configure();
     void ensureConfigured();
-    APIRET resolveLocked(std::string_view drivePath, DrivePath& resolved);
-    APIRET toDrivePathLocked(std::string_view linuxPath, std::string& drivePath);
+    Result<DrivePath> resolveLocked(std::string_view drivePath);
+    Result<std::string> toDrivePathLocked(std::string_view linuxPath);
     bool followCurrentDirectory(); // whether the working directory is there now
     Drive* drive(ULONG number);
 

@@ -1,7 +1,9 @@
 // Linux paths given to the shell, as the drive paths it works with.
 
 #include "cp850/cp850.h"
-#include "dos/drivepath.h"
+#include "dos/drives.h"
+#include "processwide.h"
+#include "result.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -41,7 +43,7 @@ std::string shownInCp850(std::string_view utf8)
     return shown;
 }
 
-APIRET translate(std::string_view path, ULONG codePage, std::string& drivePath)
+os2::Result<std::string> translate(std::string_view path, ULONG codePage)
 {
     std::string utf8 = codePage == TLP_CP850 ? os2::cp850::toUtf8(path) : std::string(path);
     // A "\" names no Linux file that a drive could hold: such a name is a
@@ -49,19 +51,18 @@ APIRET translate(std::string_view path, ULONG codePage, std::string& drivePath)
     if (isDrivePath(utf8) || utf8.find('\\') != std::string::npos) {
         auto converted = os2::cp850::fromUtf8(utf8);
         if (!converted)
-            return ERROR_INVALID_NAME;
-        drivePath = std::move(*converted);
-        return NO_ERROR;
+            return os2::Failure { ERROR_INVALID_NAME };
+        return std::move(*converted);
     }
     if (utf8.empty())
-        return ERROR_PATH_NOT_FOUND;
+        return os2::Failure { ERROR_PATH_NOT_FOUND };
     if (utf8.front() != '/') {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd))
-            return ERROR_PATH_NOT_FOUND;
+            return os2::Failure { ERROR_PATH_NOT_FOUND };
         utf8 = std::string(cwd) + "/" + utf8;
     }
-    return os2::dos::toDrivePath(utf8, drivePath);
+    return os2::processWide<os2::dos::Drives>().toDrivePath(utf8);
 }
 
 } // namespace
@@ -70,8 +71,9 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
 {
     if (!pszPath || !pszDrivePath || cbDrivePath == 0 || (flCodePage != TLP_UTF8 && flCodePage != TLP_CP850))
         return ERROR_INVALID_PARAMETER;
-    std::string drivePath;
-    APIRET rc = translate(pszPath, flCodePage, drivePath);
+    os2::Result<std::string> translated = translate(pszPath, flCodePage);
+    std::string drivePath = translated ? *translated : std::string();
+    APIRET rc = translated.error();
     if (rc == NO_ERROR && drivePath.size() >= cbDrivePath)
         rc = ERROR_BUFFER_OVERFLOW;
     if (rc != NO_ERROR)
