@@ -133,10 +133,15 @@ long field(const std::string& line, const std::string& name)
     return at == std::string::npos ? -1 : std::atol(line.c_str() + at + name.size() + 3);
 }
 
-TEST_F(Stress, HundredJobsInQuickSuccessionEachEndOnce)
+// A hundred jobs, in one part for each button that part starts with. ctest
+// runs each part in a process of its own, side by side, so that the job-end
+// pause of a hundred jobs in a row does not set the suite's time.
+class HundredJobs : public Stress, public ::testing::WithParamInterface<size_t> { };
+
+TEST_P(HundredJobs, InQuickSuccessionEachEndOnce)
 {
-    const size_t count = 100;
-    size_t turn = 0;
+    const size_t count = 100 / std::size(kJobs);
+    size_t turn = GetParam();
     for (size_t i = 0; i < count; ++i)
         ASSERT_NO_FATAL_FAILURE(startNext(turn)) << "job " << i;
     ASSERT_TRUE(waitUntil([] { return idle(); }));
@@ -180,6 +185,8 @@ TEST_F(Stress, HundredJobsInQuickSuccessionEachEndOnce)
         EXPECT_EQ(mark(job.mark), "-");
     EXPECT_TRUE(trace("msgbox").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarter, HundredJobs, ::testing::Range<size_t>(0, std::size(kJobs)));
 
 TEST_F(Stress, MemoryStaysFlatUnderJobTraffic)
 {
