@@ -1,9 +1,10 @@
 // The platform's handle tables: records found by a handle of their own,
 // from any thread. Handles are given in turn from the table's first value,
 // skipping 0 and any handle still in use, so a handle is never given twice
-// while its record lives.
+// while its record lives; they wrap around at the handle type's end.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,13 +28,29 @@ public:
 
         Records& records() { return table_.records_; }
 
-        Handle add(Record record)
+        // The next free handle, also passing over those that `held` says
+        // are still held elsewhere; 0 when every handle is taken.
+        template <typename Held> Handle freeHandle(Held held)
         {
             Handle handle = table_.next_;
-            while (handle == 0 || table_.records_.contains(handle))
-                ++handle;
-            table_.next_ = handle + 1;
-            table_.records_.emplace(handle, std::move(record));
+            for (Handle tries = 0; tries < std::numeric_limits<Handle>::max(); ++handle) {
+                if (handle == 0)
+                    continue;
+                ++tries;
+                if (!table_.records_.contains(handle) && !held(handle)) {
+                    table_.next_ = static_cast<Handle>(handle + 1);
+                    return handle;
+                }
+            }
+            return 0;
+        }
+
+        // The record's new handle; 0, keeping nothing, when every handle is taken.
+        Handle add(Record record)
+        {
+            Handle handle = freeHandle([](Handle) { return false; });
+            if (handle != 0)
+                table_.records_.emplace(handle, std::move(record));
             return handle;
         }
 

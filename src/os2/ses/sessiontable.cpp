@@ -22,17 +22,12 @@ namespace os2::ses {
 
 USHORT SessionTable::reserve()
 {
-    std::lock_guard lock(mutex_);
-    sweep();
-    for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
-        USHORT id = next_;
-        next_ = next_ == 0xFFFF ? 1 : next_ + 1;
-        if (!sessions_.count(id) && !ends_.count(id)) {
-            sessions_.emplace(id, Session());
-            return id;
-        }
-    }
-    return 0;
+    Table::Locked table = sessions_.locked();
+    sweep(table);
+    USHORT id = table.freeHandle([this](USHORT id) { return ends_.contains(id); });
+    if (id != 0)
+        table.records().emplace(id, Session());
+    return id;
 }
 
 void SessionTable::fill(USHORT id, Session session)
@@ -41,10 +36,10 @@ void SessionTable::fill(USHORT id, Session session)
         wake_.reset(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
         std::thread([this] { watch(); }).detach();
     });
-    std::lock_guard lock(mutex_);
+    Table::Locked table = sessions_.locked();
     if (session.queue)
         ends_[id] = session.helper;
-    sessions_[id] = std::move(session);
+    table.records()[id] = std::move(session);
     uint64_t one = 1;
     ssize_t ignored = write(wake_.get(), &one, sizeof one);
     (void)ignored;
@@ -52,34 +47,33 @@ void SessionTable::fill(USHORT id, Session session)
 
 void SessionTable::release(USHORT id)
 {
-    std::lock_guard lock(mutex_);
-    sessions_.erase(id);
+    sessions_.remove(id);
 }
 
 bool SessionTable::contains(USHORT id)
 {
-    std::lock_guard lock(mutex_);
-    sweep();
-    auto it = sessions_.find(id);
-    return it != sessions_.end() && it->second.control;
+    Table::Locked table = sessions_.locked();
+    sweep(table);
+    Session* session = table.find(id);
+    return session && session->control;
 }
 
 bool SessionTable::windowed(USHORT id)
 {
-    std::lock_guard lock(mutex_);
-    auto it = sessions_.find(id);
-    return it != sessions_.end() && it->second.windowed;
+    Table::Locked table = sessions_.locked();
+    Session* session = table.find(id);
+    return session && session->windowed;
 }
 
 bool SessionTable::tell(USHORT id, MessageKind kind)
 {
-    std::lock_guard lock(mutex_);
-    sweep();
-    auto it = sessions_.find(id);
-    if (it == sessions_.end() || !it->second.control)
+    Table::Locked table = sessions_.locked();
+    sweep(table);
+    Session* session = table.find(id);
+    if (!session || !session->control)
         return false;
     Message message { kind, 0, 0 };
-    return send(it->second.control.get(), &message, sizeof message, MSG_NOSIGNAL) == sizeof message;
+    return send(session->control.get(), &message, sizeof message, MSG_NOSIGNAL) == sizeof message;
 }
 
 void SessionTable::confirm(USHORT id)
@@ -94,19 +88,20 @@ bool SessionTable::stop(USHORT id)
 
 USHORT SessionTable::sessionOfAny(const std::vector<pid_t>& processes)
 {
-    std::lock_guard lock(mutex_);
-    sweep();
+    Table::Locked table = sessions_.locked();
+    sweep(table);
     for (pid_t process : processes)
-        for (const auto& [id, session] : sessions_)
+        for (const auto& [id, session] : table.records())
             if (session.control && session.helper == process)
                 return id;
     return 0;
 }
 
-void SessionTable::sweep()
+void SessionTable::sweep(Table::Locked& table)
 {
+    Table::Records& sessions = table.records();
     std::vector<pollfd> fds;
-    for (const auto& [id, session] : sessions_)
+    for (const auto& [id, session] : sessions)
         if (session.control)
             fds.push_back({ session.control.get(), POLLIN, 0 });
     if (fds.empty() || poll(fds.data(), fds.size(), 0) <= 0)
@@ -114,7 +109,7 @@ void SessionTable::sweep()
     // After its first answer the helper sends only the report of the end,
     // just before it hangs up.
     size_t i = 0;
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
+    for (auto it = sessions.begin(); it != sessions.end();) {
         if (!it->second.control || !fds[i++].revents) {
             ++it;
             continue;
@@ -129,7 +124,7 @@ void SessionTable::sweep()
             ssize_t ignored = write(wake_.get(), &one, sizeof one);
             (void)ignored;
         }
-        it = sessions_.erase(it);
+        it = sessions.erase(it);
     }
 }
 
@@ -138,8 +133,8 @@ void SessionTable::watch()
     for (;;) {
         std::vector<pollfd> fds = { { wake_.get(), POLLIN, 0 } };
         {
-            std::lock_guard lock(mutex_);
-            for (const auto& [id, session] : sessions_)
+            Table::Locked table = sessions_.locked();
+            for (const auto& [id, session] : table.records())
                 if (session.control)
                     fds.push_back({ session.control.get(), POLLIN, 0 });
         }
@@ -150,8 +145,8 @@ void SessionTable::watch()
         (void)ignored;
         std::vector<Lost> lost;
         {
-            std::lock_guard lock(mutex_);
-            sweep();
+            Table::Locked table = sessions_.locked();
+            sweep(table);
             lost.swap(lost_);
         }
         for (const Lost& session : lost)
@@ -186,7 +181,7 @@ bool SessionTable::takeEnd(pid_t writer, const std::vector<char>& data)
     if (data.size() != sizeof words)
         return false;
     std::memcpy(words, data.data(), sizeof words);
-    std::lock_guard lock(mutex_);
+    Table::Locked table = sessions_.locked();
     auto it = ends_.find(words[0]);
     if (it == ends_.end() || it->second != writer)
         return false;

@@ -1,6 +1,7 @@
 // The sessions this process started and whose end it has not seen yet.
 #pragma once
 
+#include "handletable.h"
 #include "que/fd.h"
 #include "ses/protocol.h"
 
@@ -59,24 +60,25 @@ private:
         pid_t group;
     };
 
+    using Table = HandleTable<USHORT, Session>;
+
     bool tell(USHORT id, MessageKind kind);
     // Forgets the sessions whose helpers have hung up; those that hung up
     // without reporting the end go to lost_.
-    void sweep();
+    void sweep(Table::Locked& table);
     // The watcher thread: sweeps whenever a helper hangs up, and ends the
     // lost sessions.
     void watch();
     static void end(const Lost& session);
 
-    std::mutex mutex_;
     bool takeEnd(pid_t writer, const std::vector<char>& data);
 
-    std::map<USHORT, Session> sessions_;
+    // Its lock guards ends_ and lost_ too.
+    Table sessions_;
     // Sessions whose end is still to reach their termination queue, with the
     // process it is to come from.
     std::map<USHORT, pid_t> ends_;
     std::vector<Lost> lost_;
-    USHORT next_ = 1;
     std::once_flag watching_;
     UniqueFd wake_; // an eventfd that makes the watcher look again
 };
