@@ -1,8 +1,9 @@
 // The settings as start-up reads them from a real profile database holding
 // anything of any size under the shell's four keys, with the real main window
 // on Qt's offscreen platform.
+#include "app/mainwindow.h"
 #include "app/startup.h"
-#include "app/varek.h"
+#include "core/globals.h"
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"

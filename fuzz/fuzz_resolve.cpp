@@ -1,7 +1,7 @@
 // ResolveFileName on any typed name, starting in any directory of a drive
 // tree, with the 80-byte buffers its callers give it.
-#include "app/varek.h"
-#include "dialogs/resolve.h"
+#include "core/files.h"
+#include "core/globals.h"
 
 #include "drivetree.h"
 #include "fuzz.h"

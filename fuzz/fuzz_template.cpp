@@ -1,8 +1,8 @@
 // ExpandTemplate, SplitPath and MakePath on any template and file name, with
 // the buffers the jobs give them: 80 bytes for names and templates, 240 for
 // TeX's parameter string and 320 for the other jobs'.
-#include "app/varek.h"
-#include "jobs/template.h"
+#include "core/globals.h"
+#include "core/template.h"
 
 #include "fuzz.h"
 #include "ses/arguments.h"

@@ -2,7 +2,7 @@
 // programs into the user profile that Varek reads, in the shell's own
 // records. Programs are looked for on PATH, the previewer dvipm beside this
 // command first.
-#include "app/varek.h"
+#include "core/globals.h"
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"

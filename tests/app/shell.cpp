@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "app/mainwindow.h"
 #include "app/startup.h"
 #include "trace/trace.h"
 

@@ -2,7 +2,7 @@
 // creates it, on Qt's offscreen platform, with the OS2_DEBUG trace in a file.
 #pragma once
 
-#include "app/varek.h"
+#include "core/globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The main window as start-up builds it, and the ways the program is ended.
 #include "app/shell.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "resources/ids.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 // The current file taken from the command line.
 #include "app/startup.h"
-#include "app/varek.h"
+#include "core/globals.h"
 #include "dos/drivetree.h"
 
 #include <gtest/gtest.h>

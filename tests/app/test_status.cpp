@@ -1,6 +1,6 @@
 // Status marks, the OS/2 error report and the drive check.
 #include "app/shell.h"
-#include "app/status.h"
+#include "core/status.h"
 #include "resources/ids.h"
 
 #include <string>

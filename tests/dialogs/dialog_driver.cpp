@@ -22,7 +22,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/varek.h"
+#include "core/globals.h"
 
 namespace dialogtest {
 

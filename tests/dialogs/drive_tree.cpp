@@ -9,7 +9,7 @@
 
 #include <os2/dos.h>
 
-#include "app/varek.h"
+#include "core/globals.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/varek.h"
+#include "core/globals.h"
+#include "dialogs/about.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/drive_tree.h"
 #include "dialogs/editorchooser.h"

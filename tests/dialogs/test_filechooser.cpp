@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/varek.h"
+#include "core/globals.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/drive_tree.h"
 #include "dialogs/filechooser.h"

@@ -4,7 +4,7 @@
 
 #include "pm/hooks.h"
 
-#include "app/varek.h"
+#include "core/globals.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/drive_tree.h"
 #include "dialogs/editorchooser.h"

@@ -1,7 +1,7 @@
 // File-name resolution and the existence check on a drive tree, with the
 // message boxes answered as a user would and seen through the trace.
-#include "app/varek.h"
-#include "dialogs/resolve.h"
+#include "core/files.h"
+#include "core/globals.h"
 #include "dos/drivetree.h"
 #include "trace/trace.h"
 

@@ -1,6 +1,7 @@
 // The shell's own dialogs with the help manager: each one's help button,
 // and F1 in the product information, show the dialog's panel.
-#include "app/varek.h"
+#include "core/globals.h"
+#include "dialogs/about.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/editorchooser.h"
 #include "dialogs/filechooser.h"

@@ -1,5 +1,5 @@
-#include "app/varek.h"
-#include "jobs/template.h"
+#include "core/globals.h"
+#include "core/template.h"
 
 #include "ses/arguments.h"
 

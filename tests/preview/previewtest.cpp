@@ -1,6 +1,6 @@
 #include "preview/previewtest.h"
 
-#include "app/varek.h"
+#include "core/globals.h"
 #include "pm/queue.h"
 #include "resources/ids.h"
 #include "trace/trace.h"

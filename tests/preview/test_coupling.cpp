@@ -2,8 +2,9 @@
 // as a session of the shell on a private Xvfb with openbox; the shell's own
 // main window (offscreen) minimizes, restores and reloads it through the
 // switch list, and frees each drop when the previewer ends the conversation.
+#include "app/mainwindow.h"
 #include "app/startup.h"
-#include "app/varek.h"
+#include "core/globals.h"
 #include "pm/queue.h"
 #include "pmloop.h"
 #include "preview/preview.h"

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/varek.h"
+#include "core/globals.h"
+#include "dialogs/about.h"
 #include "dialogs/dialog_driver.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"

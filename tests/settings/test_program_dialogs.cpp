@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/varek.h"
+#include "core/globals.h"
 #include "dialogs/dialog_driver.h"
 #include "dialogs/drive_tree.h"
 #include "resources/ids.h"

@@ -2,12 +2,12 @@
 // and menu, with a real profile database in a temporary file and message
 // boxes answered as a user would.
 #include "app/startup.h"
-#include "app/varek.h"
+#include "core/globals.h"
+#include "dialogs/select.h"
 #include "dos/drivetree.h"
 #include "pm/window.h"
 #include "processwide.h"
 #include "resources/ids.h"
-#include "settings/select.h"
 #include "settings/settings.h"
 #include "trace/trace.h"
 

@@ -1,0 +1,79 @@
+// The job commands of the main window: each press either starts the job's
+// tool or, while it runs, brings it forward (or stops it when it cannot).
+#include "app/commands.h"
+
+#include <string.h>
+
+#include "core/status.h"
+#include "jobs/jobs.h"
+#include "preview/preview.h"
+#include "resources/ids.h"
+
+// Copies a text field into a job's buffer of the same size.
+static VOID CopyText(PSZ pszTo, PCSZ pszFrom)
+{
+    size_t cch = strnlen(pszFrom, CCHTEXT - 1);
+    memcpy(pszTo, pszFrom, cch);
+    pszTo[cch] = '\0';
+}
+
+// A drop refresh request: a running previewer reloads the DVI file of the
+// last TeX run; it never starts a previewer.
+static VOID RefreshPreview(VOID)
+{
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
+    if (jobPreview.idSession != 0) {
+        DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
+        CopyText(jobPreview.szFile, jobTex.szFile);
+        DosReleaseMutexSem(hmtxTex);
+        USHORT idSession = LOUSHORT(jobPreview.idSession);
+        DosReleaseMutexSem(hmtxPreview);
+        ReloadPreview(idSession, jobPreview.szFile);
+    } else {
+        DosReleaseMutexSem(hmtxPreview);
+    }
+    DosReleaseMutexSem(hmtxDispatch);
+}
+
+MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest)
+{
+    if (usCommand == IDB_PREVIEW && usRequest != 0) {
+        RefreshPreview();
+        return 0;
+    }
+
+    Job& job = JobOfCommand(usCommand);
+    JobSlot& slot = job.slot;
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    if (slot.idSession != 0) {
+        USHORT idSession = LOUSHORT(slot.idSession);
+        if (job.pfnPressedWhileRunning)
+            job.pfnPressedWhileRunning(hwndClient);
+        DosReleaseMutexSem(job.hmtx);
+        SelectOrStop(job, idSession);
+        DosReleaseMutexSem(hmtxDispatch);
+        return 0;
+    }
+
+    PCSZ pszProgram;
+    PCSZ pszTemplate;
+    job.pfnChoose(hwndClient, usCommand, &pszProgram, &pszTemplate);
+    CopyText(slot.szProgram, pszProgram);
+    CopyText(slot.szTemplate, pszTemplate ? pszTemplate : "");
+    CopyText(slot.szFile, szCurrentFile);
+    DosReleaseMutexSem(job.hmtx);
+
+    USHORT usRc = PrepareJob(job, slot.szProgram, pszTemplate ? slot.szTemplate : nullptr, slot.szFile);
+    if (usRc == SITE_OK) {
+        SetMenuItem(IDM_SELECT, MENU_DISABLE);
+        if (job.pfnStarted)
+            job.pfnStarted(hwndClient);
+    }
+    DosReleaseMutexSem(hmtxDispatch);
+
+    if (job.pfnAttempted)
+        job.pfnAttempted();
+    return 0;
+}

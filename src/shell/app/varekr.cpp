@@ -1,0 +1,217 @@
+// The main window: its creation, its deferred completion, the command
+// dispatch and the ways the program is ended.
+#include "app/commands.h"
+#include "app/mainwindow.h"
+#include "core/globals.h"
+#include "core/status.h"
+#include "dialogs/about.h"
+#include "dialogs/editorchooser.h"
+#include "dialogs/select.h"
+#include "jobs/jobs.h"
+#include "preview/preview.h"
+#include "resources/ids.h"
+#include "settings/dialogs.h"
+#include "settings/settings.h"
+
+#define MODULE "varekr"
+
+namespace {
+
+// Completes the window once the message loop runs: action bar, icon, keys,
+// then the settings, and last the window is placed and shown.
+MRESULT DeferredInit(HWND hwnd)
+{
+    WinLoadMenu(hwndFrame, NULLHANDLE, ID_MAINMENU);
+    WinSendMsg(hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+    WinSendMsg(hwndFrame, WM_SETICON, MPFROMLONG(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON)), MPVOID);
+    WinSetAccelTable(hab, WinLoadAccelTable(hab, NULLHANDLE, ID_ACCELTABLE), hwndFrame);
+    LoadSettings(hwnd);
+
+    // The prescanner buttons come back with the Select command that the
+    // settings post, by the current file's extension.
+    WinEnableWindow(WinWindowFromID(hwnd, IDB_SABREL), FALSE);
+    WinEnableWindow(WinWindowFromID(hwnd, IDB_MORVIL), FALSE);
+    CheckPreviewerIsDvipm(CHECK_AT_STARTUP);
+
+    RestoreWindowPosition(hwndFrame);
+    return 0;
+}
+
+// The caller holds hmtxFlags.
+BOOL AnyJobRunning(VOID)
+{
+    for (const Job& job : aJobs)
+        if (job.slot.fRunning)
+            return TRUE;
+    return FALSE;
+}
+
+// End asks first while any job runs. hmtxFlags stays held while the question
+// is open, so no job can be marked ended behind the user's back.
+MRESULT EndCommand(HWND hwnd)
+{
+    CHAR szMessage[CCHMESSAGE];
+
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    if (AnyJobRunning()) {
+        WinLoadString(hab, NULLHANDLE, IDS_ACTIVESESSIONS, sizeof szMessage, szMessage);
+        WinAlarm(HWND_DESKTOP, WA_NOTE);
+        if (WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_QUESTION) == MBID_YES)
+            WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+    } else {
+        WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+    }
+    DosReleaseMutexSem(hmtxFlags);
+    return 0;
+}
+
+// A job's session has ended: its mark and what its start took away.
+MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    USHORT usJob = SHORT1FROMMP(mp1);
+
+    DosSleep(400);
+    if (usJob == 0) {
+        REPORT(SHORT2FROMMP(mp1));
+        return 0;
+    }
+    Job* pjob = JobOfCode(usJob);
+    if (pjob && pjob->idStatus) {
+        WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
+        WinSetDlgItemText(hwnd, pjob->idStatus, szScratch);
+    }
+    if (pjob && pjob->pfnEnded)
+        pjob->pfnEnded(hwnd, SHORT1FROMMP(mp2));
+
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    if (!AnyJobRunning())
+        SetMenuItem(IDM_SELECT, MENU_ENABLE);
+    DosReleaseMutexSem(hmtxFlags);
+    return 0;
+}
+
+// Every dialog runs modally over the client and gets the help instance.
+VOID RunDialog(HWND hwnd, PFNWP pfnDlgProc, ULONG idDialog)
+{
+    WinDlgBox(HWND_DESKTOP, hwnd, pfnDlgProc, NULLHANDLE, idDialog, &hwndHelp);
+}
+
+MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
+{
+    USHORT usCommand = SHORT1FROMMP(mp1);
+
+    switch (usCommand) {
+    case IDB_EDIT:
+    case IDB_TEX:
+    case IDB_PREVIEW:
+    case IDB_PRINT:
+    case IDB_MORVIL:
+    case IDB_SABREL:
+        return JobCommand(hwnd, usCommand, SHORT2FROMMP(mp1));
+    case IDB_FORMATTEX:
+    case IDB_FORMATLATEX:
+        WinSendDlgItemMsg(hwnd, usCommand, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+        WinSendMsg(hwnd, WM_CONTROL, MPFROM2SHORT(usCommand, BN_CLICKED), MPVOID);
+        return 0;
+    case IDM_USINGHELP:
+        return hwndHelp ? WinSendMsg(hwndHelp, HM_DISPLAY_HELP, MPVOID, MPVOID) : 0;
+    case IDB_END:
+    case IDM_END:
+        return EndCommand(hwnd);
+    case IDM_DRAGDROP:
+    case IDM_RESTART:
+    case IDM_MINMAX:
+        return PreviewOptionCommand(SHORT1FROMMP(mp1));
+    case IDM_SELECT:
+        SelectFile(hwnd, mp2);
+        return 0;
+    case IDM_ABOUT:
+        RunDialog(hwnd, AboutDlgProc, IDD_ABOUT);
+        return 0;
+    case IDM_EDITOR:
+        RunDialog(hwnd, EditorChooserDlgProc, IDD_EDITOR);
+        return 0;
+    case IDM_ARGUMENTS:
+        RunDialog(hwnd, ArgumentsDlgProc, IDD_ARGUMENTS);
+        return 0;
+    case IDM_PROGRAMS:
+        // The previewer path may have changed, also by a failed OK before
+        // Cancel.
+        RunDialog(hwnd, ProgramsDlgProc, IDD_PROGRAMS);
+        CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
+        return 0;
+    case IDM_TEXOPTIONS:
+        RunDialog(hwnd, TexOptionsDlgProc, IDD_TEXOPTIONS);
+        return 0;
+    case IDM_PRINTER:
+        RunDialog(hwnd, PrinterDlgProc, IDD_PRINTER);
+        return 0;
+    case IDM_SAVESETTINGS:
+        SaveSettings(hwnd);
+        return 0;
+    }
+    return WinDefWindowProc(hwnd, WM_COMMAND, mp1, mp2);
+}
+
+} // namespace
+
+MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_CREATE:
+        WinPostMsg(hwnd, WM_DEFERREDINIT, MPVOID, MPVOID);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_DEFERREDINIT:
+        return DeferredInit(hwnd);
+    case WM_COMMAND:
+        return MainCommand(hwnd, mp1, mp2);
+    case WM_JOBENDED:
+        return JobEnded(hwnd, mp1, mp2);
+    case DM_ENDCONVERSATION:
+        return EndDropConversation(hab, hwnd, mp1, mp2);
+    case WM_CONTROL:
+        return 0;
+    case WM_ERASEBACKGROUND:
+        return MRFROMLONG(TRUE);
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
+        return 0;
+    case HM_HELPSUBITEM_NOT_FOUND:
+        return MRFROMLONG(FALSE);
+    case HM_QUERY_KEYS_HELP:
+        return MRFROMSHORT(PANEL_KEYSHELP);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+BOOL InitMainWindow(VOID)
+{
+    static CHAR szHelpLibrary[] = "VAREK.HLP";
+    CHAR szClassName[10];
+    HELPINIT hini;
+
+    WinLoadString(hab, NULLHANDLE, IDS_CLASSNAME, sizeof szClassName, szClassName);
+    if (!WinRegisterClass(hab, szClassName, MainClientProc, CS_SIZEREDRAW, 0))
+        return FALSE;
+    hwndFrame = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, IDD_MAIN, nullptr);
+    WinQueryWindowText(hwndFrame, sizeof szCaption, szCaption);
+
+    // Without a help library the program runs on without help.
+    hini.cb = 44;
+    hini.ulReturnCode = 0;
+    hini.pszTutorialName = nullptr;
+    hini.phtHelpTable = MAKEULONG(ID_HELPTABLE, 0xFFFF);
+    hini.hmodHelpTableModule = NULLHANDLE;
+    hini.hmodAccelActionBarModule = NULLHANDLE;
+    hini.idAccelTable = 0;
+    hini.idActionBar = 0;
+    hini.pszHelpWindowTitle = szCaption;
+    hini.fShowPanelId = CMIC_HIDE_PANEL_ID;
+    hini.pszHelpLibraryName = szHelpLibrary;
+    hwndHelp = WinCreateHelpInstance(hab, &hini);
+    if (hwndHelp && !WinAssociateHelpInstance(hwndHelp, hwndFrame)) {
+        WinDestroyHelpInstance(hwndHelp);
+        hwndHelp = NULLHANDLE;
+    }
+    return TRUE;
+}

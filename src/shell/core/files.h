@@ -1,0 +1,34 @@
+// Typed file names made fully qualified, and the check that a named file
+// exists. Both run on the main thread.
+#pragma once
+
+#include <os2/os2.h>
+
+#include "core/globals.h"
+
+// The room for the current directory in a fully qualified name: what the
+// 80-byte name leaves after the drive, its colon and the root's "\". The file
+// chooser shows no directory that does not fit it.
+enum { CBCURRENTDIR = CCHTEXT - 3 };
+
+// Results of ResolveFileName.
+enum {
+    RESOLVE_INVALID = 0, // invalid drive or path, or a name too long
+    RESOLVE_DIRECTORY = 1, // a drive or directory was reached, or the input was empty
+    RESOLVE_FILE = 2 // pszResolved holds a fully qualified file name
+};
+
+// Resolves pszInput against the current drive and directory into pszResolved
+// (CCHTEXT bytes), moving the current drive and directory on the way. A
+// directory part is cut off pszInput at its last "\" or "/". A file name
+// need not exist yet; the whole name must fit CCHTEXT - 1 characters.
+ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput);
+
+// TRUE when the named file exists; otherwise FALSE after telling the user (a
+// beep for an empty name, else a message, also for a drive that does not
+// exist). The current drive is the same afterwards.
+BOOL CheckFileExists(PCSZ pszName);
+
+// A Linux path typed where a program is asked for ("/usr/bin/pdftex") becomes
+// its drive path when a drive holds it; anything else stays as typed.
+VOID TakeTypedLinuxPath(PSZ pszName);

@@ -1,0 +1,55 @@
+// Process-wide state of the shell, created at start-up and used by every part.
+#pragma once
+
+#include <os2/os2.h>
+
+#define WM_JOBENDED (WM_USER + 1)
+#define WM_DEFERREDINIT (WM_USER + 2)
+
+// Every path, template and name is a text of at most CCHTEXT - 1 characters;
+// messages that have a name appended are built in CCHMESSAGE bytes.
+enum { CCHTEXT = 80, CCHMESSAGE = 160 };
+
+extern HAB hab;
+extern HWND hwndFrame;
+extern HWND hwndHelp; // 0 when the program runs without help
+extern CHAR szCaption[CCHTEXT];
+extern CHAR szScratch[CCHTEXT]; // main thread only
+extern CHAR szCurrentFile[CCHTEXT];
+
+// The command-line argument, as far as CP850 can show it, when no drive
+// holds it, CP850 cannot write it or its drive path is too long for
+// szCurrentFile, which then stays empty; NULL otherwise. LoadSettings reports
+// it as an unusable start-up file.
+extern PCSZ pszRefusedStartupFile;
+
+extern HMTX hmtxFlags;
+extern HMTX hmtxDispatch;
+extern HMTX hmtxEdit;
+extern HMTX hmtxTex;
+extern HMTX hmtxPreview;
+extern HMTX hmtxPrint;
+extern HMTX hmtxPrescan;
+
+extern HQUEUE hqTerm; // the termination queue, 0 until created; guarded by hmtxFlags
+
+// A job's slot: the session it runs and the inputs the window gave it. The
+// job code names the job in the job-ended message and, but for the Prescan
+// job, is the id of the job's status field.
+enum { JOB_PRESCAN = 99, JOB_EDIT = 112, JOB_TEX = 113, JOB_PREVIEW = 114, JOB_PRINT = 115 };
+
+struct JobSlot {
+    const USHORT usJobCode;
+    ULONG idSession; // 0 when the slot is idle; guarded by the slot's mutex
+    ULONG ulResult; // of the last ended session; guarded by the slot's mutex
+    ULONG fRunning; // guarded by hmtxFlags
+    CHAR szProgram[CCHTEXT];
+    CHAR szTemplate[CCHTEXT];
+    CHAR szFile[CCHTEXT];
+};
+
+extern JobSlot jobEdit;
+extern JobSlot jobTex;
+extern JobSlot jobPreview;
+extern JobSlot jobPrint;
+extern JobSlot jobPrescan;

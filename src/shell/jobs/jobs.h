@@ -1,0 +1,81 @@
+// The five jobs, the operations that start, select and stop the tools'
+// sessions, and the monitor that follows their ends.
+#pragma once
+
+#include "core/globals.h"
+
+// Failure-site codes of the job operations: where an operation stopped.
+enum {
+    SITE_OK = 0,
+    SITE_APPTYPE = 1,
+    SITE_START = 2,
+    SITE_THREAD = 3,
+    SITE_BUSY = 4,
+    SITE_QUEUE = 5,
+    SITE_SESSION = 6,
+    SITE_STOPPED = 7,
+    SITE_NOFILE = 8,
+    SITE_NODRIVE = 9,
+    SITE_TOOLONG = 10, // a parameter string or file name would not fit its buffer
+};
+
+// Which file a job needs before its program may start.
+enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_DVI };
+
+// What restart mode (previewUpdate 2) changes in a job's start.
+enum RestartRole { RESTART_NONE, RESTART_STOPS_PREVIEWER, RESTART_IN_BACKGROUND };
+
+// Each job's parameter string: 240 bytes for TeX, 320 for the others.
+enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
+
+// One job: the window's controls for it, its slot, what it starts and what
+// its start and end change in the window. Hooks that a job does not have are
+// null.
+struct Job {
+    JobSlot& slot;
+    HMTX& hmtx; // the slot's mutex
+    USHORT idButton; // the Prescan job's second button is IDB_SABREL
+    USHORT idStatus = 0; // 0: the Prescan job shows no mark
+    // The program and template the command's press starts; Edit has no
+    // template: its parameter string is the file name.
+    VOID (*pfnChoose)(HWND hwndClient, USHORT usCommand, PCSZ* ppszProgram, PCSZ* ppszTemplate);
+    USHORT usFixCommand; // posted when the program is unusable
+    InputFile input;
+    ULONG cbParams;
+    BOOL fSlash = FALSE;
+    BOOL fProgramOfSlot = FALSE; // the start reads its program from the slot
+    RestartRole restart = RESTART_NONE;
+    VOID (*pfnPressedWhileRunning)(HWND hwndClient) = nullptr; // with the slot's mutex held
+    VOID (*pfnStarted)(HWND hwndClient) = nullptr; // with hmtxDispatch held
+    VOID (*pfnAttempted)(VOID) = nullptr; // after a start, whatever its result
+    VOID (*pfnEnded)(HWND hwndClient, USHORT usResult) = nullptr;
+    CHAR szParams[CCHPARAMS] = "";
+};
+
+enum JobIndex { IX_EDIT, IX_TEX, IX_PREVIEW, IX_PRINT, IX_PRESCAN, CJOBS };
+extern Job aJobs[CJOBS];
+
+// The job of a job command (101 to 104, 110, 111).
+Job& JobOfCommand(USHORT usCommand);
+// The job of a job code, nullptr for none.
+Job* JobOfCode(USHORT usJobCode);
+
+USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
+USHORT SelectOrStop(Job& job, USHORT idSession);
+
+USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile);
+USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
+USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
+USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
+USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
+
+USHORT SelectOrStopEdit(USHORT idSession);
+USHORT SelectOrStopTex(USHORT idSession);
+USHORT SelectOrStopPreview(USHORT idSession);
+USHORT SelectOrStopPrint(USHORT idSession);
+USHORT SelectOrStopPrescan(USHORT idSession);
+
+// Makes sure the termination queue exists and copies its name into
+// pszName (CCHTEXT bytes); SITE_OK or SITE_QUEUE.
+USHORT EnsureTermQueue(PSZ pszName);
+VOID APIENTRY TermMonitorThread(ULONG ulUnused);

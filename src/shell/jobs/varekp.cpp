@@ -1,0 +1,350 @@
+// Job control: the job slots, the start of the tools' sessions, switching
+// to and stopping them, and the termination queue with its monitor threads.
+//
+// Every failure is shown where it happens with its own line and this
+// module's name; the operations then return a failure-site code.
+#include "jobs/jobs.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "core/files.h"
+#include "core/status.h"
+#include "core/template.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+#define MODULE "varekp"
+
+static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
+
+static HWND Client(VOID)
+{
+    return WinWindowFromID(hwndFrame, FID_CLIENT);
+}
+
+static VOID PostCommand(USHORT usCommand)
+{
+    WinPostMsg(Client(), WM_COMMAND, MPFROMSHORT(usCommand), 0);
+}
+
+static VOID SetMark(USHORT usField, ULONG idMark)
+{
+    CHAR szMark[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
+    WinSetDlgItemText(Client(), usField, szMark);
+}
+
+static ULONG SessionOf(Job& job)
+{
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    ULONG idSession = job.slot.idSession;
+    DosReleaseMutexSem(job.hmtx);
+    return idSession;
+}
+
+static VOID SetRunning(Job& job, ULONG fRunning)
+{
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    job.slot.fRunning = fRunning;
+    DosReleaseMutexSem(hmtxFlags);
+}
+
+USHORT EnsureTermQueue(PSZ pszName)
+{
+    PTIB ptib;
+    PPIB ppib;
+    DosGetInfoBlocks(&ptib, &ppib);
+
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    if (hqTerm == NULLHANDLE) {
+        snprintf(szTermQueue, sizeof szTermQueue, "\\QUEUES\\VAREK\\SES%lu.QUE", (unsigned long)ppib->pib_ulpid);
+        APIRET rc = DosCreateQueue(&hqTerm, QUE_FIFO, szTermQueue);
+        if (rc != NO_ERROR) {
+            hqTerm = NULLHANDLE;
+            DosReleaseMutexSem(hmtxFlags);
+            REPORT(rc);
+            return SITE_QUEUE;
+        }
+    }
+    strcpy(pszName, szTermQueue);
+    DosReleaseMutexSem(hmtxFlags);
+    return SITE_OK;
+}
+
+VOID APIENTRY TermMonitorThread(ULONG)
+{
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    HQUEUE hq = hqTerm;
+    DosReleaseMutexSem(hmtxFlags);
+
+    REQUESTDATA request;
+    ULONG cbElement = 0;
+    PVOID pvElement = nullptr;
+    BYTE bPriority = 0;
+    APIRET rc = DosReadQueue(hq, &request, &cbElement, &pvElement, 0, DCWW_WAIT, &bPriority, NULLHANDLE);
+    if (rc != NO_ERROR) {
+        WinPostMsg(Client(), WM_JOBENDED, MPFROM2SHORT(0, rc), 0);
+        return;
+    }
+    // A short element names no session that could match.
+    USHORT idSession = 0, usResult = 0;
+    if (cbElement >= 2 * sizeof(USHORT)) {
+        memcpy(&idSession, pvElement, sizeof idSession);
+        memcpy(&usResult, (PBYTE)pvElement + sizeof idSession, sizeof usResult);
+    }
+
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    for (Job& job : aJobs) {
+        DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+        if (idSession != 0 && job.slot.idSession == idSession) {
+            job.slot.idSession = 0;
+            job.slot.ulResult = usResult;
+            SetRunning(job, 0);
+            WinPostMsg(Client(), WM_JOBENDED, MPFROMSHORT(job.slot.usJobCode), MPFROMSHORT(usResult));
+        }
+        DosReleaseMutexSem(job.hmtx);
+    }
+    DosFreeMem(pvElement);
+    DosReleaseMutexSem(hmtxDispatch);
+}
+
+// The common start operation: steps that differ between the jobs are read
+// from the job.
+static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
+{
+    BOOL fRestart = optionSettings.previewUpdate == 2;
+    BOOL fBackground = job.restart == RESTART_IN_BACKGROUND && fRestart;
+    CHAR szProgram[CCHTEXT];
+
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    ULONG idRunning = job.slot.idSession;
+    if (job.fProgramOfSlot) {
+        strcpy(szProgram, job.slot.szProgram);
+        pszProgram = szProgram;
+    }
+    DosReleaseMutexSem(job.hmtx);
+    if (LOUSHORT(idRunning) != 0) {
+        REPORT(SITE_BUSY);
+        return SITE_BUSY;
+    }
+
+    CHAR szQueue[CCHTEXT];
+    USHORT usRc = EnsureTermQueue(szQueue);
+    if (usRc != SITE_OK)
+        return usRc;
+
+    STARTDATA sd;
+    memset(&sd, 0, sizeof sd);
+    sd.Length = 30;
+    sd.Related = SSF_RELATED_CHILD;
+    sd.FgBg = fBackground ? SSF_FGBG_BACK : SSF_FGBG_FORE;
+    sd.TraceOpt = SSF_TRACEOPT_NONE;
+    sd.PgmTitle = nullptr;
+    sd.PgmName = pszProgram;
+    sd.PgmInputs = (PBYTE)pszParams;
+    sd.TermQ = (PBYTE)szQueue;
+    sd.Environment = nullptr;
+    sd.InheritOpt = SSF_INHERTOPT_PARENT;
+    if (flAppType & FAPPTYP_DOS) {
+        sd.Length = 32;
+        sd.SessionType = SSF_TYPE_WINDOWEDVDM;
+    }
+
+    if (!fBackground)
+        DosSelectSession(0);
+
+    ULONG idSession = 0;
+    PID pid = 0;
+    APIRET rc = DosStartSession(&sd, &idSession, &pid);
+    if (rc != NO_ERROR) {
+        REPORT(rc);
+        return SITE_SESSION;
+    }
+
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    job.slot.idSession = idSession;
+    DosReleaseMutexSem(job.hmtx);
+    SetRunning(job, 1);
+    if (job.idStatus)
+        SetMark(job.idStatus, IDS_RUNNING);
+
+    TID tid;
+    if (DosCreateThread(&tid, TermMonitorThread, 0, CREATE_READY | STACK_SPARSE, 8192) != NO_ERROR) {
+        REPORT(65535);
+        return SITE_THREAD;
+    }
+
+    if (job.restart == RESTART_STOPS_PREVIEWER && fRestart) {
+        ULONG idPreview = SessionOf(aJobs[IX_PREVIEW]);
+        if (idPreview != 0)
+            DosStopSession(STOP_SESSION_SPECIFIED, idPreview);
+    }
+    return SITE_OK;
+}
+
+// A job whose command would not fit its buffer is refused: a silently cut
+// command would run the tool on the wrong input.
+static VOID ShowTooLong(PCSZ pszWhat, ULONG idMessage)
+{
+    CHAR szText[CCHMESSAGE];
+    CHAR szMessage[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
+    snprintf(szText, sizeof szText, "         %s%s", pszWhat, szMessage);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+}
+
+// A file the jobs can work on is fully qualified: the new file in a
+// directory too deep to name it whole is not, and would be found relative to
+// wherever the file chooser last moved.
+static BOOL IsQualified(PCSZ pszFile)
+{
+    return pszFile[0] >= 'A' && pszFile[0] <= 'Z' && pszFile[1] == ':' && (pszFile[2] == '\\' || pszFile[2] == '/');
+}
+
+static VOID ShowInvalidPath(PCSZ pszFile)
+{
+    CHAR szText[CCHMESSAGE];
+    WinLoadString(hab, NULLHANDLE, IDS_INVALIDPATH, sizeof szText, szText);
+    size_t cch = strlen(szText);
+    snprintf(szText + cch, sizeof szText - cch, "\r         %s", pszFile);
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+}
+
+// The DVI file beside the job's file; FALSE when its name would not fit.
+static BOOL MakeDviName(PSZ pszDvi, ULONG cbDvi, PCSZ pszFile)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+    SplitPath(pszFile, szDrive, szDir, szName, szExt);
+    return MakePath(pszDvi, cbDvi, szDrive, szDir, szName, ".DVI");
+}
+
+// The prepare operation shared by all jobs: expand, check, start.
+USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    if (!IsQualified(pszFile)) {
+        ShowInvalidPath(pszFile);
+        PostCommand(IDM_SELECT);
+        return SITE_NOFILE;
+    }
+
+    // The editor gets the file name itself, written as one argument like a
+    // template's placeholder.
+    if (!ExpandTemplate(job.fSlash, pszTemplate ? pszTemplate : "%0", pszFile, job.szParams, job.cbParams)) {
+        ShowTooLong(pszTemplate ? pszTemplate : pszFile, IDS_ARGSTOOLONG);
+        return SITE_TOOLONG;
+    }
+    PSZ pszParams = job.szParams;
+
+    if (!CheckFileExists(pszProgram)) {
+        PostCommand(job.usFixCommand);
+        return SITE_NOFILE;
+    }
+    if (!CheckDrive(pszProgram)) {
+        PostCommand(job.usFixCommand);
+        return SITE_NODRIVE;
+    }
+
+    if (job.input != INPUT_NONE) {
+        CHAR szDvi[CCHTEXT];
+        PSZ pszInput = pszFile;
+        if (job.input == INPUT_DVI) {
+            if (!MakeDviName(szDvi, sizeof szDvi, pszFile)) {
+                ShowTooLong(pszFile, IDS_NAMETOOLONG);
+                return SITE_TOOLONG;
+            }
+            pszInput = szDvi;
+        }
+        if (!CheckFileExists(pszInput)) {
+            DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+            BOOL fEditing = jobEdit.fRunning;
+            DosReleaseMutexSem(hmtxFlags);
+            PostCommand(fEditing ? IDB_EDIT : IDM_SELECT);
+            return SITE_NOFILE;
+        }
+    }
+
+    ULONG flAppType = 0;
+    APIRET rc = DosQueryAppType(pszProgram, &flAppType);
+    if (rc != NO_ERROR) {
+        if (!HasExtension(pszProgram, ".COM")) {
+            REPORT(rc);
+            return SITE_APPTYPE;
+        }
+        flAppType = FAPPTYP_DOS;
+    }
+
+    USHORT usRc = StartJob(job, pszProgram, pszParams, flAppType);
+    if (usRc != SITE_OK) {
+        REPORT(usRc);
+        return SITE_START;
+    }
+    return SITE_OK;
+}
+
+USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile)
+{
+    return PrepareJob(aJobs[IX_EDIT], pszProgram, nullptr, pszFile);
+}
+
+USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(aJobs[IX_TEX], pszProgram, pszTemplate, pszFile);
+}
+
+USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(aJobs[IX_PREVIEW], pszProgram, pszTemplate, pszFile);
+}
+
+USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(aJobs[IX_PRINT], pszProgram, pszTemplate, pszFile);
+}
+
+USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+{
+    return PrepareJob(aJobs[IX_PRESCAN], pszProgram, pszTemplate, pszFile);
+}
+
+// A second press: bring the running session forward, or stop it when it
+// has no window to bring forward (it may have ended already).
+USHORT SelectOrStop(Job& job, USHORT idSession)
+{
+    DosSelectSession(0);
+    APIRET rc = DosSelectSession(idSession);
+    if (rc == NO_ERROR)
+        return SITE_OK;
+    REPORT(rc);
+    REPORT(DosStopSession(STOP_SESSION_SPECIFIED, idSession));
+
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    job.slot.idSession = 0;
+    DosReleaseMutexSem(job.hmtx);
+    SetRunning(job, 0);
+    if (job.idStatus)
+        SetMark(job.idStatus, IDS_NOTRUNNING);
+    return SITE_STOPPED;
+}
+
+USHORT SelectOrStopEdit(USHORT idSession)
+{
+    return SelectOrStop(aJobs[IX_EDIT], idSession);
+}
+USHORT SelectOrStopTex(USHORT idSession)
+{
+    return SelectOrStop(aJobs[IX_TEX], idSession);
+}
+USHORT SelectOrStopPreview(USHORT idSession)
+{
+    return SelectOrStop(aJobs[IX_PREVIEW], idSession);
+}
+USHORT SelectOrStopPrint(USHORT idSession)
+{
+    return SelectOrStop(aJobs[IX_PRINT], idSession);
+}
+USHORT SelectOrStopPrescan(USHORT idSession)
+{
+    return SelectOrStop(aJobs[IX_PRESCAN], idSession);
+}

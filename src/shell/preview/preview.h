@@ -1,0 +1,41 @@
+// The previewer coupling: the preview update modes with their menu items,
+// the hooks the main window calls when TeX starts and ends, the reload of a
+// running previewer, and (module vareku) the lookup of a session's window
+// and the simulated drop.
+#pragma once
+
+#include <os2/os2.h>
+
+#include "core/globals.h"
+
+// 1 when the configured previewer is DVIPM (its path contains "DVIPM.EXE",
+// or its file name is DVIPM); every previewer hook is keyed on it. Main
+// thread only.
+extern USHORT previewerIsDvipm;
+
+// Who runs the previewer check: the deferred initialisation leaves the menu
+// items as the stored options set them, the program-file dialog enables them.
+enum { CHECK_AT_STARTUP = 0, CHECK_AFTER_PROGRAMS = 1 };
+
+VOID CheckPreviewerIsDvipm(USHORT usCaller);
+
+// Commands 223 "by Drag&Drop", 222 "by restart" and 221 "min/max Previewer".
+MRESULT PreviewOptionCommand(USHORT usCommand);
+
+// Called with hmtxDispatch held, after TeX was started.
+VOID MinimizePreviewerForTeX(VOID);
+// The first step when the TeX job has ended, whatever its result.
+VOID RestorePreviewerAfterTeX(VOID);
+// When TeX ended with result 0 or 1: the drop refresh request or, in restart
+// mode, a plain Preview command, posted to the client.
+VOID TriggerPreviewRefresh(VOID);
+// The drop refresh request: makes the previewer's session reload the DVI
+// file beside the TeX job's file (pszTexFile, CCHTEXT bytes).
+MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile);
+
+// Module vareku.
+HWND FindSessionWindow(USHORT idSession);
+MRESULT ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile);
+MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame);
+// DM_ENDCONVERSATION to the main client: frees the latest drop's DRAGINFO.
+MRESULT EndDropConversation(HAB habAnchor, HWND hwnd, MPARAM mp1, MPARAM mp2);

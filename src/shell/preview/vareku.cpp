@@ -1,0 +1,124 @@
+// Module vareku: finding the frame window of a session the shell started,
+// through the switch list, and the simulated drop of a file onto such a
+// window, whose DRAGINFO lives until the receiver ends the conversation.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/globals.h"
+#include "core/status.h"
+#include "core/template.h"
+#include "preview/preview.h"
+
+#define MODULE "vareku"
+
+namespace {
+
+// The DRAGINFO of the latest drop; a new drop overwrites it.
+PDRAGINFO outstandingDrop = nullptr;
+
+} // namespace
+
+// Room for the switch list of a busy desktop: one query fills it, so the
+// lookup lists the desktop once. Only a fuller list is counted first.
+const ULONG CSWENTRIESFIRST = 64;
+
+HWND FindSessionWindow(USHORT idSession)
+{
+    ULONG cRoom = CSWENTRIESFIRST;
+    ULONG cEntries;
+    ULONG cbBlock;
+    PSWBLOCK pswblk;
+    PSWENTRY pEntries;
+    HWND hwnd = NULLHANDLE;
+
+    if (idSession == 0)
+        return NULLHANDLE;
+    for (;;) {
+        cbBlock = cRoom * sizeof(SWENTRY) + sizeof(ULONG);
+        pswblk = (PSWBLOCK)malloc(cbBlock);
+        if (!pswblk) {
+            REPORT(100);
+            return NULLHANDLE;
+        }
+        cEntries = WinQuerySwitchList(hab, pswblk, cbBlock);
+        if (cEntries < cRoom)
+            break;
+        free(pswblk);
+        cRoom = WinQuerySwitchList(hab, nullptr, 0) + CSWENTRIESFIRST;
+    }
+    pEntries = pswblk->aswentry;
+    for (ULONG i = 0; i < cEntries; i++) {
+        if (pEntries[i].swctl.idSession == (ULONG)idSession) {
+            hwnd = pEntries[i].swctl.hwnd;
+            break;
+        }
+    }
+    free(pswblk);
+    return hwnd;
+}
+
+MRESULT ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile)
+{
+    HWND hwnd = FindSessionWindow(idSession);
+
+    if (hwnd)
+        DropFileOnWindow(pszDviFile, hwnd);
+    return 0;
+}
+
+MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
+{
+    CHAR szDrive[CCHDRIVE];
+    CHAR szDir[CCHDIR];
+    CHAR szName[CCHFNAME];
+    CHAR szExt[CCHEXT];
+    CHAR szContainer[CCHDRIVE + CCHDIR];
+    CHAR szSource[CCHFNAME + CCHEXT];
+    DRAGITEM dragitem;
+    HSTR hstrType, hstrRMF, hstrContainer, hstrSource;
+
+    outstandingDrop = DrgAllocDraginfo(1);
+    if (!outstandingDrop) {
+        REPORT(LOUSHORT(WinGetLastError(hab)));
+        return 0;
+    }
+
+    SplitPath(pszDviFile, szDrive, szDir, szName, szExt);
+    snprintf(szContainer, sizeof szContainer, "%s%s", szDrive, szDir);
+    for (PCHAR p = szContainer; *p; p++)
+        if (*p == '/')
+            *p = '\\';
+    snprintf(szSource, sizeof szSource, "%s%s", szName, szExt);
+
+    hstrType = DrgAddStrHandle("Unknown");
+    hstrRMF = DrgAddStrHandle("<DRM_OS2FILE,DRF_UNKNOWN>");
+    hstrContainer = DrgAddStrHandle(szContainer);
+    hstrSource = DrgAddStrHandle(szSource);
+
+    dragitem.hwndItem = WinWindowFromID(hwndFrame, FID_CLIENT);
+    dragitem.ulItemID = 1;
+    dragitem.hstrType = hstrType;
+    dragitem.hstrRMF = hstrRMF;
+    dragitem.hstrContainerName = hstrContainer;
+    dragitem.hstrSourceName = hstrSource;
+    dragitem.hstrTargetName = hstrSource;
+    dragitem.cxOffset = 0;
+    dragitem.cyOffset = 0;
+    dragitem.fsControl
+        = (szDrive[0] == 'A' || szDrive[0] == 'B' || szDrive[0] == 'a' || szDrive[0] == 'b') ? DC_REMOVEABLEMEDIA : 0;
+    dragitem.fsSupportedOps = DO_COPYABLE | DO_MOVEABLE;
+    DrgSetDragitem(outstandingDrop, &dragitem, sizeof dragitem, 0);
+    outstandingDrop->usOperation = DO_DEFAULT;
+
+    WinPostMsg(WinWindowFromID(hwndPreviewerFrame, FID_CLIENT), DM_DROP, MPFROMP(outstandingDrop), MPVOID);
+    return 0;
+}
+
+MRESULT EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM)
+{
+    if (outstandingDrop && !DrgFreeDraginfo(outstandingDrop))
+        REPORT(LOUSHORT(WinGetLastError(habAnchor)));
+    outstandingDrop = nullptr;
+    return 0;
+}

@@ -1,0 +1,91 @@
+// The settings: which programs the shell starts, with which arguments, for
+// which printer and editor, and how the previewer is refreshed. They live in
+// three process-wide records, used on the main thread only, and reach the
+// user profile only through Save settings.
+#pragma once
+
+#include <os2/os2.h>
+
+#include <bit>
+#include <cstddef>
+
+#include "core/globals.h"
+
+// The profile keeps the records byte for byte as they lie in memory, with
+// little-endian integers.
+static_assert(std::endian::native == std::endian::little);
+
+// The prescanners lie in the opposite order to their buttons: Sabrel before
+// Morvil.
+struct ProgramSettings {
+    CHAR texProgram[CCHTEXT];
+    CHAR bigTexProgram[CCHTEXT];
+    CHAR previewerProgram[CCHTEXT];
+    CHAR printerProgram[CCHTEXT];
+    CHAR sabrelProgram[CCHTEXT];
+    CHAR morvilProgram[CCHTEXT];
+    CHAR texArgs[CCHTEXT];
+    CHAR latexArgs[CCHTEXT];
+    CHAR bigTexArgs[CCHTEXT];
+    CHAR bigLatexArgs[CCHTEXT];
+    CHAR previewerArgs[CCHTEXT];
+    CHAR printer1Args[CCHTEXT];
+    CHAR printer2Args[CCHTEXT];
+    CHAR sabrelArgs[CCHTEXT];
+    CHAR morvilArgs[CCHTEXT];
+    CHAR printer1Name[CCHTEXT];
+    CHAR printer2Name[CCHTEXT];
+};
+static_assert(sizeof(ProgramSettings) == 1360);
+static_assert(offsetof(ProgramSettings, sabrelProgram) == 320 && offsetof(ProgramSettings, printer2Name) == 1280);
+
+#define MAXEDITORS 8
+
+struct EditorList {
+    SHORT count; // 0 to MAXEDITORS; entries 0 to count - 1 are valid
+    CHAR entries[MAXEDITORS][CCHTEXT];
+    CHAR current[CCHTEXT]; // the editor the Edit job starts
+};
+static_assert(sizeof(EditorList) == 722);
+static_assert(offsetof(EditorList, entries) == 2 && offsetof(EditorList, current) == 642);
+
+struct OptionSettings {
+    SHORT texVariant; // 0 TeX, otherwise Big TeX
+    SHORT printerChoice; // 1 printer 1, otherwise printer 2
+    SHORT format; // 0 plain TeX, otherwise LaTeX
+    SHORT previewUpdate; // 0 off, 1 by drag and drop, 2 by restart
+    SHORT previewMinMax; // 0 off, 1 on
+};
+static_assert(sizeof(OptionSettings) == 10);
+
+// The main frame's place on the desktop, origin at the bottom left.
+struct WindowPosition {
+    SHORT x;
+    SHORT y;
+    SHORT cx;
+    SHORT cy;
+};
+static_assert(sizeof(WindowPosition) == 8);
+
+extern ProgramSettings programSettings;
+extern EditorList editorList;
+extern OptionSettings optionSettings;
+
+// Fills the records from the profile or their defaults, resolves the
+// start-up file and shows the options in the main window. Runs once, in the
+// deferred initialisation.
+VOID LoadSettings(HWND hwndClient);
+
+// The stored programs, when the profile under pszApp holds a record the
+// shell can use; FALSE, with the record unchanged, otherwise.
+BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms);
+// The built-in defaults, from the string table.
+VOID DefaultProgramSettings(ProgramSettings* pPrograms);
+VOID DefaultOptionSettings(OptionSettings* pOptions);
+
+// Save settings (command 216): writes the window position and the records.
+VOID SaveSettings(HWND hwndClient);
+
+// Places the main frame where it was saved, or at its default place, and
+// shows it.
+VOID RestoreWindowPosition(HWND hwnd);
