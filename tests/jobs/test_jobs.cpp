@@ -6,7 +6,11 @@
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/threads.h"
 
+#include <sys/syscall.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -327,9 +331,19 @@ TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
 {
     currentFile("PAPER.TEX");
     holdTools();
+    std::vector<pid_t> reading = support::threadsBlockedIn(SYS_recvmsg);
     press(IDB_TEX);
     ASSERT_EQ(text(IDT_TEX), "x");
     ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
+    // The job's monitor waits for the session's end on the termination queue.
+    std::vector<pid_t> monitors;
+    ASSERT_TRUE(waitUntil([&] {
+        monitors.clear();
+        for (pid_t tid : support::threadsBlockedIn(SYS_recvmsg))
+            if (std::find(reading.begin(), reading.end(), tid) == reading.end())
+                monitors.push_back(tid);
+        return monitors.size() == 1;
+    }));
 
     // Without a display the tool has no window to bring forward.
     answerNextBox(Answer::enter);
@@ -347,7 +361,8 @@ TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
         return false;
     }));
     ShellTest::SetUp();
-    std::this_thread::sleep_for(500ms);
+    // Whatever the monitor does with the end, it has done when it has ended.
+    ASSERT_TRUE(support::waitUntilEnded(monitors[0]));
     quitPosted();
     EXPECT_FALSE(enabled(IDB_PREVIEW)) << "no job-ended message gave the buttons back";
     EXPECT_FALSE(menuEnabled(IDM_TEXOPTIONS));

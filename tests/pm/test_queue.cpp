@@ -2,12 +2,14 @@
 // and other programs' windows.
 #include "pm/hooks.h"
 #include "pm/pmtest.h"
+#include "support/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 using namespace pmtest;
 
@@ -60,8 +62,9 @@ TEST(Queue, PostWakesTheWaitingLoopWithoutOtherEvents)
 {
     HWND client = makeClient();
     clearSeen();
-    std::thread poster([client] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The post comes once this thread sleeps in the wait.
+    std::thread poster([client, loop = gettid()] {
+        EXPECT_TRUE(support::waitUntilBlocked(loop));
         WinPostMsg(client, WM_USER + 8, 0, 0);
     });
     // WinGetMsg blocks in Qt's loop; only the post can end the wait.

@@ -185,7 +185,8 @@ TEST_F(Coupling, MinimizedWhileTeXRunsAndRestoredAfter)
         FindSessionWindow(static_cast<USHORT>(jobPreview.idSession)), WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID);
     ASSERT_TRUE(waitUntil([&] { return iconic(); }));
     RestorePreviewerAfterTeX();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A restore would have reached openbox before the probe's map request.
+    ASSERT_TRUE(server->windowManagerCaughtUp());
     EXPECT_TRUE(iconic());
 }
 

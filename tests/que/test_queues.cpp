@@ -2,6 +2,7 @@
 // several waiting readers, and a close under waiting readers.
 #include <os2/os2.h>
 
+#include "support/threads.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -160,9 +162,15 @@ TEST_F(QueueTest, ClosingTheQueueFailsWaitingReads)
     HQUEUE queue;
     ASSERT_EQ(DosCreateQueue(&queue, QUE_FIFO, "\\QUEUES\\CLOSED.QUE"), NO_ERROR);
     std::vector<std::future<Read>> reads;
-    for (int i = 0; i < 3; ++i)
-        reads.push_back(std::async(std::launch::async, [queue] { return readOne(queue); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::promise<pid_t>> readers(3);
+    for (std::promise<pid_t>& reader : readers)
+        reads.push_back(std::async(std::launch::async, [queue, &reader] {
+            reader.set_value(gettid());
+            return readOne(queue);
+        }));
+    // Every reader waits in the queue's socket before the close.
+    for (std::promise<pid_t>& reader : readers)
+        EXPECT_TRUE(support::waitUntilBlockedIn(reader.get_future().get(), SYS_recvmsg));
     ASSERT_EQ(DosCloseQueue(queue), NO_ERROR);
     for (auto& read : reads) {
         ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready);

@@ -2,6 +2,7 @@
 
 #include "support/wait.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -47,6 +48,24 @@ bool waitUntilBlocked(pid_t tid)
         Seen seen = look(tid);
         return seen.state == 'S' && seen.syscall >= 0;
     });
+}
+
+std::vector<pid_t> threadsBlockedIn(long syscall)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        pid_t tid = std::stoi(entry.path().filename().string());
+        Seen seen = look(tid);
+        if (seen.state == 'S' && seen.syscall == syscall)
+            found.push_back(tid);
+    }
+    return found;
+}
+
+bool waitUntilEnded(pid_t tid)
+{
+    std::string task = "/proc/self/task/" + std::to_string(tid);
+    return waitUntil([&] { return !std::filesystem::exists(task); });
 }
 
 } // namespace support

@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 namespace support {
 
 // Waits until the thread (a Linux thread id) sleeps in the system call of
@@ -11,5 +13,11 @@ bool waitUntilBlockedIn(pid_t tid, long syscall);
 
 // Waits until the thread sleeps in any system call.
 bool waitUntilBlocked(pid_t tid);
+
+// The threads of this process that sleep in the system call of that number.
+std::vector<pid_t> threadsBlockedIn(long syscall);
+
+// Waits until the thread has ended.
+bool waitUntilEnded(pid_t tid);
 
 } // namespace support
