@@ -3,6 +3,7 @@
 
 #include "pm/queue.h"
 #include "pm/window.h"
+#include "support/trace.h"
 #include "trace/trace.h"
 
 #include <QAbstractButton>
@@ -28,8 +29,7 @@ namespace dialogtest {
 
 namespace {
 
-std::string tracePath;
-std::streamoff traceOffset = 0;
+support::TraceFile trace;
 
 PFNWP realProc = nullptr;
 HWND hwndDialog = NULLHANDLE;
@@ -41,53 +41,6 @@ MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     if (msg == WM_INITDLG)
         hwndDialog = hwnd;
     return realProc(hwnd, msg, mp1, mp2);
-}
-
-// The value of a string field in one JSON line of the trace.
-std::string jsonText(const std::string& line, const std::string& key)
-{
-    std::string pattern = "\"" + key + "\":\"";
-    size_t pos = line.find(pattern);
-    if (pos == std::string::npos)
-        return {};
-    std::string value;
-    for (size_t i = pos + pattern.size(); i < line.size() && line[i] != '"'; i++) {
-        if (line[i] != '\\' || i + 1 >= line.size()) {
-            value += line[i];
-            continue;
-        }
-        char c = line[++i];
-        switch (c) {
-        case 'r':
-            value += '\r';
-            break;
-        case 'n':
-            value += '\n';
-            break;
-        case 't':
-            value += '\t';
-            break;
-        case 'u': {
-            unsigned code = std::stoul(line.substr(i + 1, 4), nullptr, 16);
-            value += (char)code; // control characters only
-            i += 4;
-            break;
-        }
-        default:
-            value += c;
-            break;
-        }
-    }
-    return value;
-}
-
-long long jsonNumber(const std::string& line, const std::string& key)
-{
-    std::string pattern = "\"" + key + "\":";
-    size_t pos = line.find(pattern);
-    if (pos == std::string::npos)
-        return 0;
-    return std::atoll(line.c_str() + pos + pattern.size());
 }
 
 QAbstractItemView* itemViewOf(HWND hwndDlg, ULONG id)
@@ -128,10 +81,10 @@ void waitUntilActive(HWND hwndDlg)
 
 void initPm()
 {
-    tracePath = ::testing::TempDir() + "dialogs-trace-" + std::to_string(getpid()) + ".jsonl";
-    std::remove(tracePath.c_str());
+    trace = support::TraceFile(::testing::TempDir() + "dialogs-trace-" + std::to_string(getpid()) + ".jsonl");
+    std::remove(trace.path().c_str());
     setenv("OS2_DEBUG", "msgbox,alarm", 1);
-    setenv("OS2_DEBUG_FILE", tracePath.c_str(), 1);
+    setenv("OS2_DEBUG_FILE", trace.path().c_str(), 1);
     os2::trace::reconfigure();
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
@@ -142,35 +95,16 @@ void endPm()
 {
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
-    std::remove(tracePath.c_str());
-}
-
-std::vector<TraceEvent> takeTrace()
-{
-    std::vector<TraceEvent> events;
-    std::ifstream in(tracePath);
-    in.seekg(traceOffset);
-    std::string line;
-    while (std::getline(in, line)) {
-        TraceEvent event;
-        event.channel = jsonText(line, "ch");
-        event.text = jsonText(line, "text");
-        event.style = jsonNumber(line, "style");
-        events.push_back(event);
-    }
-    in.clear();
-    in.seekg(0, std::ios::end);
-    traceOffset = in.tellg();
-    return events;
+    std::remove(trace.path().c_str());
 }
 
 Feedback takeFeedback()
 {
     Feedback feedback;
-    for (const TraceEvent& event : takeTrace()) {
-        if (event.channel == "msgbox")
-            feedback.messages.push_back(event.text);
-        else if (event.channel == "alarm")
+    for (const support::TraceEvent& event : trace.take()) {
+        if (event.has({ { "ch", "msgbox" } }))
+            feedback.messages.push_back(event.text("text").toStdString());
+        else if (event.has({ { "ch", "alarm" } }))
             feedback.alarms++;
     }
     return feedback;

@@ -17,16 +17,8 @@ namespace dialogtest {
 void initPm();
 void endPm();
 
-// One event of the msgbox or alarm trace.
-struct TraceEvent {
-    std::string channel;
-    std::string text; // the message box's text, UTF-8
-    long long style = 0;
-};
-
-// The events written since the last call.
-std::vector<TraceEvent> takeTrace();
-// The texts of the message boxes among them, and the number of alarms.
+// The texts of the message boxes written to the trace since the last call
+// (UTF-8), and the number of alarms.
 struct Feedback {
     std::vector<std::string> messages;
     int alarms = 0;

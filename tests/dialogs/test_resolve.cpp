@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/globals.h"
 #include "dos/drivetree.h"
+#include "support/pm.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -22,48 +23,27 @@
 
 namespace {
 
-std::string traceFile;
-size_t traceRead = 0;
-
-class PmEnvironment : public testing::Environment {
+class PmEnvironment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    PmEnvironment()
+        : support::PmEnvironment("msgbox,alarm")
     {
-        traceFile = "/tmp/varek-resolve-trace-" + std::to_string(getpid()) + ".log";
-        std::remove(traceFile.c_str());
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
-        setenv("OS2_DEBUG", "msgbox,alarm", 1);
-        os2::trace::reconfigure();
-        hab = WinInitialize(0);
-        hmq_ = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq_, NULLHANDLE);
+    }
+
+protected:
+    void prepare() override
+    {
+        hab = anchor();
         std::strcpy(szCaption, "varek");
     }
-    void TearDown() override
-    {
-        WinDestroyMsgQueue(hmq_);
-        WinTerminate(hab);
-        std::remove(traceFile.c_str());
-    }
-
-private:
-    HMQ hmq_ = NULLHANDLE;
 };
 
-const auto* environment = testing::AddGlobalTestEnvironment(new PmEnvironment);
+auto* const environment = static_cast<PmEnvironment*>(testing::AddGlobalTestEnvironment(new PmEnvironment));
 
 // The trace lines written since the last call.
 std::vector<std::string> traceLines()
 {
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile);
-    std::string line;
-    size_t index = 0;
-    while (std::getline(in, line))
-        if (index++ >= traceRead)
-            lines.push_back(line);
-    traceRead = index;
-    return lines;
+    return environment->trace().takeLines();
 }
 
 // Presses the only button of every message box that opens, as a user would.

@@ -17,10 +17,10 @@ inline void writeProfile(
     const std::filesystem::path& ini, const ProgramSettings& programs, const OptionSettings& options)
 {
     setenv("USER_INI", ini.c_str(), 1);
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS,
-        const_cast<ProgramSettings*>(&programs), sizeof programs));
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS,
-        const_cast<OptionSettings*>(&options), sizeof options));
+    ASSERT_TRUE(PrfWriteProfileData(
+        HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, const_cast<ProgramSettings*>(&programs), sizeof programs));
+    ASSERT_TRUE(PrfWriteProfileData(
+        HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, const_cast<OptionSettings*>(&options), sizeof options));
 }
 
 } // namespace e2e

@@ -4,6 +4,7 @@
 
 #include "pm/queue.h"
 #include "pm/window.h"
+#include "support/pm.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -25,31 +26,23 @@ std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT&)> clientHook;
 
 namespace {
 
-HMQ hmq = NULLHANDLE;
-std::string traceFile;
-size_t traceRead = 0;
-
-class PmEnvironment : public testing::Environment {
+// Each test enables the channels it looks at.
+class PmEnvironment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    PmEnvironment()
+        : support::PmEnvironment("")
     {
-        traceFile = "/tmp/pmtest-trace-" + std::to_string(getpid()) + ".log";
-        std::remove(traceFile.c_str());
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, NULLHANDLE);
-        ASSERT_TRUE(WinRegisterClass(hab, CLIENT_CLASS, RecordingProc, CS_SIZEREDRAW, 0));
     }
-    void TearDown() override
+
+protected:
+    void prepare() override
     {
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-        std::remove(traceFile.c_str());
+        hab = anchor();
+        ASSERT_TRUE(WinRegisterClass(hab, CLIENT_CLASS, RecordingProc, CS_SIZEREDRAW, 0));
     }
 };
 
-const auto* environment = testing::AddGlobalTestEnvironment(new PmEnvironment);
+auto* const environment = static_cast<PmEnvironment*>(testing::AddGlobalTestEnvironment(new PmEnvironment));
 
 } // namespace
 
@@ -162,15 +155,7 @@ void enableTrace(const char* channels)
 
 std::vector<std::string> traceLines()
 {
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile);
-    std::string line;
-    size_t index = 0;
-    while (std::getline(in, line))
-        if (index++ >= traceRead)
-            lines.push_back(line);
-    traceRead = index;
-    return lines;
+    return environment->trace().takeLines();
 }
 
 } // namespace pmtest

@@ -256,8 +256,9 @@ Desktop::Start Desktop::startCompositor()
             xauthority_ = entry.path().string();
     wayland_ = (runtime_ / "wayland-varek").string();
     // XWayland wants its key, which only the programs run here are given.
-    auto announced
-        = [this] { return run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") != std::string::npos; };
+    auto announced = [this] {
+        return run({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).find("window id") != std::string::npos;
+    };
     if (!waitUntil(announced, 30s))
         return Start::noWindowManager;
     hasWindowManager_ = true;
@@ -293,8 +294,7 @@ Desktop::Start Desktop::start(WindowManager wm)
         windowManager_ = Process({ "openbox", "--sm-disable" }, { "DISPLAY=" + display_ });
         // openbox sets its check window first, and manages windows a little
         // later: a probe window that it lists says it does.
-        bool announced = waitUntil(
-            [this] { return windowManager_.waitForExit(0ms) || hasCheckWindow(display_); }, 30s);
+        bool announced = waitUntil([this] { return windowManager_.waitForExit(0ms) || hasCheckWindow(display_); }, 30s);
         if (windowManager_.waitForExit(0ms))
             return Start::lost;
         if (!announced || !windowManagerCaughtUp())

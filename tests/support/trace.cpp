@@ -18,11 +18,6 @@ bool TraceEvent::has(Fields wanted) const
     return true;
 }
 
-std::string TraceEvent::line() const
-{
-    return QJsonDocument(fields).toJson(QJsonDocument::Compact).toStdString();
-}
-
 std::ostream& operator<<(std::ostream& out, const TraceEvent& event)
 {
     return out << event.line();
@@ -46,7 +41,7 @@ std::vector<TraceEvent> readTrace(const std::filesystem::path& file, size_t from
                           << "): " << line;
             continue;
         }
-        events.push_back({ document.object() });
+        events.push_back({ document.object(), line });
     }
     if (end)
         *end = std::max(index, from);
@@ -65,6 +60,19 @@ std::vector<TraceEvent> having(const std::vector<TraceEvent>& events, Fields wan
 size_t count(const std::vector<TraceEvent>& events, Fields wanted)
 {
     return having(events, wanted).size();
+}
+
+std::vector<TraceEvent> TraceFile::take()
+{
+    return readTrace(file_, taken_, &taken_);
+}
+
+std::vector<std::string> TraceFile::takeLines()
+{
+    std::vector<std::string> lines;
+    for (const TraceEvent& event : take())
+        lines.push_back(event.line());
+    return lines;
 }
 
 bool any(const std::vector<TraceEvent>& events, const EventTest& test)

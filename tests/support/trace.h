@@ -21,14 +21,14 @@ using Fields = std::initializer_list<std::pair<const char*, QJsonValue>>;
 
 struct TraceEvent {
     QJsonObject fields;
+    std::string raw; // the line as written
 
     bool has(Fields wanted) const;
     QString text(const char* key) const { return fields.value(key).toString(); }
     long long number(const char* key) const { return fields.value(key).toInteger(-1); }
     // The text of the field holds the part.
     bool mentions(const char* key, const QString& part) const { return text(key).contains(part); }
-    // The line as written, for failure messages.
-    std::string line() const;
+    const std::string& line() const { return raw; }
 };
 
 std::ostream& operator<<(std::ostream& out, const TraceEvent& event);
@@ -43,6 +43,27 @@ std::vector<TraceEvent> having(const std::vector<TraceEvent>& events, Fields wan
 size_t count(const std::vector<TraceEvent>& events, Fields wanted);
 
 using EventTest = std::function<bool(const TraceEvent&)>;
+
+// A trace file read on as it grows.
+class TraceFile {
+public:
+    TraceFile() = default;
+    explicit TraceFile(std::filesystem::path file)
+        : file_(std::move(file))
+    {
+    }
+
+    const std::filesystem::path& path() const { return file_; }
+    std::vector<TraceEvent> all() const { return readTrace(file_); }
+    // The events written since the last take.
+    std::vector<TraceEvent> take();
+    // The same as the lines written, for tests of the trace's own form.
+    std::vector<std::string> takeLines();
+
+private:
+    std::filesystem::path file_;
+    size_t taken_ = 0;
+};
 bool any(const std::vector<TraceEvent>& events, const EventTest& test);
 
 } // namespace support

@@ -1,0 +1,32 @@
+#include "support/pm.h"
+
+#include "trace/trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace support {
+
+void PmEnvironment::SetUp()
+{
+    trace_ = TraceFile(::testing::TempDir() + "pm-trace-" + std::to_string(getpid()) + ".jsonl");
+    std::remove(trace_.path().c_str());
+    setenv("OS2_DEBUG", channels_.c_str(), 1);
+    setenv("OS2_DEBUG_FILE", trace_.path().c_str(), 1);
+    os2::trace::reconfigure();
+    hab_ = WinInitialize(0);
+    hmq_ = WinCreateMsgQueue(hab_, 0);
+    ASSERT_NE(hmq_, NULLHANDLE);
+    prepare();
+}
+
+void PmEnvironment::TearDown()
+{
+    finish();
+    WinDestroyMsgQueue(hmq_);
+    WinTerminate(hab_);
+    std::remove(trace_.path().c_str());
+}
+
+} // namespace support

@@ -1,0 +1,45 @@
+// The PM of an in-process test program, set up once before its first test:
+// the trace of some channels in a file of its own, and an anchor block and a
+// message queue on the main thread. A program registers one:
+//
+//   const auto* pm = ::testing::AddGlobalTestEnvironment(new MyPm);  // MyPm : support::PmEnvironment
+#pragma once
+
+#include "support/trace.h"
+
+#include <os2/os2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace support {
+
+class PmEnvironment : public ::testing::Environment {
+public:
+    // channels as OS2_DEBUG takes them: "msgbox,alarm".
+    explicit PmEnvironment(std::string channels)
+        : channels_(std::move(channels))
+    {
+    }
+
+    void SetUp() final;
+    void TearDown() final;
+
+    HAB anchor() const { return hab_; }
+    TraceFile& trace() { return trace_; }
+
+protected:
+    // What the program sets up on top, once the queue is there, and ends
+    // before it goes.
+    virtual void prepare() { }
+    virtual void finish() { }
+
+private:
+    std::string channels_;
+    TraceFile trace_;
+    HAB hab_ = NULLHANDLE;
+    HMQ hmq_ = NULLHANDLE;
+};
+
+} // namespace support
