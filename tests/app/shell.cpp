@@ -85,15 +85,9 @@ QWidget* ShellTest::frameWidget()
     return nullptr;
 }
 
-std::vector<std::string> ShellTest::trace(const std::string& channel)
+std::vector<support::TraceEvent> ShellTest::trace(const std::string& channel)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile_);
-    std::string tag = "{\"ch\":\"" + channel + "\"";
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(tag, 0) == 0)
-            lines.push_back(line);
-    return lines;
+    return support::having(support::readTrace(traceFile_), { { "ch", QString::fromStdString(channel) } });
 }
 
 void ShellTest::answerNextBox(Answer answer)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/globals.h"
+#include "support/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ public:
     static HWND client() { return WinWindowFromID(hwndFrame, FID_CLIENT); }
     static QWidget* frameWidget();
 
-    // The trace lines of one channel ("msgbox", "alarm", ...) since SetUp.
-    static std::vector<std::string> trace(const std::string& channel);
+    // The trace events of one channel ("msgbox", "alarm", ...) since SetUp.
+    static std::vector<support::TraceEvent> trace(const std::string& channel);
 
     // Answers the next message box: with Enter (its default button) or by
     // pressing the button with the given text.

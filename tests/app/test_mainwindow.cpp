@@ -81,21 +81,19 @@ TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
         EXPECT_FALSE(quitPosted()) << "job " << job->usJobCode;
         job->fRunning = 0;
     }
-    std::vector<std::string> boxes = trace("msgbox");
+    std::vector<support::TraceEvent> boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 5u);
-    for (const std::string& box : boxes) {
-        EXPECT_NE(box.find("\"style\":16676"), std::string::npos) << box;
-        EXPECT_NE(box.find("\"result\":7"), std::string::npos) << box;
-        EXPECT_NE(
-            box.find("\"text\":\"         There are still active sessions!\\r\\r         Do you want to terminate "
-                     "Varek? \\r \""),
-            std::string::npos)
+    for (const support::TraceEvent& box : boxes) {
+        EXPECT_EQ(box.number("style"), 16676) << box;
+        EXPECT_EQ(box.number("result"), 7) << box;
+        EXPECT_EQ(box.text("text"),
+            "         There are still active sessions!\r\r         Do you want to terminate Varek? \r ")
             << box;
     }
-    std::vector<std::string> alarms = trace("alarm");
+    std::vector<support::TraceEvent> alarms = trace("alarm");
     EXPECT_EQ(alarms.size(), 5u) << "one note alarm each time";
-    for (const std::string& alarm : alarms)
-        EXPECT_NE(alarm.find("\"type\":1"), std::string::npos) << alarm;
+    for (const support::TraceEvent& alarm : alarms)
+        EXPECT_EQ(alarm.number("type"), 1) << alarm;
 }
 
 TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
@@ -107,11 +105,11 @@ TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
     EXPECT_EQ(qmsg.msg, ULONG(WM_COMMAND));
     EXPECT_EQ(SHORT1FROMMP(qmsg.mp1), IDM_END);
     EXPECT_TRUE(quitPosted());
-    std::vector<std::string> alarms = trace("alarm");
+    std::vector<support::TraceEvent> alarms = trace("alarm");
     ASSERT_EQ(alarms.size(), 1u);
-    EXPECT_NE(alarms[0].find("\"type\":1"), std::string::npos) << alarms[0];
+    EXPECT_EQ(alarms[0].number("type"), 1) << alarms[0];
     ASSERT_EQ(trace("msgbox").size(), 1u);
-    EXPECT_NE(trace("msgbox")[0].find("\"result\":6"), std::string::npos);
+    EXPECT_EQ(trace("msgbox")[0].number("result"), 6);
 }
 
 TEST_F(MainWindow, CloseQuitsAtOnceEvenWhileJobsRun)

@@ -28,21 +28,6 @@ protected:
     }
 };
 
-// The JSON form of a text in the trace.
-std::string json(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\r')
-            out += "\\r";
-        else if (c == '\\')
-            out += "\\\\";
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(Status, MarkOutOfDateMarksOnlyRunningSelectedJobs)
@@ -101,11 +86,11 @@ TEST_F(Status, ReportOs2ErrorShowsTheLowWordWithLineAndModule)
         SetUp();
         answerNextBox(Answer::enter);
         EXPECT_EQ(ReportOs2Error(c.code, c.line, c.file), ULONG(MBID_OK)) << c.text;
-        std::vector<std::string> boxes = trace("msgbox");
+        std::vector<support::TraceEvent> boxes = trace("msgbox");
         ASSERT_EQ(boxes.size(), 1u) << c.text;
-        EXPECT_NE(boxes[0].find("\"text\":\"" + std::string(c.text) + "\""), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find("\"style\":16448"), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find("\"caption\":\"" + json(szCaption) + "\""), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].text("text"), c.text) << boxes[0];
+        EXPECT_EQ(boxes[0].number("style"), 16448) << boxes[0];
+        EXPECT_EQ(boxes[0].text("caption"), szCaption) << boxes[0];
     }
 }
 
@@ -142,13 +127,13 @@ TEST_F(Status, CheckDrive)
             answerNextBox(Answer::enter);
         EXPECT_EQ(CheckDrive(c.name), c.result) << c.name;
         EXPECT_EQ(int(trace("alarm").size()), c.alarms) << c.name;
-        std::vector<std::string> boxes = trace("msgbox");
+        std::vector<support::TraceEvent> boxes = trace("msgbox");
         ASSERT_EQ(boxes.size(), box ? 1u : 0u) << c.name;
         if (!box)
             continue;
         std::string expected
             = c.message ? c.message : "         " + longName + "\r         Filename must include drive! \r";
-        EXPECT_NE(boxes[0].find("\"text\":\"" + json(expected) + "\""), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find("\"style\":16448"), std::string::npos) << boxes[0];
+        EXPECT_EQ(boxes[0].text("text"), QString::fromStdString(expected)) << boxes[0];
+        EXPECT_EQ(boxes[0].number("style"), 16448) << boxes[0];
     }
 }

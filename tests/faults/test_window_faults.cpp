@@ -115,7 +115,7 @@ TEST_F(WindowFault, SaveToAProfileLockedByAnotherProgramFailsWithItsMessageAndWr
     quitPosted();
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Settings could not be saved!"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes[0].mentions("text", "Settings could not be saved!")) << boxes[0];
     EXPECT_EQ(stored("OPTIONSETTINGS"), std::string(10, 'o'));
     for (const char* key : { "WINPOSSETTINGS1", "PROGSETTINGS", "EDSETTINGS" })
         EXPECT_EQ(stored(key), "(absent)") << key;
@@ -146,7 +146,7 @@ TEST_F(WindowFault, TexJobWhoseHelperIsKilledEndsInTheWindow)
     EXPECT_EQ(jobTex.ulResult, 2u);
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("An error occured or the user canceld this session."), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes[0].mentions("text", "An error occured or the user canceld this session.")) << boxes[0];
     EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(client(), IDB_PREVIEW)));
     kill(grandchild, SIGKILL);
 }
@@ -185,7 +185,7 @@ TEST_F(WindowFault, RuntimeDirectoryOfSomeoneElseRefusesTheJobWithAMessage)
     EXPECT_EQ(jobTex.idSession, 0u);
     auto boxes = trace("msgbox");
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes[0].find("OS2-Error: 5 "), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes[0].mentions("text", "OS2-Error: 5 ")) << boxes[0];
     EXPECT_TRUE(trace("session").empty());
 }
 

@@ -75,11 +75,8 @@ TEST_F(ShellHelp, F1OnTheMainWindowShowsItsHelp)
     EXPECT_EQ(shownPanel(), 2100);
     EXPECT_EQ(helpWindow()->windowTitle().toStdString(), szCaption);
     ASSERT_FALSE(trace("help").empty());
-    EXPECT_EQ(
-        trace("help").back().rfind(
-            "{\"ch\":\"help\",\"op\":\"show\",\"page\":\"panel\",\"panel\":2100,\"why\":\"extended\",\"window\":1111",
-            0),
-        0u)
+    EXPECT_TRUE(trace("help").back().has(
+        { { "op", "show" }, { "page", "panel" }, { "panel", 2100 }, { "why", "extended" }, { "window", 1111 } }))
         << trace("help").back();
 }
 

@@ -204,8 +204,8 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
     // latexmk under its own name: its failure codes are TeX's failure.
     fs::path latexmk = dir_ / "latexmk";
     fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
-    const char* failed = "TeX-process:\\rAn error occured or the user canceld this session.";
-    const char* unknown = "TeX-process:\\rNot identifiable error.";
+    const char* failed = "TeX-process:\rAn error occured or the user canceld this session.";
+    const char* unknown = "TeX-process:\rNot identifiable error.";
     struct Case {
         bool latexmk;
         int result;
@@ -214,7 +214,7 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
         { false, 0, nullptr },
         { false, 1, failed },
         { false, 2, failed },
-        { false, 3, "TeX-process:\\rAn internal TeX-error occured or TeX ran out of space." },
+        { false, 3, "TeX-process:\rAn internal TeX-error occured or TeX ran out of space." },
         { false, 5, unknown },
         { false, 12, unknown },
         { true, 0, nullptr },
@@ -240,15 +240,13 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
 
         auto boxes = trace("msgbox");
         auto alarms = trace("alarm");
-        size_t refreshes = 0;
-        for (const std::string& line : trace("command"))
-            refreshes += line.find("\"id\":103,") != std::string::npos;
+        size_t refreshes = support::count(trace("command"), { { "id", 103 } });
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].find(c.message), std::string::npos) << boxes[0];
-            EXPECT_NE(boxes[0].find("\"style\":16416"), std::string::npos) << boxes[0];
+            EXPECT_TRUE(boxes[0].mentions("text", c.message)) << boxes[0];
+            EXPECT_EQ(boxes[0].number("style"), 16416) << boxes[0];
             ASSERT_EQ(alarms.size(), 1u);
-            EXPECT_NE(alarms[0].find("2"), std::string::npos) << alarms[0];
+            EXPECT_EQ(alarms[0].number("type"), 2) << alarms[0];
             EXPECT_EQ(refreshes, 0u);
         } else {
             EXPECT_TRUE(boxes.empty());
@@ -276,10 +274,7 @@ TEST_F(Jobs, PreviewAndPrintWithoutDviNameItAndLeadOn)
         press(command);
         auto boxes = trace("msgbox");
         ASSERT_EQ(boxes.size(), 1u);
-        std::string escaped;
-        for (char c : dvi)
-            escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-        EXPECT_NE(boxes[0].find(escaped), std::string::npos) << boxes[0];
+        EXPECT_TRUE(boxes[0].mentions("text", QString::fromStdString(dvi))) << boxes[0];
         EXPECT_EQ(nextPostedCommand(), IDM_SELECT) << "no editor runs: the file chooser opens";
         EXPECT_EQ(text(command == IDB_PREVIEW ? IDT_PREVIEW : IDT_PRINT), "-");
         EXPECT_TRUE(runs().empty());
@@ -321,7 +316,7 @@ TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)
     press(IDB_PREVIEW);
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Arguments are too long!"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes[0].mentions("text", "Arguments are too long!")) << boxes[0];
     EXPECT_EQ(session(jobPreview, hmtxPreview), 0u);
     EXPECT_EQ(text(IDT_PREVIEW), "-");
     EXPECT_TRUE(runs().empty());
@@ -354,12 +349,7 @@ TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
     EXPECT_FALSE(trace("msgbox").empty()) << "the failed selection is reported";
 
     // The stopped session's end still arrives, and changes nothing.
-    ASSERT_TRUE(waitUntil([] {
-        for (const std::string& line : trace("session"))
-            if (line.find("\"op\":\"end\"") != std::string::npos)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(waitUntil([] { return support::count(trace("session"), { { "op", "end" } }) > 0; }));
     ShellTest::SetUp();
     // Whatever the monitor does with the end, it has done when it has ended.
     ASSERT_TRUE(support::waitUntilEnded(monitors[0]));
@@ -513,8 +503,8 @@ TEST_F(Jobs, AnUnqualifiedCurrentFileIsRefused)
         press(command);
         auto boxes = trace("msgbox");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find("Invalid drive or path!"), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find("NEWTEX.TEX"), std::string::npos) << boxes[0];
+        EXPECT_TRUE(boxes[0].mentions("text", "Invalid drive or path!")) << boxes[0];
+        EXPECT_TRUE(boxes[0].mentions("text", "NEWTEX.TEX")) << boxes[0];
         EXPECT_EQ(nextPostedCommand(), IDM_SELECT);
     }
     EXPECT_TRUE(runs().empty());

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "pm/queue.h"
 #include "resources/ids.h"
+#include "support/trace.h"
 #include "trace/trace.h"
 
 #include <QApplication>
@@ -18,8 +19,7 @@
 namespace previewtest {
 namespace {
 
-std::string traceFile;
-size_t traceStart = 0;
+support::TraceFile traceFile;
 std::string drive;
 
 MRESULT EXPENTRY RecordingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -37,9 +37,9 @@ public:
         std::filesystem::create_directories(drive);
         setenv("OS2_DRIVES", ("C=" + drive).c_str(), 1);
         unsetenv("DISPLAY");
-        traceFile = ::testing::TempDir() + "preview-trace-" + std::to_string(getpid());
+        traceFile = support::TraceFile(::testing::TempDir() + "preview-trace-" + std::to_string(getpid()));
         setenv("OS2_DEBUG", "msgbox,alarm,window", 1);
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+        setenv("OS2_DEBUG_FILE", traceFile.path().c_str(), 1);
         os2::trace::reconfigure();
 
         hab = WinInitialize(0);
@@ -66,7 +66,7 @@ public:
         WinDestroyMsgQueue(hmq_);
         WinTerminate(hab);
         std::filesystem::remove_all(drive);
-        std::remove(traceFile.c_str());
+        std::remove(traceFile.path().c_str());
     }
 
 private:
@@ -93,8 +93,7 @@ void PreviewTest::SetUp()
 {
     drain();
     posted().clear();
-    std::ifstream in(traceFile, std::ios::ate);
-    traceStart = in ? static_cast<size_t>(in.tellg()) : 0;
+    traceFile.take();
 }
 
 HWND PreviewTest::hwndFrame()
@@ -127,16 +126,9 @@ void PreviewTest::drain()
     }
 }
 
-std::vector<std::string> PreviewTest::trace(const std::string& channel)
+std::vector<support::TraceEvent> PreviewTest::trace(const std::string& channel)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile);
-    in.seekg(static_cast<std::streamoff>(traceStart));
-    std::string tag = "\"ch\":\"" + channel + "\"";
-    for (std::string line; std::getline(in, line);)
-        if (line.find(tag) != std::string::npos)
-            lines.push_back(line);
-    return lines;
+    return support::having(traceFile.since(), { { "ch", QString::fromStdString(channel) } });
 }
 
 } // namespace previewtest

@@ -3,6 +3,8 @@
 // client procedure in place of the main window's; the trace in a file.
 #pragma once
 
+#include "support/trace.h"
+
 #include <os2/os2.h>
 
 #include <gtest/gtest.h>
@@ -39,8 +41,8 @@ protected:
 
     // Handles what is queued, then stops.
     static void drain();
-    // The trace lines of one channel since SetUp.
-    static std::vector<std::string> trace(const std::string& channel);
+    // The trace events of one channel since SetUp.
+    static std::vector<support::TraceEvent> trace(const std::string& channel);
 };
 
 } // namespace previewtest

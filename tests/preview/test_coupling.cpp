@@ -11,6 +11,7 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "support/desktop.h"
+#include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
@@ -93,14 +94,9 @@ public:
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
-std::vector<std::string> traceLines(const std::string& op)
+std::vector<support::TraceEvent> traceOf(support::Fields wanted)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile);
-    for (std::string line; std::getline(in, line);)
-        if (line.find("\"op\":\"" + op + "\"") != std::string::npos)
-            lines.push_back(line);
-    return lines;
+    return support::having(support::readTrace(traceFile), wanted);
 }
 
 class Coupling : public ::testing::Test {
@@ -203,13 +199,15 @@ TEST_F(Coupling, ReloadDropsTheDviFileAndTheEndOfTheConversationFreesIt)
     EXPECT_EQ(ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX"), nullptr);
     std::string uri = "file://" + driveC + "/DOCS/PAPER.DVI";
     EXPECT_TRUE(waitUntil([&] { return recorded().find("drop " + uri + "\n") != std::string::npos; })) << recorded();
-    EXPECT_TRUE(Environment::pump([] { return !traceLines("free").empty(); })) << "DM_ENDCONVERSATION frees the drop";
-    EXPECT_NE(traceLines("answer").at(0).find("\"result\":\"finished\""), std::string::npos);
-    EXPECT_NE(traceLines("free").at(0).find("\"ok\":true"), std::string::npos);
+    EXPECT_TRUE(Environment::pump([] {
+        return !traceOf({ { "op", "free" } }).empty();
+    })) << "DM_ENDCONVERSATION frees the drop";
+    EXPECT_EQ(traceOf({ { "op", "answer" } }).at(0).text("result"), "finished");
+    EXPECT_TRUE(traceOf({ { "op", "free" } }).at(0).has({ { "ok", true } }));
     CHAR mark[4] = "";
     WinQueryDlgItemText(WinWindowFromID(hwndFrame, FID_CLIENT), IDT_PREVIEW, sizeof mark, mark);
     EXPECT_STREQ(mark, "x");
-    EXPECT_TRUE(traceLines("msgbox").empty());
+    EXPECT_TRUE(traceOf({ { "ch", "msgbox" } }).empty());
 }
 
 // The lookup's first query holds a busy desktop; a fuller one is counted.
@@ -236,8 +234,8 @@ TEST_F(Coupling, ARefusedDropIsFreedToo)
     setenv("DVIPM_REFUSE", "1", 1);
     startPreviewer();
     ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX");
-    EXPECT_TRUE(Environment::pump([] { return !traceLines("free").empty(); }));
-    EXPECT_NE(traceLines("answer").at(0).find("\"result\":\"refused\""), std::string::npos);
+    EXPECT_TRUE(Environment::pump([] { return !traceOf({ { "op", "free" } }).empty(); }));
+    EXPECT_EQ(traceOf({ { "op", "answer" } }).at(0).text("result"), "refused");
     EXPECT_EQ(recorded().find("drop "), std::string::npos);
 }
 

@@ -186,8 +186,8 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         auto alarms = trace("alarm");
         ASSERT_EQ(alarms.size(), c.alarms);
         if (c.alarms == 2) {
-            EXPECT_NE(alarms[0].find("\"type\":1"), std::string::npos) << "WA_NOTE first";
-            EXPECT_NE(alarms[1].find("\"type\":0"), std::string::npos) << "then WA_WARNING";
+            EXPECT_EQ(alarms[0].number("type"), 1) << "WA_NOTE first";
+            EXPECT_EQ(alarms[1].number("type"), 0) << "then WA_WARNING";
         }
     }
     jobPreview.fRunning = 0;
@@ -219,7 +219,7 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         auto boxes = trace("msgbox");
         if (c.expectMessage) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_NE(boxes[0].find(c.expectMessage), std::string::npos) << boxes[0];
+            EXPECT_TRUE(boxes[0].mentions("text", c.expectMessage)) << boxes[0];
         } else {
             EXPECT_TRUE(boxes.empty());
         }

@@ -142,8 +142,8 @@ TEST_F(Vareku, AFailedFreeIsReported)
     EndDropConversation(hab, client(), MPVOID, MPVOID);
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("OS2-Error: 4098  ( Line: "), std::string::npos) << boxes[0];
-    EXPECT_NE(boxes[0].find(", File vareku )"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(boxes[0].mentions("text", "OS2-Error: 4098  ( Line: ")) << boxes[0];
+    EXPECT_TRUE(boxes[0].mentions("text", ", File vareku )")) << boxes[0];
 
     EndDropConversation(hab, client(), MPVOID, MPVOID);
     EXPECT_EQ(trace("msgbox").size(), 1u) << "the reference was cleared all the same";

@@ -126,13 +126,6 @@ protected:
     fs::path dir_;
 };
 
-// A number from a trace line's field, or -1.
-long field(const std::string& line, const std::string& name)
-{
-    size_t at = line.find("\"" + name + "\":");
-    return at == std::string::npos ? -1 : std::atol(line.c_str() + at + name.size() + 3);
-}
-
 // A hundred jobs, in one part for each button that part starts with. ctest
 // runs each part in a process of its own, side by side, so that the job-end
 // pause of a hundred jobs in a row does not set the suite's time.
@@ -149,13 +142,13 @@ TEST_P(HundredJobs, InQuickSuccessionEachEndOnce)
 
     // Every session that started ended once, and nothing else did.
     std::set<long> started, ended;
-    for (const std::string& line : trace("session")) {
-        if (line.find("\"op\":\"start\"") != std::string::npos) {
-            EXPECT_TRUE(started.insert(field(line, "id")).second) << line;
+    for (const support::TraceEvent& event : trace("session")) {
+        if (event.has({ { "op", "start" } })) {
+            EXPECT_TRUE(started.insert(event.number("id")).second) << event;
         }
-        if (line.find("\"op\":\"end\"") != std::string::npos) {
-            EXPECT_TRUE(ended.insert(field(line, "id")).second) << line;
-            EXPECT_EQ(field(line, "result"), 0) << line;
+        if (event.has({ { "op", "end" } })) {
+            EXPECT_TRUE(ended.insert(event.number("id")).second) << event;
+            EXPECT_EQ(event.number("result"), 0) << event;
         }
     }
     EXPECT_EQ(started.size(), count);
@@ -164,15 +157,15 @@ TEST_P(HundredJobs, InQuickSuccessionEachEndOnce)
     // Each end was handled once: one "-" on its job's mark for each start,
     // after its "x".
     std::map<long, int> running, starts, ends;
-    for (const std::string& line : trace("window")) {
-        if (line.find("\"op\":\"settext\"") == std::string::npos)
+    for (const support::TraceEvent& event : trace("window")) {
+        if (!event.has({ { "op", "settext" } }))
             continue;
-        long id = field(line, "id");
-        if (line.find("\"text\":\"x\"") != std::string::npos) {
-            EXPECT_EQ(running[id]++, 0) << "a second start before the end: " << line;
+        long id = event.number("id");
+        if (event.text("text") == "x") {
+            EXPECT_EQ(running[id]++, 0) << "a second start before the end: " << event;
             ++starts[id];
-        } else if (line.find("\"text\":\"-\"") != std::string::npos) {
-            EXPECT_EQ(running[id]--, 1) << "an end without a start: " << line;
+        } else if (event.text("text") == "-") {
+            EXPECT_EQ(running[id]--, 1) << "an end without a start: " << event;
             ++ends[id];
         }
     }

@@ -55,7 +55,8 @@ public:
 
     const std::filesystem::path& path() const { return file_; }
     std::vector<TraceEvent> all() const { return readTrace(file_); }
-    // The events written since the last take.
+    // The events written since the last take, and the same taken.
+    std::vector<TraceEvent> since() const { return readTrace(file_, taken_); }
     std::vector<TraceEvent> take();
     // The same as the lines written, for tests of the trace's own form.
     std::vector<std::string> takeLines();

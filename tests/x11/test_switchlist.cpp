@@ -8,6 +8,7 @@
 #include "pm/queue.h"
 #include "pmloop.h"
 #include "support/desktop.h"
+#include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
 #include "x11/desktop.h"
@@ -115,22 +116,9 @@ HWND createFrame(const char* title, ULONG flags)
     return os2::pm::createWindow(params);
 }
 
-std::vector<std::string> traceLines()
+bool traced(support::Fields wanted)
 {
-    std::vector<std::string> lines;
-    std::ifstream in(traceFile);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool traced(std::initializer_list<std::string> parts)
-{
-    for (const auto& line : traceLines())
-        if (std::all_of(
-                parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; }))
-            return true;
-    return false;
+    return support::count(support::readTrace(traceFile), wanted) > 0;
 }
 
 TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
@@ -380,8 +368,8 @@ TEST_F(PreviewerSession, DropsAFileAndEndsTheConversation)
     // The drop names the file as it is on disk, whatever case the drive path used.
     std::string uri = "file://" + dir_ + "/my%20docs/PAPER.DVI";
     EXPECT_NE(recorded().find("drop " + uri + "\n"), std::string::npos) << recorded();
-    EXPECT_TRUE(traced({ "\"ch\":\"drop\"", "\"op\":\"post\"", uri }));
-    EXPECT_TRUE(traced({ "\"op\":\"answer\"", "\"result\":\"finished\"", "\"success\":true" }));
+    EXPECT_TRUE(traced({ { "ch", "drop" }, { "op", "post" }, { "uri", QString::fromStdString(uri) } }));
+    EXPECT_TRUE(traced({ { "op", "answer" }, { "result", "finished" }, { "success", true } }));
 }
 
 TEST_F(PreviewerSession, EndsTheConversationOfARefusedDrop)
@@ -393,7 +381,7 @@ TEST_F(PreviewerSession, EndsTheConversationOfARefusedDrop)
     EXPECT_TRUE(WinPostMsg(previewer.hwnd, DM_DROP, MPFROMP(info), MPVOID));
     ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETFAIL));
-    EXPECT_TRUE(traced({ "\"op\":\"answer\"", "\"result\":\"refused\"" }));
+    EXPECT_TRUE(traced({ { "op", "answer" }, { "result", "refused" } }));
     DrgFreeDraginfo(info);
 }
 
@@ -405,7 +393,7 @@ TEST_F(PreviewerSession, EndsTheConversationAtOnceForAFileWithoutALinuxPath)
     EXPECT_TRUE(WinPostMsg(previewer.hwnd, DM_DROP, MPFROMP(info), MPVOID));
     ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETFAIL));
-    EXPECT_TRUE(traced({ "\"op\":\"post\"", "Q:\\\\NOWHERE\\\\A.DVI", "\"error\":15" }));
+    EXPECT_TRUE(traced({ { "op", "post" }, { "file", "Q:\\NOWHERE\\A.DVI" }, { "error", 15 } }));
     DrgFreeDraginfo(info);
 }
 
