@@ -408,7 +408,8 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0);
     EXPECT_TRUE(
-        varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(tex) }, { "result", 0 } }));
+        varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(tex) }, { "result", 0 } }))
+        << varek.traceText();
     answerTex();
     ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n" << varek.traceText();
     for (const TraceEvent& box : having(varek.trace(), { { "ch", "msgbox" } }))

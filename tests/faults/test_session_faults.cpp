@@ -3,6 +3,7 @@
 // that is missing, removed, too long or not the user's.
 #include "faults/child.h"
 #include "ses/sessiontest.h"
+#include "support/trace.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>
@@ -120,11 +121,8 @@ TEST_F(SessionFault, ElementsOfOtherProgramsAreDroppedAndTheRealEndStillArrives)
     EXPECT_EQ(element.result, 7) << "a forged end was taken for the session's";
 
     // Each was dropped where it came in, and said so.
-    std::string trace = readAll(traceFile);
-    size_t drops = 0;
-    for (size_t at = trace.find("\"op\":\"drop\""); at != std::string::npos; at = trace.find("\"op\":\"drop\"", at + 1))
-        ++drops;
-    EXPECT_EQ(drops, 3u) << trace;
+    EXPECT_EQ(support::count(support::readTrace(traceFile), { { "ch", "queue" }, { "op", "drop" } }), 3u)
+        << readAll(traceFile);
 }
 
 TEST_F(SessionFault, EndsArriveAfterTheRuntimeDirectoryWasRemoved)

@@ -1,5 +1,6 @@
 #include "hlp/help_instance.h"
 #include "qt_app.h"
+#include "support/trace.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ protected:
         return instance;
     }
     static Page panel(uint16_t id) { return Page { Page::Kind::panel, id }; }
+    bool shown(support::Fields wanted) const { return support::count(support::readTrace(tracePath_), wanted) > 0; }
     std::string trace()
     {
         std::ifstream in(tracePath_);
@@ -103,9 +105,8 @@ TEST_F(HelpInstanceTest, ItemsWithAnEntryShowTheirPanel)
     EXPECT_TRUE(help->window()->browser()->toPlainText().contains("Choose the file."));
     help->help(1111, 108, false, nullptr);
     EXPECT_EQ(help->window()->page(), panel(2121));
-    EXPECT_NE(trace().find("{\"ch\":\"help\",\"op\":\"show\",\"page\":\"panel\",\"panel\":2111,\"why\":\"menu item\","
-                           "\"window\":1111,\"item\":208}"),
-        std::string::npos)
+    EXPECT_TRUE(shown({ { "ch", "help" }, { "op", "show" }, { "page", "panel" }, { "panel", 2111 },
+        { "why", "menu item" }, { "window", 1111 }, { "item", 208 } }))
         << trace();
 }
 
@@ -179,8 +180,8 @@ TEST_F(HelpInstanceTest, LinksAndBackMoveThroughPanels)
     EXPECT_EQ(window->page(), (Page { Page::Kind::usingHelp, 0 }));
     QTest::keyClick(window->browser(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_NE(trace().find("\"panel\":2111,\"why\":\"link\""), std::string::npos) << trace();
-    EXPECT_NE(trace().find("\"panel\":2100,\"why\":\"back\""), std::string::npos) << trace();
+    EXPECT_TRUE(shown({ { "panel", 2111 }, { "why", "link" } })) << trace();
+    EXPECT_TRUE(shown({ { "panel", 2100 }, { "why", "back" } })) << trace();
 }
 
 TEST_F(HelpInstanceTest, NoInstanceWithoutAUsableLibraryOrTable)

@@ -9,6 +9,7 @@
 #include "processwide.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/trace.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string traceFile;
-size_t traceRead = 0;
+support::TraceFile traceFile;
 DriveTree* drives = nullptr;
 
 // What the main window does with the commands that reach it here.
@@ -62,9 +62,9 @@ public:
     void SetUp() override
     {
         drives = new DriveTree;
-        traceFile = "/tmp/varek-settings-trace-" + std::to_string(getpid()) + ".log";
-        std::remove(traceFile.c_str());
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+        traceFile = support::TraceFile("/tmp/varek-settings-trace-" + std::to_string(getpid()) + ".log");
+        std::remove(traceFile.path().c_str());
+        setenv("OS2_DEBUG_FILE", traceFile.path().c_str(), 1);
         setenv("OS2_DEBUG", "msgbox", 1);
         os2::trace::reconfigure();
         hab = WinInitialize(0);
@@ -77,7 +77,7 @@ public:
     {
         WinDestroyMsgQueue(hmq_);
         WinTerminate(hab);
-        std::remove(traceFile.c_str());
+        std::remove(traceFile.path().c_str());
         delete drives;
     }
 
@@ -86,25 +86,6 @@ private:
 };
 
 const auto* environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
-
-// The text of a string field of a JSON trace line.
-std::string jsonText(const std::string& line, const std::string& key)
-{
-    std::string pattern = "\"" + key + "\":\"";
-    size_t pos = line.find(pattern);
-    if (pos == std::string::npos)
-        return {};
-    std::string value;
-    for (size_t i = pos + pattern.size(); i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            char c = line[++i];
-            value += c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-        } else {
-            value += line[i];
-        }
-    }
-    return value;
-}
 
 struct Box {
     std::string text;
@@ -121,16 +102,8 @@ void PrintTo(const Box& box, std::ostream* os)
 std::vector<Box> takeBoxes()
 {
     std::vector<Box> boxes;
-    std::ifstream in(traceFile);
-    std::string line;
-    size_t index = 0;
-    while (std::getline(in, line)) {
-        if (index++ < traceRead)
-            continue;
-        size_t style = line.find("\"style\":");
-        boxes.push_back({ jsonText(line, "text"), style == std::string::npos ? -1 : std::atoll(&line[style + 8]) });
-    }
-    traceRead = index;
+    for (const support::TraceEvent& event : traceFile.take())
+        boxes.push_back({ event.text("text").toStdString(), event.number("style") });
     return boxes;
 }
 
