@@ -407,8 +407,7 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     desktop.run({ "xdotool", "key", "--clearmodifiers", "--delay", "20", "ctrl+t", "ctrl+t" });
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0);
-    EXPECT_TRUE(
-        varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(tex) }, { "result", 0 } }))
+    EXPECT_TRUE(varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(tex) }, { "result", 0 } }))
         << varek.traceText();
     answerTex();
     ASSERT_TRUE(waitForEnd(varek, tex, 0)) << "TeX was stopped by the second press\n" << varek.traceText();

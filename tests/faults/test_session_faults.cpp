@@ -4,6 +4,7 @@
 #include "faults/child.h"
 #include "ses/sessiontest.h"
 #include "support/trace.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>
@@ -40,9 +41,7 @@ bool processGone(pid_t pid)
 
 bool waitUntilGone(pid_t pid)
 {
-    for (int i = 0; i < 1500 && !processGone(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return processGone(pid);
+    return support::waitUntil([pid] { return processGone(pid); }, std::chrono::seconds(30));
 }
 
 pid_t parentOf(pid_t pid)

@@ -1,4 +1,5 @@
 #include "ses/sessiontest.h"
+#include "support/wait.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -110,17 +111,17 @@ Element SessionTest::readElement(std::chrono::seconds watchdog)
 
 std::string SessionTest::waitForFile(const std::string& path, std::chrono::seconds watchdog)
 {
-    auto until = std::chrono::steady_clock::now() + watchdog;
-    while (std::chrono::steady_clock::now() < until) {
-        std::ifstream in(path);
-        if (in) {
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+    std::string text;
+    support::waitUntil(
+        [&] {
+            std::ifstream in(path);
+            std::stringstream all;
+            all << in.rdbuf();
+            text = all.str();
+            return bool(in);
+        },
+        watchdog);
+    return text;
 }
 
 } // namespace testing_ses

@@ -2,6 +2,7 @@
 // ends in the termination queue, stops, arguments, what they inherit.
 #include "processwide.h"
 #include "ses/sessiontest.h"
+#include "support/wait.h"
 
 #include "dos/drives.h"
 #include "ses/sessions.h"
@@ -38,12 +39,8 @@ class SessionEnd : public SessionTest, public ::testing::WithParamInterface<EndC
 // selection then no longer finds it.
 bool waitUntilGone(ULONG id)
 {
-    for (int i = 0; i < 1500; ++i) {
-        if (DosSelectSession(id) == ERROR_SMG_SESSION_NOT_FOUND)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return support::waitUntil(
+        [id] { return DosSelectSession(id) == ERROR_SMG_SESSION_NOT_FOUND; }, std::chrono::seconds(30));
 }
 
 bool processGone(pid_t pid)
@@ -269,9 +266,7 @@ TEST_F(SessionTest, EndOfASessionWhoseHelperWasKilledStillArrives)
     EXPECT_EQ(element.id, id);
     EXPECT_EQ(element.result, 2);
     EXPECT_TRUE(waitUntilGone(id));
-    for (int i = 0; i < 1500 && !processGone(child); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(processGone(child));
+    EXPECT_TRUE(support::waitUntil([child] { return processGone(child); }, std::chrono::seconds(30)));
 }
 
 TEST_F(SessionTest, StopAndSelectFailForSessionsThatAreNotThere)
@@ -476,9 +471,7 @@ TEST_F(SessionTest, ProgramRunsOnWhenTheShellHasGone)
     gate.open();
     EXPECT_EQ(waitForFile(out), "released\n");
     // The helper drops the element for the vanished queue and ends, quietly.
-    for (int i = 0; i < 1500 && !processGone(helper); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(processGone(helper));
+    EXPECT_TRUE(support::waitUntil([helper] { return processGone(helper); }, std::chrono::seconds(30)));
     EXPECT_EQ(waitForFile(errors), "");
 }
 
