@@ -402,9 +402,11 @@ TEST_F(TexLive, XdviAndTexInATerminalAreBroughtForwardAndXdviIsMinimizedWhileTex
     };
 
     // A double click on TeX: the second press comes while the terminal
-    // window is still on its way. It is waited for, and TeX runs on.
+    // window is still on its way. It is waited for, and TeX runs on. Both
+    // presses are sent at once: with a pause between them a loaded machine
+    // may map and focus the terminal first, and the second press goes there.
     desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
-    desktop.run({ "xdotool", "key", "--clearmodifiers", "--delay", "20", "ctrl+t", "ctrl+t" });
+    desktop.run({ "xdotool", "key", "--clearmodifiers", "--delay", "0", "ctrl+t", "ctrl+t" });
     long tex = waitForStart(varek, "/usr/bin/pdftex");
     ASSERT_GT(tex, 0);
     EXPECT_TRUE(varek.waitForTrace({ { "ch", "session" }, { "op", "select" }, { "id", qint64(tex) }, { "result", 0 } }))
