@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <cstring>
+#include <string>
 
 using namespace pmtest;
 
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadString,
             "         There are still active sessions!\r\r         Do you "
             "want to terminate Varek? \r ",
             86 },
-        StringCase { 999, 80, "", 0 }));
+        StringCase { 999, 80, "", 0 }),
+    [](const auto& info) { return "Id" + std::to_string(info.param.id) + "Into" + std::to_string(info.param.cchMax); });
 
 TEST(LoadStringErrors, MissingStringSetsTheError)
 {

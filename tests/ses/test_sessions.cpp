@@ -17,6 +17,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,7 +69,12 @@ INSTANTIATE_TEST_SUITE_P(Results, SessionEnd,
         EndCase { "raise 15", 2 }, // SIGTERM
         EndCase { "raise 9", 2 }, // SIGKILL
         EndCase { "raise 10", 0x8000 + 10 }, // SIGUSR1
-        EndCase { "raise 11", 0x8000 + 11 })); // SIGSEGV
+        EndCase { "raise 11", 0x8000 + 11 }), // SIGSEGV
+    [](const auto& info) {
+        std::string name = info.param.inputs;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(SessionTest, StartReturnsTheProgramsProcessId)
 {
