@@ -399,9 +399,7 @@ TEST_F(SessionTest, FortySessionsEndingTogetherReachFortyWaitingReaders)
     std::thread watchdog;
     std::atomic<bool> done = false;
     watchdog = std::thread([this, &done] {
-        for (int i = 0; i < 600 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done) {
+        if (!support::waitUntil([&done] { return done.load(); }, std::chrono::seconds(60))) {
             DosCloseQueue(queue_);
         }
     });

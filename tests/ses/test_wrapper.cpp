@@ -4,6 +4,7 @@
 // window; a program that succeeds, or a stopped one, closes it by itself.
 #include "ses/protocol.h"
 #include "ses/sessiontest.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -97,18 +97,20 @@ public:
     // The wrapper's exit status, or -1 after the watchdog.
     int waitForExit()
     {
-        for (auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-             std::chrono::steady_clock::now() < deadline;) {
-            int status;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            // Keep reading, so that a full terminal never holds it up.
-            if (!readSome())
-                std::this_thread::sleep_for(10ms);
-        }
-        return -1;
+        int status = 0;
+        bool ended = support::waitUntil(
+            [this, &status] {
+                if (waitpid(pid_, &status, WNOHANG) == pid_)
+                    return true;
+                // Keep reading, so that a full terminal never holds it up.
+                readSome();
+                return false;
+            },
+            kWatchdog);
+        if (!ended)
+            return -1;
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
 private:
