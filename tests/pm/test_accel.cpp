@@ -59,6 +59,12 @@ struct KeyCase {
     USHORT command; // 0: none
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AccelKeys : public Accel, public testing::WithParamInterface<KeyCase> { };
 
 TEST_P(AccelKeys, FromAFocusedButton)
@@ -87,6 +93,11 @@ struct GreyedCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
+
+void PrintTo(const GreyedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GreyedCommands : public Accel, public testing::WithParamInterface<GreyedCase> {
 protected:

@@ -90,6 +90,12 @@ struct EndCase {
     ULONG result;
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DialogEnds : public Dialog, public testing::WithParamInterface<EndCase> { };
 
 TEST_P(DialogEnds, WithTheIdOfTheCommand)

@@ -96,6 +96,12 @@ struct HintCase {
     const char* type;
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const HintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FrameHints : public ::testing::TestWithParam<HintCase> { };
 
 TEST_P(FrameHints, AreTheFrameFlagsOwn)

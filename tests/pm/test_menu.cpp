@@ -63,6 +63,12 @@ struct AttrCase {
     USHORT after;
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const AttrCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MenuAttributes : public Menu, public testing::WithParamInterface<AttrCase> { };
 
 TEST_P(MenuAttributes, FourFormsFromTopLevelAndSubmenus)

@@ -25,6 +25,12 @@ struct BoxCase {
     QMessageBox::Icon icon;
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MessageBox : public testing::TestWithParam<BoxCase> { };
 
 TEST_P(MessageBox, AnswersAndLooks)

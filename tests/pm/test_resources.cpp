@@ -21,6 +21,12 @@ struct StringCase {
     LONG length;
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const StringCase& c, std::ostream* os)
+{
+    *os << "id " << c.id << " into " << c.cchMax;
+}
+
 class LoadString : public testing::TestWithParam<StringCase> { };
 
 TEST_P(LoadString, CutsToTheBufferAndTerminates)

@@ -34,6 +34,12 @@ struct EndCase {
     USHORT result;
 };
 
+// The test listing shows a case by this, not by its bytes.
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << c.inputs;
+}
+
 class SessionEnd : public SessionTest, public ::testing::WithParamInterface<EndCase> { };
 
 // The id of a session that has ended, once the platform has seen its end: a
