@@ -9,8 +9,8 @@
 #include "processwide.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/pm.h"
 #include "support/trace.h"
-#include "trace/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@
 #include <QTimer>
 
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,8 +38,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-support::TraceFile traceFile;
-DriveTree* drives = nullptr;
+std::unique_ptr<DriveTree> drives;
 
 // What the main window does with the commands that reach it here.
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -57,35 +56,25 @@ MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class ShellEnvironment : public testing::Environment {
+class ShellEnvironment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    ShellEnvironment()
+        : support::PmEnvironment("msgbox")
     {
-        drives = new DriveTree;
-        traceFile = support::TraceFile("/tmp/varek-settings-trace-" + std::to_string(getpid()) + ".log");
-        std::remove(traceFile.path().c_str());
-        setenv("OS2_DEBUG_FILE", traceFile.path().c_str(), 1);
-        setenv("OS2_DEBUG", "msgbox", 1);
-        os2::trace::reconfigure();
-        hab = WinInitialize(0);
-        hmq_ = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq_, NULLHANDLE);
+    }
+
+protected:
+    void prepare() override
+    {
+        drives = std::make_unique<DriveTree>();
+        hab = anchor();
         ASSERT_TRUE(WinRegisterClass(hab, "VAREK", ClientProc, CS_SIZEREDRAW, 0));
         std::strcpy(szCaption, "varek");
     }
-    void TearDown() override
-    {
-        WinDestroyMsgQueue(hmq_);
-        WinTerminate(hab);
-        std::remove(traceFile.path().c_str());
-        delete drives;
-    }
-
-private:
-    HMQ hmq_ = NULLHANDLE;
+    void finish() override { drives.reset(); }
 };
 
-const auto* environment = testing::AddGlobalTestEnvironment(new ShellEnvironment);
+auto* const environment = static_cast<ShellEnvironment*>(testing::AddGlobalTestEnvironment(new ShellEnvironment));
 
 struct Box {
     std::string text;
@@ -102,7 +91,7 @@ void PrintTo(const Box& box, std::ostream* os)
 std::vector<Box> takeBoxes()
 {
     std::vector<Box> boxes;
-    for (const support::TraceEvent& event : traceFile.take())
+    for (const support::TraceEvent& event : environment->trace().take())
         boxes.push_back({ event.text("text").toStdString(), event.number("style") });
     return boxes;
 }
