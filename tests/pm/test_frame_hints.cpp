@@ -6,6 +6,7 @@
 #include "processwide.h"
 #include "resources/ids.h"
 #include "support/desktop.h"
+#include "support/pm.h"
 #include "support/wait.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
@@ -42,25 +43,29 @@ HAB hab;
 std::unique_ptr<support::Desktop> server;
 Display* display;
 
-class Environment : public ::testing::Environment {
+class Environment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    Environment()
+        : support::PmEnvironment("")
+    {
+    }
+
+protected:
+    void beforePm() override
     {
         server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::none);
         ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        hab = WinInitialize(0);
-        WinCreateMsgQueue(hab, 0);
+    }
+    void prepare() override
+    {
+        hab = anchor();
         ASSERT_TRUE(WinRegisterClass(hab, "VAREK", WinDefWindowProc, 0, 0));
         display = XOpenDisplay(server->display().c_str());
         ASSERT_NE(display, nullptr);
     }
-    void TearDown() override
-    {
-        XCloseDisplay(display);
-        WinTerminate(hab);
-    }
+    void finish() override { XCloseDisplay(display); }
 };
 
 const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);

@@ -10,6 +10,9 @@ namespace support {
 
 void PmEnvironment::SetUp()
 {
+    beforePm();
+    if (::testing::Test::HasFatalFailure())
+        return;
     trace_ = TraceFile(::testing::TempDir() + "pm-trace-" + std::to_string(getpid()) + ".jsonl");
     std::remove(trace_.path().c_str());
     setenv("OS2_DEBUG", channels_.c_str(), 1);

@@ -30,6 +30,8 @@ public:
     TraceFile& trace() { return trace_; }
 
 protected:
+    // What must be there before PM starts, such as the display it opens.
+    virtual void beforePm() { }
     // What the program sets up on top, once the queue is there, and ends
     // before it goes.
     virtual void prepare() { }
