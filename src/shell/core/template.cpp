@@ -178,6 +178,13 @@ BOOL ExpandTemplate(BOOL fSlash, PCSZ pszTemplate, PSZ pszFile, PSZ pszOut, ULON
     return TRUE;
 }
 
+VOID UpperCase(PSZ psz)
+{
+    for (; *psz; psz++)
+        if (*psz >= 'a' && *psz <= 'z')
+            *psz = (CHAR)(*psz - 'a' + 'A');
+}
+
 BOOL HasExtension(PCSZ pszPath, PCSZ pszExt)
 {
     CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];

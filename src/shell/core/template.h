@@ -31,6 +31,10 @@ BOOL MakePath(PSZ pszPath, ULONG cbPath, PCSZ pszDrive, PCSZ pszDir, PCSZ pszNam
 // and pszFile unchanged, and the job must not be started.
 BOOL ExpandTemplate(BOOL fSlash, PCSZ pszTemplate, PSZ pszFile, PSZ pszOut, ULONG cbOut);
 
+// Turns the ASCII letters of a name into upper case, as file names on the
+// drives are compared.
+VOID UpperCase(PSZ psz);
+
 // TRUE when the extension of the path, dot included, is exactly pszExt
 // (case counts: ".mor" is not ".MOR").
 BOOL HasExtension(PCSZ pszPath, PCSZ pszExt);

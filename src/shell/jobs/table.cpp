@@ -110,9 +110,7 @@ USHORT TexResult(PCSZ pszProgram, USHORT usResult)
     if (usResult == 0 || usResult >= 0x8000)
         return usResult;
     SplitPath(pszProgram, szDrive, szDir, szName, szExt);
-    for (PSZ psz = szName; *psz; psz++)
-        if (*psz >= 'a' && *psz <= 'z')
-            *psz = (CHAR)(*psz - 'a' + 'A');
+    UpperCase(szName);
     return strcmp(szName, "LATEXMK") == 0 ? 2 : usResult;
 }
 

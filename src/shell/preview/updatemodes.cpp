@@ -15,13 +15,6 @@ USHORT previewerIsDvipm = 0;
 
 namespace {
 
-VOID UpperCase(PSZ psz)
-{
-    for (; *psz; psz++)
-        if (*psz >= 'a' && *psz <= 'z')
-            *psz = (CHAR)(*psz - 'a' + 'A');
-}
-
 HWND MainClient(VOID)
 {
     return WinWindowFromID(hwndFrame, FID_CLIENT);
