@@ -23,3 +23,8 @@ JobSlot jobTex = { JOB_TEX, 0, 0, 0, "", "", "" };
 JobSlot jobPreview = { JOB_PREVIEW, 0, 0, 0, "", "", "" };
 JobSlot jobPrint = { JOB_PRINT, 0, 0, 0, "", "", "" };
 JobSlot jobPrescan = { JOB_PRESCAN, 0, 0, 0, "", "", "" };
+
+HWND MainClient(VOID)
+{
+    return WinWindowFromID(hwndFrame, FID_CLIENT);
+}

@@ -12,6 +12,8 @@ enum { CCHTEXT = 80, CCHMESSAGE = 160 };
 
 extern HAB hab;
 extern HWND hwndFrame;
+// The main window's client, where commands and job ends are posted.
+HWND MainClient(VOID);
 extern HWND hwndHelp; // 0 when the program runs without help
 extern CHAR szCaption[CCHTEXT];
 extern CHAR szScratch[CCHTEXT]; // main thread only

@@ -7,7 +7,7 @@
 
 VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint)
 {
-    HWND hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
+    HWND hwndClient = MainClient();
 
     WinLoadString(hab, NULLHANDLE, IDS_OUTOFDATE, CCHTEXT, szScratch);
     DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);

@@ -18,21 +18,16 @@
 
 static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
 
-static HWND Client(VOID)
-{
-    return WinWindowFromID(hwndFrame, FID_CLIENT);
-}
-
 static VOID PostCommand(USHORT usCommand)
 {
-    WinPostMsg(Client(), WM_COMMAND, MPFROMSHORT(usCommand), 0);
+    WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(usCommand), 0);
 }
 
 static VOID SetMark(USHORT usField, ULONG idMark)
 {
     CHAR szMark[CCHTEXT];
     WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
-    WinSetDlgItemText(Client(), usField, szMark);
+    WinSetDlgItemText(MainClient(), usField, szMark);
 }
 
 static ULONG SessionOf(Job& job)
@@ -84,7 +79,7 @@ VOID APIENTRY TermMonitorThread(ULONG)
     BYTE bPriority = 0;
     APIRET rc = DosReadQueue(hq, &request, &cbElement, &pvElement, 0, DCWW_WAIT, &bPriority, NULLHANDLE);
     if (rc != NO_ERROR) {
-        WinPostMsg(Client(), WM_JOBENDED, MPFROM2SHORT(0, rc), 0);
+        WinPostMsg(MainClient(), WM_JOBENDED, MPFROM2SHORT(0, rc), 0);
         return;
     }
     // A short element names no session that could match.
@@ -101,7 +96,7 @@ VOID APIENTRY TermMonitorThread(ULONG)
             job.slot.idSession = 0;
             job.slot.ulResult = usResult;
             SetRunning(job, 0);
-            WinPostMsg(Client(), WM_JOBENDED, MPFROMSHORT(job.slot.usJobCode), MPFROMSHORT(usResult));
+            WinPostMsg(MainClient(), WM_JOBENDED, MPFROMSHORT(job.slot.usJobCode), MPFROMSHORT(usResult));
         }
         DosReleaseMutexSem(job.hmtx);
     }

@@ -15,11 +15,6 @@ USHORT previewerIsDvipm = 0;
 
 namespace {
 
-HWND MainClient(VOID)
-{
-    return WinWindowFromID(hwndFrame, FID_CLIENT);
-}
-
 // The window of the Preview job's session, looked up under its mutex.
 HWND PreviewerWindow(VOID)
 {

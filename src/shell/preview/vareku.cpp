@@ -96,7 +96,7 @@ MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
     hstrContainer = DrgAddStrHandle(szContainer);
     hstrSource = DrgAddStrHandle(szSource);
 
-    dragitem.hwndItem = WinWindowFromID(hwndFrame, FID_CLIENT);
+    dragitem.hwndItem = MainClient();
     dragitem.ulItemID = 1;
     dragitem.hstrType = hstrType;
     dragitem.hstrRMF = hstrRMF;
