@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* bench/dvipm's measuring program: when a window first shows what it
  * finally settles on, read from the X server.
  *

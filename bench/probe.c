@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* The benchmark's measuring program. It links Xlib, so that Varek takes it
  * for a PM program and starts it without a terminal window.
  *

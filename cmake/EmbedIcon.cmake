@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # embed_icon(OUTPUT ID DIR SIZES...): writes the pointer table of one icon
 # whose pictures are DIR/varek-<size>.png, each embedded as a byte array.
 # It runs when CMake configures; a changed picture configures again.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Fuzz builds: -DVAREK_FUZZ=ON with clang. Every object carries libFuzzer's
 # coverage and AddressSanitizer+UBSan; only the fuzz targets link libFuzzer's
 # main.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A drive tree for the fuzz targets, made once per process in /tmp and
 // removed at exit:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers of the fuzz targets: fixed buffers of exactly the size the shell
 // uses, on the heap so that AddressSanitizer sees every byte past their end,
 // and checks that end the run with the input that broke them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A session's parameter string split into arguments and each translated for
 // Linux, and the drive-path translation itself, on a drive tree.
 #include "cp850/cp850.h"

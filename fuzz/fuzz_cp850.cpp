@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The code page conversion both ways: every CP850 text has one UTF-8 form,
 // and every UTF-8 text that converts comes back unchanged.
 #include "cp850/cp850.h"

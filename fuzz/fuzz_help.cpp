@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help library reader on any file: it refuses what it cannot read, and
 // what it accepts holds together.
 #include "hlp/help_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings as start-up reads them from a real profile database holding
 // anything of any size under the shell's four keys, with the real main window
 // on Qt's offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ResolveFileName on any typed name, starting in any directory of a drive
 // tree, with the 80-byte buffers its callers give it.
 #include "core/files.h"

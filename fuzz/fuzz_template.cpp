@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ExpandTemplate, SplitPath and MakePath on any template and file name, with
 // the buffers the jobs give them: 80 bytes for names and templates, 240 for
 // TeX's parameter string and 320 for the other jobs'.

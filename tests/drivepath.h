@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drive path of a Linux path, for tests that hand the shell file names.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the PM queue and Qt's events until a condition holds, for tests that
 // drive windows in-process; false when the watchdog ran out first.
 #pragma once

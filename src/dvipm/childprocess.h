@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program run as a child of dvipm, its end noticed in the event loop.
 // It is started with posix_spawn, which the sanitizers follow in a program
 // with threads, as they do not follow a fork. Its standard error goes to a

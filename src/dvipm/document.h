@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DVI file shown, and the last good version of it. Each version that
 // reads as a whole DVI file is copied aside, so that the renderer always
 // reads a complete file, however the original is being rewritten meanwhile;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a DVI file holds, as far as a previewer needs to know before it
 // hands the file to the renderer: whether it is a whole DVI file, how many
 // pages it has, and the paper size its first page asks for.

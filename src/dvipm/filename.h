@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file named on the command line, as the shell's Preview hands it over
 // (a drive path such as H:\DOCS\PAPER.DVI, a name without its extension, a
 // name whose case differs from the file's) or as a user types it.

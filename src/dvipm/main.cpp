@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // dvipm: a DVI previewer whose window shows a dropped DVI file in place of
 // the one it shows, on the same page; the previewer the shell keeps up to
 // date after each TeX run by dropping the new DVI file on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page, on a grey desk, in a scrolling view; or a message where there is
 // no page to show. The wheel turning past the end of the page turns to the
 // next one, past its top to the one before, as in a continuous view; with

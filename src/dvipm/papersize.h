@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The paper a page is drawn on when its DVI file names none: the system's
 // default paper, as libpaper keeps it.
 #pragma once

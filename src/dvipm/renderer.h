@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pages drawn by TeX Live's dvipng, one child process at a time, so that the
 // window never waits for them. The page asked for comes first; the pages
 // beside it follow, so that turning to them is immediate. Drawn pages are

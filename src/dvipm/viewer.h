@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window: one DVI file's pages, one at a time, with the page number and
 // count, zoom and fit width, and what is wrong with the file when something
 // is. A file dropped on it, or the same file changed on disk, is shown in

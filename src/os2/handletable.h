@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform's handle tables: records found by a handle of their own,
 // from any thread. Handles are given in turn from the table's first value,
 // skipping 0 and any handle still in use, so a handle is never given twice

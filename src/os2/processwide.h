@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The platform's process-wide state (its handle tables and registries) is
 // reached as processWide<T>(), one object of each type: made on first use
 // and never destroyed. The shell leaves threads waiting when it ends (its

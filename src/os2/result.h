@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a step inside the platform gives: its value, or the OS/2 error that
 // kept it from one. The entry points hand the error on as their APIRET.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // varek-setup-texlive: writes the settings with which Varek runs TeX Live's
 // programs into the user profile that Varek reads, in the shell's own
 // records. Programs are looked for on PATH, the previewer dvipm beside this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In-process tests of the shell: the real main window, created as start-up
 // creates it, on Qt's offscreen platform, with the OS2_DEBUG trace in a file.
 #pragma once

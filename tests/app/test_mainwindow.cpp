@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window as start-up builds it, and the ways the program is ended.
 #include "app/shell.h"
 #include "core/status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell's resource tables checked against each other and against the
 // buffers the shell loads them into.
 #include "resources/ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The current file taken from the command line.
 #include "app/startup.h"
 #include "core/globals.h"

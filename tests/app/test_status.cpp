@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Status marks, the OS/2 error report and the drive check.
 #include "app/shell.h"
 #include "core/status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The string table as the shell loads it, into the buffers it uses.
 #include "app/shell.h"
 #include "resources/ids.h"

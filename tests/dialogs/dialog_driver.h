@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a real dialog of the shell modally and drives it from inside its
 // modal loop with real clicks, keys and typed text, as a user would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A temporary directory tree mapped to drives for the tests of the choosers:
 //   A:  a directory that does not exist (a drive without a disk)
 //   C:  \TEX\PAPER.TEX, \TEX\NOTES.TXT, \TEX\VERYLONGNAME.TEX, \TEX\SUB\INNER.TEX,

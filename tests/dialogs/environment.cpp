@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The test programs of the choosers and the settings dialogs: a drive tree
 // and a PM application, set up once before the first test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window's commands that open the dialogs, in the real main window:
 // each opens its dialog, the file chooser's choice reaches the title and the
 // status marks, and the program-file dialog is followed by the previewer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every dialog shown on a real X server (Xvfb with openbox), captured with
 // its frame into SCREENSHOT_DIR (default: screenshots/ in the working
 // directory) so that a person can look at the layout. The test program runs

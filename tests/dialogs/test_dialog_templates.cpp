@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The templates of the settings and selection dialogs: well formed, every
 // control inside its dialog, no two controls a user works with on top of
 // each other, and the frame styles every dialog shares.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor chooser on a drive tree with editor programs, driven by clicks
 // and typed text.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file chooser on a drive tree, driven by clicks, keys and typed text.
 #include <gtest/gtest.h>
 

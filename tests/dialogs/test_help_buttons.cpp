@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help button of each dialog asks for help: WM_HELP from the button
 // reaches the dialog's default procedure, where the help manager takes it.
 #include <gtest/gtest.h>

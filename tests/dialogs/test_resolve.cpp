@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File-name resolution and the existence check on a drive tree, with the
 // message boxes answered as a user would and seen through the trace.
 #include "core/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A temporary directory tree mapped to drives, for tests of the drive
 // services and of what is built on them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program with windows, for the program type tests.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "dos/drivepath.h"
 #include "dos/drivetree.h"
 #include "dos/names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <os2/dos.h>
 #include <os2/errors.h>
 

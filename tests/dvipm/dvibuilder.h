@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DVI files made byte by byte, for tests of what dvipm reads from them.
 #pragma once
 

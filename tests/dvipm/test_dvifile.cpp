@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What dvipm reads from a DVI file before it draws it: whole files, files
 // still being written, damaged files and other files told apart, the page
 // count, and the paper size a special on the first page names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // dvipm on a display of its own with Debian's TeX Live: the real varek in
 // drop mode keeps one dvipm window up to date after each TeX run, on the
 // page it shows; a failed run drops nothing; and a DVI file that is half

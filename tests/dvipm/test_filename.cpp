@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file named on dvipm's command line: drive paths mapped as the shell
 // maps them, names matched without regard to case (the exact case first),
 // and ".dvi" added to a name without it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // dvipm's window in this process (Qt's offscreen platform) with pages drawn
 // by the real dvipng: the keys, zoom and fit width, the scroll wheel, and a
 // drop or a change of the file that keeps the page and the scroll position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a window shows on an X display, read from the server.
 #pragma once
 

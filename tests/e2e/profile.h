@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The profile an end-to-end test hands the program: written through the
 // platform's profile, as the shell's Save settings writes it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program under X11: it shows its window and F3 ends it.
 #include "e2e/varek.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program with Debian's TeX Live under X11: the settings a TeX Live
 // user enters, TeX run on a real file, its DVI file previewed with xdvi and
 // printed with dvips into a PostScript file, and a TeX run ended at its

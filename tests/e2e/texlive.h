@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the tests with Debian's TeX Live share: the settings of the README's
 // quick start, and a directory of documents the test runs in.
 #pragma once

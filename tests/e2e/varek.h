@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // End-to-end test support: the real varek on a display of its own.
 //
 //   Desktop desktop(Desktop::WindowManager::openbox);  // support/desktop.h

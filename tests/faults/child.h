@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A tool of the fault tests as a child process of a test: its standard input and output
 // are pipes of the test, and it can run as an unprivileged user (when the
 // test runs as root, permissions would not hold it back).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program that ends as the shell does: its mutex closed, then its
 // termination queue, with a monitor thread still waiting in the queue. The
 // thread wakes only once the program's static objects are being destroyed,

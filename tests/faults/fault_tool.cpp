@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text program for the session fault tests, doing what its first argument
 // says:
 //   stubborn FILE         ignores SIGTERM, as do a child in its process group and a

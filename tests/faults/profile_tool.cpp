@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program for the profile fault tests, doing what its first argument says:
 //   lock DB               holds DB's write lock (BEGIN EXCLUSIVE), writes "locked"
 //                         to standard output and waits for standard input to close

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program that ends with threads still waiting in the platform, which
 // wake while its static objects are destroyed.
 #include "faults/child.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user profile when another program holds it, when a writer is killed in
 // the middle of its writes, and when its directory is read-only.
 #include "faults/child.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sessions whose tools or helpers misbehave, without a terminal program,
 // other programs writing into the termination queue, and a runtime directory
 // that is missing, removed, too long or not the user's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A terminal that is slow to start: while the session is being started the
 // shell's windows go on painting.
 #include "ses/sessiontest.h"

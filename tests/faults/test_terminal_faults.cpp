@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text tool that floods its terminal window (xterm on a private Xvfb with
 // openbox): the terminal keeps up, and the session, which is over only once
 // the terminal has closed, ends with the tool's own result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults seen from the real main window: the profile locked by another
 // program during Save settings, a session helper killed under a running TeX
 // job, a missing terminal program, and a runtime directory that is not the

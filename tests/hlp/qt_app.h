@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The QApplication of a test program, made on first use (offscreen). It is
 // never destroyed: at exit Qt's own globals are gone before a static one
 // would be.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell's own dialogs with the help manager: each one's help button,
 // and F1 in the product information, show the dialog's panel.
 #include "core/globals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hlp/help_instance.h"
 #include "qt_app.h"
 #include "support/trace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help manager in the PM core with the shell's own resources: its main
 // window template, menu, help tables and dialogs, and VAREK.HLP found beside
 // the program. The client procedure answers the help manager as the shell's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Help in the real shell: its main window as start-up makes it, its help
 // tables, and VAREK.HLP found beside the program.
 #include "app/shell.h"

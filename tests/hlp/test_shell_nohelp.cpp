@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real shell without a help library: this test program lives where no
 // VAREK.HLP is beside it.
 #include "app/shell.h"

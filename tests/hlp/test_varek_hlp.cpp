@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell's help library: every panel its help tables name is there, and
 // the library reads without a fault.
 #include "hlp/help_library.h"

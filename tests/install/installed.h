@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Support for the tests of an installed Varek, from `cmake --install` or
 // from the Debian package: shell commands with their output, and the
 // program started the way the desktop starts it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // cmake --install: every file in its standard place, and the installed
 // program, run from there, finds its helper and its help library.
 #include "e2e/varek.h"

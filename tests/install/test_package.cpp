@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Debian package, as a Debian user meets it: built from the tree,
 // installed with apt-get, the program started from its desktop entry on a
 // file and a job run, then purged without a trace. Installing is

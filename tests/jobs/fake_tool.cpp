@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the tools the jobs start. It appends one line to the file
 // named by VAREK_TOOL_LOG: its working directory and its arguments, separated
 // by tabs. Then, if VAREK_TOOL_WAIT names a file, it waits until that file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The job commands with real sessions of a stand-in tool: what it is started
 // with, what each end gives back, and how refusals lead the user on.
 #include "app/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program under X11 with a profile that names the stand-in tool as
 // TeX: Ctrl+T runs it on the current file, and its status field follows.
 #include "drivepath.h"

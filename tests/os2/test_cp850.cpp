@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "cp850/cp850.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared parts of the PM tests: the anchor block and queue of the test
 // program, a recording client class, and a loop with a watchdog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The test program's own resources: a main window like the shell's, a
 // menu, an accelerator table, strings and an icon.
 #include "pm/pmtest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Accelerator keys and F1: real key events anywhere in the frame become
 // WM_COMMAND at the client and WM_HELP at the help hook; a key whose menu
 // item or button is greyed does nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controls of the dialogs: entry fields, list boxes, the simple
 // combination box and the statics, driven by messages, clicks and keys.
 #include "pm/dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Modal dialogs: WM_INITDLG and its parameter, the loop until dismissed,
 // Enter and Esc, nesting, the owner, help buttons.
 #include "pm/hooks.h"

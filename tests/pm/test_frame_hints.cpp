@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the shell's frames tell the window manager on a real X server: their
 // window type, their size hints and the Motif hints of the buttons and
 // border their frame flags ask for, and nothing more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The action bar: attaching it, item attributes in their four forms, and
 // what choosing an item sends.
 #include "pm/hooks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Message boxes in the shell's four styles, answered with real keys and
 // clicks, and the PM queue flowing while they are open.
 #include "pm/pmtest.h"

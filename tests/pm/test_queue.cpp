@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The message queue: posting from many threads, send against post, quitting,
 // and other programs' windows.
 #include "pm/hooks.h"

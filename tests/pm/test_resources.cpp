@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Strings and pointers from the executable's resources.
 #include "pm/pmtest.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows from template 1000: geometry in dialog units, styles, texts, the
 // controls' notifications, positions and the frame's system commands.
 #include "pm/dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in DVI previewer for tests: one window that takes dropped files the
 // way a real previewer does (over XDND) and records what it was given.
 //

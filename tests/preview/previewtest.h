@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In-process tests of the previewer coupling: the main window made from its
 // template with the shell's menu, on Qt's offscreen platform; a recording
 // client procedure in place of the main window's; the trace in a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The previewer coupling with a real previewer: the stand-in previewer runs
 // as a session of the shell on a private Xvfb with openbox; the shell's own
 // main window (offscreen) minimizes, restores and reloads it through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program under X11 with the stand-in previewer and a stand-in TeX
 // (which runs until the test releases it and ends with a chosen code): the
 // previewer is minimized while TeX runs and restored after, takes the new DVI

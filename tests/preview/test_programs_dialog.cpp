@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real main window runs the previewer check again whenever the program
 // file dialog closes.
 #include "app/shell.h"

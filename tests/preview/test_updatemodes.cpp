@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The preview update modes from every state, the previewer check from both
 // of its callers, and the refresh that a TeX run triggers.
 #include "preview/previewtest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The session window lookup and the simulated drop: every field of the drag
 // item, the drive A and B rule, and the DRAGINFO's life until the receiver
 // ends the conversation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user profile against real database files in a temporary directory.
 
 #include "trace/trace.h"

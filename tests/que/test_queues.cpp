@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Named queues: names and their sockets, the runtime directory, FIFO order,
 // several waiting readers, and a close under waiting readers.
 #include <os2/os2.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program for the session tests to run, doing what its first argument says:
 //   exit N            exits with N
 //   raise SIG         ends by signal SIG

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A fixture for tests that start sessions: a runtime directory and a
 // termination queue of their own, the probe program beside the test, and
 // reads of the queue that give up after a watchdog's time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text programs in terminal windows (xterm) on a private Xvfb with openbox:
 // their windows belong to their sessions, can be selected, and the program's
 // own end comes through the terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The helper's wrapper in a terminal of the test's own (a pseudo-terminal):
 // a program that fails leaves its output and a last line saying how it ended,
 // its end is reported before anyone has read that, and a key closes the

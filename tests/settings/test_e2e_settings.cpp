@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real program under X11: the first start places the window by the
 // default rule, Save settings keeps where the user moved it, and the next
 // start brings it back there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The printer, TeX options and product information dialogs, driven by
 // clicks and keys.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program-file and argument dialogs, driven by clicks, keys and typed
 // text.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings at start-up and Save settings, on the main window's template
 // and menu, with a real profile database in a temporary file and message
 // boxes answered as a user would.

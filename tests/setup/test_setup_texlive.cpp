@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // varek-setup-texlive run as a user runs it, with stand-ins for TeX Live's
 // programs on PATH: what it writes into the profile, what it says about the
 // programs it did not find, and that it overwrites nothing unasked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Job traffic through the real main window: many jobs started and ended in
 // quick succession, and the shell's memory over a long run of them.
 //

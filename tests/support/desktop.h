@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A private desktop for tests: Xvfb on a display of its own choosing (or the
 // XWayland of a headless mutter), with openbox or mutter as window manager
 // when asked. Every process it starts ends with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PM of an in-process test program, set up once before its first test:
 // the trace of some channels in a file of its own, and an anchor block and a
 // message queue on the main thread. A program registers one:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Barriers on another thread of this process: it has reached a blocking call.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The OS2_DEBUG trace as the tests read it: one JSON object a line, checked
 // field by field.
 #pragma once

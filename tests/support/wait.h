@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Waiting on a condition: every wait of the tests polls at one interval.
 #pragma once
 

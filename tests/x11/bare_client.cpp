@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A bare Xlib client, as Xaw and Motif programs are to the desktop: one
 // titled top-level window and no _NET_WM_PID. It runs until it is ended.
 //

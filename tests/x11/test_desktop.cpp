@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's listing of other programs' windows, and activating,
 // iconifying and restoring them, on a private Xvfb with and without openbox.
 #include "support/desktop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The XDND drag source against a scripted target of the test's own (to see
 // every message it sends) and against a real Qt program (the stand-in
 // previewer), on a private Xvfb with openbox.

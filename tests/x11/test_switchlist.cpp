@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The switch list and other programs' windows as PM handles: the shell's own
 // task-list frames, a pretend program's window, and the stand-in previewer
 // started as a session, minimized, restored and given a file by DM_DROP.

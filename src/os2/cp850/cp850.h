@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The process code page: texts inside the shell and in the profile are CP850
 // bytes; everything that crosses into Linux (file names, arguments, Qt) is
 // UTF-8. Conversions happen only at that boundary.

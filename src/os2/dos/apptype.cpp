@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program types from a file's first bytes: an ELF program that links a GUI
 // toolkit is a PM program, any other ELF program or a "#!" script a text
 // program in a window, an "MZ" file a DOS program.

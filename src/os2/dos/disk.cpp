@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The current drive and the current directory of each drive.
 
 #include "dos/drives.h"

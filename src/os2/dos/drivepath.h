@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive paths and Linux paths.
 //
 // A drive path is a CP850 text such as "C:\DOCS\PAPER.TEX": an optional drive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drive map: drive letters standing for Linux directories, each drive
 // with its own current directory, and the current drive. The process's real
 // working directory follows the current drive's current directory, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File search: the entries of one directory whose names match a pattern and
 // whose attributes the caller asked for, handed out a few at a time.
 

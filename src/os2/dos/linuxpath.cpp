@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Linux paths given to the shell, as the drive paths it works with.
 
 #include "cp850/cp850.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Memory the platform hands out to callers, who give it back with DosFreeMem.
 #pragma once
 

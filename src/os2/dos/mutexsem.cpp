@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Mutex semaphores: owned by one thread at a time and counted, so that the
 // owner may request a semaphore again and must release it as often.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the platform's other services need to know of mutex semaphores.
 #pragma once
 

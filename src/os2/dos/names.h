@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File names as OS/2 programs see them: CP850 texts, compared without regard
 // to case, and the names of a Linux directory that such programs can use.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Process and thread information blocks.
 
 #include "dos/thread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Thread identities as OS/2 numbers them: the process's first thread is 1,
 // every other thread gets the next number when it first needs one.
 #pragma once

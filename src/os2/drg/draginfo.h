@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DRAGINFO blocks of drops and the string handles in their items; the
 // platform's side of a drop reads them here.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DM_DROP on another program's window: the drop of a DRAGINFO's file, made
 // over XDND.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One help instance: a program's help library and help table, and the help
 // window that shows their panels. It decides which panel a request shows;
 // the help manager's entry points turn PM windows and messages into these

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A help library: the panels of a program's help file, read from our text
 // format and checked as a whole before anything of it is shown.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program's help table with its subtables, as its resources hold them:
 // which panel belongs to a window, and to an item inside it.
 #pragma once

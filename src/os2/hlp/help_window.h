@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help window: one panel of the library at a time, with its links, the
 // index made from the panels' titles, and a way back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help manager's entry points. A help instance is a PM object window,
 // so that a program can send it HM_DISPLAY_HELP; the PM core hands it the
 // help requests that reach a frame's or dialog's default procedure, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a help library is looked for: each directory named in HELP (a list
 // separated by ':'), then the executable's own directory, then the data
 // directory beside it (../share/varek from an installed bin directory), then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Accelerator tables and the key filter that applies them.
 #include "handletable.h"
 #include "pm/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WC_BUTTON: push buttons, radio buttons and check boxes.
 #include "pm/controls.h"
 #include "processwide.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WC_COMBOBOX with CBS_SIMPLE: an entry field over a list that is always
 // shown. Choosing an item puts its text into the entry field.
 #include "pm/controls.h"

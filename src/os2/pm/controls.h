@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in control classes: window procedures and their widgets.
 #pragma once
 

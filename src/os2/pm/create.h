@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Creating windows: the class registry and the one path every window of
 // the PM core is made by.
 #pragma once

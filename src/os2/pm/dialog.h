@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dialogs from templates: dialog units, loading, the modal loop, the keys
 // a dialog handles itself.
 #pragma once

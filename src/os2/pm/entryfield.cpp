@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WC_ENTRYFIELD: a one-line text entry.
 #include "cp850/cp850.h"
 #include "pm/controls.h"

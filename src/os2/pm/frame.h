@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Frames and dialogs: the top-level windows of the PM core.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two ways other platform services plug into the PM core: the help
 // manager watches help requests, and the X11 service puts other programs'
 // top-level windows into the window table.

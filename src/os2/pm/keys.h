@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys that PM handles before the windows see them: a frame's accelerator
 // table, and F1 for help.
 #pragma once

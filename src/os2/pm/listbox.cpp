@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WC_LISTBOX: a list of texts with one selection.
 #include "pm/controls.h"
 #include "pm/textcontrols.h"

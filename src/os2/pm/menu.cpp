@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WC_MENU: the action bar of a frame, built from a menu template.
 #include "cp850/cp850.h"
 #include "pm/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A PM message queue: messages posted from any thread, taken by the thread
 // that owns the queue while Qt's event loop runs underneath.
 #pragma once

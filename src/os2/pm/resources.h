@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Looking up the executable's resource tables, and the pointer (icon) handles.
 #pragma once
 

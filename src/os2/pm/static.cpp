@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WC_STATIC: texts, group boxes, frame lines and icons.
 #include "pm/controls.h"
 #include "pm/resources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The parts shared by the entry field, the list box and the simple
 // combination box, which is one of each under one window.
 #pragma once

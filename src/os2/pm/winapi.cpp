@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window calls: classes, creation and destruction, texts, ids, state,
 // focus and position.
 #include "cp850/cp850.h"

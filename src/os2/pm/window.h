@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window table: every PM window is a record here, found by its 32-bit
 // handle. Records are made and destroyed on the GUI thread; other threads
 // only look up where a posted message goes and a window's child by its id,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The profile calls. The user profile is the SQLite file named by USER_INI,
 // by default $XDG_CONFIG_HOME/os2/os2.ini.
 

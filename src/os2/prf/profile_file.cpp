@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "prf/profile_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One profile file: an SQLite database holding the table
 // profile(app TEXT, key TEXT, value BLOB, PRIMARY KEY(app, key)).
 #pragma once

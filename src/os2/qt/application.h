@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Qt application underneath PM: made by the first WinInitialize, ended
 // by the last WinTerminate when PM made it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Qt widgets that show PM frames and containers. Controls use Qt's own
 // widgets; these two carry the PM handle back to the core.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One queue element on the wire: a datagram of the writer's 32-bit request
 // word followed by the element's data. The kernel adds the writer's
 // credentials, so a reader learns the writer's process id from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "que/queuename.h"
 
 #include "cp850/cp850.h"

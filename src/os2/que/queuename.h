@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a queue's socket lives: \QUEUES\X\Y.QUE is <runtime>/QUEUES/X/Y.QUE.
 #pragma once
 

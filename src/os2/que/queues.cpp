@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Named queues as Unix datagram sockets. The kernel hands each datagram to
 // exactly one of the threads waiting in recv, in the order they were sent, so
 // several readers need no locking of their own; shutdown() wakes them all

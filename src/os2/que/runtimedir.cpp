@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "que/runtimedir.h"
 
 #include <os2/errors.h>

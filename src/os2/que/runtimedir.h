@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The directory that holds the queues' sockets and the logs of sessions
 // without a window: $XDG_RUNTIME_DIR/os2, or without that $XDG_STATE_HOME/os2
 // (~/.local/state/os2), which no other user can have made first. Only its

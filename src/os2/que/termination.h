@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Termination queues: the queue a session's start data names, into which the
 // session's helper writes the element of the session's end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A session's parameter string as the program's arguments. No shell ever sees
 // it: what the user typed cannot run anything else.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a session's helper, os2-session, which runs the program and
 // outlives the shell if need be.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The logs of text programs run without a window, in the runtime directory.
 #pragma once
 

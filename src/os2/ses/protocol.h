@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the shell and the session helper os2-session tell each other.
 //
 // The shell starts the helper with one end of a socket pair as descriptor 3

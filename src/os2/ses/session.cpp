@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The session manager's calls. A session is a process group run by its own
 // helper process, os2-session (see protocol.h); this side checks the start
 // data, decides how the program runs, and keeps the table of sessions.

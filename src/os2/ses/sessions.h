@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sessions of this process, for the platform's other services.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ses/sessiontable.h"
 #include "processwide.h"
 

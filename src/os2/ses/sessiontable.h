@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sessions this process started and whose end it has not seen yet.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Other programs' top-level windows as PM handles, kept in step with the
 // desktop each time the switch list is read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // WinQuerySwitchList: the shell's own frames with FCF_TASKLIST, then the
 // top-level windows of every other program on the X display.
 #include "shl/switchlist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the session manager takes from the switch list.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The OS2_DEBUG trace: one JSON object a line for each event of an enabled
 // channel, written to OS2_DEBUG_FILE (standard error by default).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One connection to the X server, with the property reads that the desktop
 // and the drag source share.
 //

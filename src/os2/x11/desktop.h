@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's top-level windows of other programs: listing them with their
 // titles and process ids, activating, iconifying and restoring them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "x11/drag_source.h"
 
 #include "processwide.h"

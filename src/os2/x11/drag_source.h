@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The source side of an XDND drop of one file onto another program's window,
 // as a file manager would make it: XdndAware, XdndProxy, Enter with
 // text/uri-list, Position, Status, Drop, the selection answered with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Wayland desktops. No Wayland client may raise, minimize or drop onto
 // another client's window, but XWayland is an X server like any other: with
 // it the shell and its sessions are X11 clients, and the desktop works for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The job commands of the main window: each press either starts the job's
 // tool or, while it runs, brings it forward (or stops it when it cannot).
 #include "app/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Varek: a Presentation Manager shell for TeX.
 #include "app/mainwindow.h"
 #include "app/startup.h"

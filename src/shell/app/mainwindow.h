@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: the client's window procedure and the start-up that
 // creates it.
 #pragma once

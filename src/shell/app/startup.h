@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pieces of start-up and shutdown that main runs in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
 #include "app/commands.h"

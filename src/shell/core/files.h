@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Typed file names made fully qualified, and the check that a named file
 // exists. Both run on the main thread.
 #pragma once

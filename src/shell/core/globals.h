@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Process-wide state of the shell, created at start-up and used by every part.
 #pragma once
 

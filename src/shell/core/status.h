@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the shell tells the user: the status marks beside the job buttons, the
 // OS/2 error report, the check that a program name has a drive, the message
 // box styles, the menu items' attributes and the dialogs' help.

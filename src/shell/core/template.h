@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File-name parts and argument templates.
 //
 // A template is free text in which "%0" stands for the job's whole file name,

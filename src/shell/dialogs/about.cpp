@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The product information: the caption and the five texts of the string
 // table.
 #include "dialogs/about.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor chooser. It works on a copy of the editor list, so that
 // deletions and a new editor reach the settings only when the user presses
 // OK.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor chooser: picks, adds or deletes an editor of the editor list.
 #pragma once
 

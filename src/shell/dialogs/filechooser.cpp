@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file chooser. It moves through drives and directories by changing the
 // process's current drive and directory, so the next opening, and every tool
 // started afterwards, starts from where the user left it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file chooser: picks the current file, moving the process's current
 // drive and directory on the way.
 #pragma once

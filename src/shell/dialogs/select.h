@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File selection, the main window's command 208.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The five jobs, the operations that start, select and stop the tools'
 // sessions, and the monitor that follows their ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The five jobs: what each press starts and what a job's start and end
 // change in the main window.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Job control: the job slots, the start of the tools' sessions, switching
 // to and stopping them, and the termination queue with its monitor threads.
 //

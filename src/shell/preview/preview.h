@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The previewer coupling: the preview update modes with their menu items,
 // the hooks the main window calls when TeX starts and ends, the reload of a
 // running previewer, and (module vareku) the lookup of a session's window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The preview update modes: off, by drag and drop, by restart, with the
 // min/max option beside them, all kept in step with their menu items; and
 // the hooks that keep a DVIPM previewer up to date around a TeX run.

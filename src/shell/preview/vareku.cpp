@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Module vareku: finding the frame window of a session the shell started,
 // through the switch list, and the simulated drop of a file onto such a
 // window, whose DRAGINFO lives until the receiver ends the conversation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main frame's keys. The letters are the mnemonics of the controls they
 // press; character keys are the lower-case letters.
 #include "resources/ids.h"

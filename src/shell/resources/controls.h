@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The controls of the dialog templates, by template: the dialogs' code and
 // the templates both name them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dialog templates of the executable, one file each.
 #include "resources/ids.h"
 #include "resources/tables.h"

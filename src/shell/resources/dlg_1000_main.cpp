@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: a frame holding a client of the shell's own class, which
 // holds every control. Dialog units, y from the bottom of the parent.
 #include "resources/ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 1010: the product information. The texts are filled in from
 // the string table when the dialog opens.
 #include "resources/controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 1020: the file chooser.
 #include "resources/controls.h"
 #include "resources/dlgstyles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 1030: the editor chooser.
 #include "resources/controls.h"
 #include "resources/dlgstyles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 1040: the program file names.
 #include "resources/controls.h"
 #include "resources/dlgstyles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 1050: the arguments for programs.
 #include "resources/controls.h"
 #include "resources/dlgstyles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Window styles shared by the settings and selection dialog templates.
 #pragma once
 

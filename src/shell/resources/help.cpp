@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help table: for each window its subtable and extended-help panel, and
 // for each subtable the panels of its items. The panels are in VAREK.HLP.
 #include "resources/ids.h"

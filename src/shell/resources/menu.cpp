@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The action bar of the main window. "~" marks the mnemonic, "\t" sets the
 // key name apart; the three help manager items send WM_SYSCOMMAND.
 #include "resources/ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The resources of the executable, gathered from the tables of each kind.
 #include "resources/tables.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The string table. Texts are CP850; "\r" starts a new line in a message box,
 // and the leading blanks of the messages belong to them.
 #include "resources/ids.h"

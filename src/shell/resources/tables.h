@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell's resource tables, one file per kind; res.cpp gathers them into
 // the module's resources.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialogs. None keeps a working copy: OK writes straight into
 // the settings, which reach the profile only through Save settings.
 #include "settings/dialogs.h"

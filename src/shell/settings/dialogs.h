@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialogs: program files, arguments, printer choice and TeX
 // options. Each takes the address of the help instance handle as its
 // creation parameter.

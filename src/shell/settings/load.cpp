@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // LoadSettings: the start-up file, the settings from the profile or their
 // defaults, and the options shown in the main window.
 #include <stdio.h>

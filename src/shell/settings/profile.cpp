@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings in the user profile: Save settings and the window position.
 #include "settings/profile.h"
 

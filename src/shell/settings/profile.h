@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings' entries in the user profile, all under the application name
 // of string 303.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "settings/settings.h"
 
 // Until LoadSettings runs every text is empty and every option 0, but for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings: which programs the shell starts, with which arguments, for
 // which printer and editor, and how the previewer is refreshed. They live in
 // three process-wide records, used on the main thread only, and reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Basic types and parameter macros of the OS/2 interfaces.
 //
 // Integers keep their OS/2 widths (ULONG is 32 bits), so records that the

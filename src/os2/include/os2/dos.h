@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Kernel services: semaphores, threads, memory, process information,
 // drives and files, program types.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Direct manipulation: the records of a drop and the string handles in them.
 #pragma once
 

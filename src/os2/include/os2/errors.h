@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // OS/2 return codes used across the platform's services.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help manager: help instances, their association with windows, and the
 // messages through which a program and the help manager talk.
 #pragma once

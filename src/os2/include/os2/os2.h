@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The OS/2 interfaces the shell is written against. The shell includes this
 // header and nothing else of the platform.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Presentation Manager: anchor block, message queue, windows, controls,
 // dialogs, menus, accelerators, strings, pointers, message boxes, alarms.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Profile services: the user profile, which keeps each program's settings as
 // binary values under an application name and a key.
 #pragma once

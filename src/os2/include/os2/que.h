@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Named queues: a process creates a queue and reads its elements; other
 // processes open it by name and write to it.
 #pragma once

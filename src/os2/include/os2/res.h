@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Resources of an executable (module 0), as C++ tables.
 //
 // Every program that uses the PM resource calls links one definition of

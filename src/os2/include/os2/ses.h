@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The session manager: child sessions that run other programs, brought to the
 // foreground and stopped by their session ids.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The switch list: the desktop's top-level windows, the shell's own frames
 // with FCF_TASKLIST first, then every other program's window.
 #pragma once

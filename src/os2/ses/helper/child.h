@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting one child program from the helper, which has a single thread and
 // may therefore fork freely.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The log of a program run without a window: its output as it comes, of
 // which only the end is kept once it grows past a limit, since the end is
 // what tells why a run failed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // os2-session: runs one program as a session of the OS/2 platform. The
 // platform starts it; it is not meant to be run by hand.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The helper proper: runs one session's program, stops it when the shell
 // asks, and writes the termination element when it has ended.
 #pragma once
