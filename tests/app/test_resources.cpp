@@ -83,8 +83,10 @@ USHORT subtreeEnd(const DLGTEMPLATEDEF& dlg, USHORT first)
 
 TEST(StringTable, HoldsExactlyTheShellsIds)
 {
-    // 355 and 356 are ours: the refusal of a job whose command would not fit.
-    std::set<USHORT> expected = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356 };
+    // 355 and 356 are ours: the refusal of a job whose command would not fit;
+    // so are 360 and 361, the reasons a name is refused.
+    std::set<USHORT> expected
+        = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356, 360, 361 };
     for (USHORT id = 370; id <= 400; ++id)
         expected.insert(id);
     std::multiset<USHORT> present;
@@ -125,7 +127,7 @@ TEST(StringTable, MessagesStartWithNineBlanks)
     const std::string nine(9, ' ');
     for (USHORT id : { IDS_ACTIVESESSIONS, IDS_INVALIDPATH, IDS_MAXEDITORS, IDS_NOTSAVED, IDS_SAVED })
         EXPECT_EQ(std::string(findString(id)).substr(0, 9), nine) << "string " << id;
-    for (USHORT id : { IDS_FILENOTFOUND, IDS_NODRIVE })
+    for (USHORT id : { IDS_FILENOTFOUND, IDS_NODRIVE, IDS_NAMETOOLONG, IDS_UNKEPTCHARACTER, IDS_SHELLNAME })
         EXPECT_EQ(std::string(findString(id)).substr(0, 10), "\r" + nine) << "string " << id;
     for (USHORT id : { IDS_TEXUNKNOWNERROR, IDS_TEXERROR, IDS_TEXINTERNALERROR })
         EXPECT_EQ(std::string(findString(id)).substr(0, 13), "TeX-process:\r") << "string " << id;

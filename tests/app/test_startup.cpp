@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "dos/drivetree.h"
+#include "resources/ids.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ void take(std::vector<std::string>& args)
 // The file named on the command line, as a file manager or a Linux shell
 // gives it: its Linux path, absolute or relative, in UTF-8. It becomes its
 // drive path in CP850; a name no drive holds or CP850 cannot write is
-// refused, shown as far as CP850 can show it.
+// refused, shown as far as CP850 can show it, with the reason when the
+// message needs one.
 TEST(StartupFile, TakesTheDrivePathOfTheFirstArgument)
 {
     DriveTree tree; // C: and D: mapped, the process in C:\Docs
@@ -35,6 +37,7 @@ TEST(StartupFile, TakesTheDrivePathOfTheFirstArgument)
         std::vector<std::string> args;
         std::string current;
         const char* refused; // nullptr: taken
+        ULONG reason = 0; // the message appended to the refusal
     };
     const std::string fits = "C:\\Docs\\" + std::string(71, 'a');
     const std::string tooLong(80, 'b');
@@ -54,10 +57,15 @@ TEST(StartupFile, TakesTheDrivePathOfTheFirstArgument)
         // No drive holds it.
         { { "varek", tree.path("elsewhere/paper.tex") }, "", nullptr },
         // CP850 cannot write it.
-        { { "varek", "euro\xE2\x82\xAC.tex" }, "", "euro?.tex" },
-        { { "varek", "bad\xFF.tex" }, "", "bad?.tex" },
+        { { "varek", "euro\xE2\x82\xAC.tex" }, "", "euro?.tex", IDS_UNKEPTCHARACTER },
+        { { "varek", "bad\xFF.tex" }, "", "bad?.tex", IDS_UNKEPTCHARACTER },
         // Its drive path would not fit the current file.
-        { { "varek", tree.path("c/Docs/") + tooLong }, "", nullptr },
+        { { "varek", tree.path("c/Docs/") + tooLong }, "", nullptr, IDS_NAMETOOLONG },
+        // "--" ends the options: what follows is a file whatever its name.
+        { { "varek", "--", "--help" }, "C:\\Docs\\--help", nullptr },
+        { { "varek", "--", "--", "x.tex" }, "C:\\Docs\\--", nullptr },
+        { { "varek", "-" }, "C:\\Docs\\-", nullptr },
+        { { "varek", "--" }, "", nullptr },
     };
     cases[12].refused = cases[12].args[1].c_str();
     std::string longName = "C:\\Docs\\" + tooLong;
@@ -72,5 +80,6 @@ TEST(StartupFile, TakesTheDrivePathOfTheFirstArgument)
         if (c.refused) {
             EXPECT_STREQ(pszRefusedStartupFile, c.refused);
         }
+        EXPECT_EQ(idRefusalReason, c.reason);
     }
 }

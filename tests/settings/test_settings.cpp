@@ -672,7 +672,10 @@ TEST_F(Settings, StartupFile)
         // A file manager's Linux path: TeX's output lands beside the file.
         { drives->path("d/Work/my paper.tex"), "D:\\Work\\my paper.tex", "D:\\Work", std::nullopt },
         { drives->path("elsewhere/a.tex"), "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", drives->path("elsewhere/a.tex") },
-        { tooLong, "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", tooLong },
+        // The reason follows the name where the message alone does not say it.
+        { tooLong, "C:\\Docs\\NEWTEX.TEX", "C:\\Docs", tooLong + "\r         Filename is too long! \r" },
+        { "docs/\xE2\x82\xACuro.tex", "C:\\Docs\\NEWTEX.TEX", "C:\\Docs",
+            "docs/?uro.tex\r         Filename holds a character Varek cannot keep! \r" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument.value_or("no argument"));

@@ -9,6 +9,9 @@ int main(int argc, char* argv[])
     HMQ hmq;
     QMSG qmsg;
 
+    int exitCode = AnswerOptions(argc, argv);
+    if (exitCode != RUN_SHELL)
+        return exitCode;
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
     TakeStartupFile(argc, argv);

@@ -8,6 +8,7 @@ CHAR szCaption[CCHTEXT];
 CHAR szScratch[CCHTEXT];
 CHAR szCurrentFile[CCHTEXT];
 PCSZ pszRefusedStartupFile;
+ULONG idRefusalReason;
 
 HMTX hmtxFlags;
 HMTX hmtxDispatch;

@@ -23,8 +23,10 @@ extern CHAR szCurrentFile[CCHTEXT];
 // The command-line argument, as far as CP850 can show it, when no drive
 // holds it, CP850 cannot write it or its drive path is too long for
 // szCurrentFile, which then stays empty; NULL otherwise. LoadSettings reports
-// it as an unusable start-up file.
+// it as an unusable start-up file, with the message idRefusalReason (0 for
+// none) that says why.
 extern PCSZ pszRefusedStartupFile;
+extern ULONG idRefusalReason;
 
 extern HMTX hmtxFlags;
 extern HMTX hmtxDispatch;

@@ -21,6 +21,8 @@ const STRINGDEF aStrings[] = {
     { IDS_NODRIVE, "\r         Filename must include drive! \r" },
     { IDS_ARGSTOOLONG, "\r         Arguments are too long! \r" },
     { IDS_NAMETOOLONG, "\r         Filename is too long! \r" },
+    { IDS_UNKEPTCHARACTER, "\r         Filename holds a character Varek cannot keep! \r" },
+    { IDS_SHELLNAME, "\r         Filename must not hold ` \" or $: latexmk hands it to a shell! \r" },
     { IDS_NEWFILE, "NEWTEX.TEX" },
     { IDS_DEFFORMAT, "LATEX" },
     { IDS_DEFEDITOR, "C:\\OS2\\E.EXE" },

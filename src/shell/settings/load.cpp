@@ -85,14 +85,18 @@ BOOL IsValid(const EditorList& editors)
     return TRUE;
 }
 
-// The rejected name follows the message on a line of its own.
-VOID RefuseStartupFile(PCSZ pszName)
+// The rejected name follows the message on a line of its own, and the
+// reason, when there is one, follows the name.
+VOID RefuseStartupFile(PCSZ pszName, ULONG idReason)
 {
-    CHAR szMessage[CCHMESSAGE];
+    CHAR szMessage[2 * CCHMESSAGE];
+    CHAR szReason[CCHTEXT] = "";
 
-    WinLoadString(hab, NULLHANDLE, IDS_INVALIDPATH, sizeof szMessage, szMessage);
+    WinLoadString(hab, NULLHANDLE, IDS_INVALIDPATH, CCHMESSAGE, szMessage);
+    if (idReason)
+        WinLoadString(hab, NULLHANDLE, idReason, sizeof szReason, szReason);
     size_t cch = strlen(szMessage);
-    snprintf(szMessage + cch, sizeof szMessage - cch, "\r         %s", pszName);
+    snprintf(szMessage + cch, sizeof szMessage - cch, "\r         %s%s", pszName, szReason);
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szMessage, szCaption, 0, BOX_ERROR);
 }
 
@@ -105,7 +109,7 @@ VOID ResolveStartupFile(VOID)
     CHAR szResolved[CCHTEXT];
 
     if (pszRefusedStartupFile) {
-        RefuseStartupFile(pszRefusedStartupFile);
+        RefuseStartupFile(pszRefusedStartupFile, idRefusalReason);
     } else if (szCurrentFile[0]) {
         strcpy(szName, szCurrentFile);
         if (ResolveFileName(szResolved, szName) == RESOLVE_FILE) {
@@ -113,7 +117,7 @@ VOID ResolveStartupFile(VOID)
             return;
         }
         // The resolver may have cut the name to its drive and directory.
-        RefuseStartupFile(szName);
+        RefuseStartupFile(szName, 0);
     }
     // A current directory too long for a qualified name leaves the new file
     // relative to it.
