@@ -491,6 +491,75 @@ TEST_F(Jobs, CaseTwinsEachGetTheirOwnJobs)
     }
 }
 
+// latexmk runs its programs through "sh -c" with the file name in double
+// quotes, where a shell still runs `...` and $(...) and a '"' ends the
+// quotes. Such a name is refused before latexmk starts: the real latexmk,
+// started, would run what the name holds.
+TEST_F(Jobs, ANameLatexmkWouldHandToAShellIsRefusedAndRunsNothing)
+{
+    if (!fs::exists("/usr/bin/latexmk"))
+        GTEST_SKIP() << "latexmk is not installed; scripts/install-deps installs it";
+    ProgramSettings& ps = programSettings;
+    for (PSZ program : { ps.texProgram, ps.bigTexProgram })
+        std::snprintf(program, CCHTEXT, "%s", drivePath("/usr/bin/latexmk").c_str());
+    for (PSZ templ : { ps.texArgs, ps.latexArgs, ps.bigTexArgs, ps.bigLatexArgs })
+        std::snprintf(templ, CCHTEXT, "-dvi -pdf- -interaction=nonstopmode \"%%1.TEX\"");
+    const fs::path pwned[] = { dir_ / "PWNED", fs::current_path() / "PWNED" };
+    for (const char* name : { "a`touch PWNED`.tex", "a\";touch PWNED;\".tex", "a$(touch PWNED).tex" }) {
+        SCOPED_TRACE(name);
+        ShellTest::SetUp();
+        std::string file = currentFile(name);
+        answerNextBox(Answer::enter);
+        press(IDB_TEX);
+        // Had latexmk started, its end is awaited before the look for what it ran.
+        ASSERT_TRUE(waitUntil([] { return text(IDT_TEX) == "-"; }));
+        for (const fs::path& made : pwned)
+            EXPECT_FALSE(fs::exists(made)) << made;
+        auto boxes = trace("msgbox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].mentions("text", QString::fromStdString(file))) << boxes[0];
+        EXPECT_TRUE(boxes[0].mentions("text", "Filename must not hold ` \" or $: latexmk hands it to a shell!"))
+            << boxes[0];
+        EXPECT_TRUE(trace("session").empty()) << "nothing was started";
+    }
+}
+
+// Only those characters, and only for latexmk: every other name reaches it,
+// and those names reach other programs.
+TEST_F(Jobs, OtherNamesReachLatexmkAndThoseNamesOtherPrograms)
+{
+    fs::path latexmk = dir_ / "latexmk";
+    fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
+    std::string tool = programSettings.bigTexProgram;
+    struct Case {
+        const char* name;
+        bool latexmk;
+    } cases[] = {
+        { "my paper.tex", true },
+        { "it's;a&b|c<d>e(f).tex", true },
+        { "50%~#!*?[x]{y}.tex", true },
+        { "a`b`$c\"d.tex", false },
+    };
+    std::snprintf(programSettings.bigTexArgs, CCHTEXT, "-interaction=nonstopmode %%1.TEX");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(log_);
+        std::snprintf(
+            programSettings.bigTexProgram, CCHTEXT, "%s", c.latexmk ? drivePath(latexmk).c_str() : tool.c_str());
+        currentFile(c.name);
+        press(IDB_TEX);
+        ASSERT_EQ(text(IDT_TEX), "x");
+        ASSERT_TRUE(waitUntil([] { return text(IDT_TEX) == "-"; }));
+        auto lines = runs();
+        ASSERT_EQ(lines.size(), 1u);
+        std::string given = lines[0].back();
+        // TeX's own quotes keep a name with blanks whole.
+        if (given.size() > 1 && given.front() == '"' && given.back() == '"')
+            given = given.substr(1, given.size() - 2);
+        EXPECT_EQ(given, (dir_ / c.name).string());
+    }
+}
+
 // A current file that is not fully qualified (the new file in a directory
 // too deep to name it whole) is refused by every job with a message, and
 // the file chooser opens.

@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/status.h"
+#include "core/template.h"
 #include "resources/ids.h"
 
 #include <cstdio>
@@ -129,6 +130,26 @@ BOOL CheckFileExists(PCSZ pszName)
     CHAR szText[CCHMESSAGE];
     WinLoadString(hab, NULLHANDLE, IDS_FILENOTFOUND, sizeof szMessage, szMessage);
     snprintf(szText, sizeof szText, "         %s%s", pszName, szMessage);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+    return FALSE;
+}
+
+BOOL CheckNameForShell(PCSZ pszProgram, PCSZ pszFile)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+
+    // Inside double quotes a shell still expands "$", runs "`...`" and ends
+    // the quotes at a '"'. A "\" separates names here, so no Linux name
+    // holds one.
+    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
+    UpperCase(szName);
+    if (strcmp(szName, "LATEXMK") != 0 || !strpbrk(pszFile, "`\"$"))
+        return TRUE;
+
+    CHAR szMessage[CCHTEXT];
+    CHAR szText[CCHMESSAGE];
+    WinLoadString(hab, NULLHANDLE, IDS_SHELLNAME, sizeof szMessage, szMessage);
+    snprintf(szText, sizeof szText, "         %s%s", pszFile, szMessage);
     WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
     return FALSE;
 }

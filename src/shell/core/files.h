@@ -30,6 +30,11 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput);
 // exist). The current drive is the same afterwards.
 BOOL CheckFileExists(PCSZ pszName);
 
+// FALSE, after telling the user, when the program would hand the file name
+// to a shell that could run what the name holds: latexmk runs its programs
+// through "sh -c" with each name in double quotes.
+BOOL CheckNameForShell(PCSZ pszProgram, PCSZ pszFile);
+
 // A Linux path typed where a program is asked for ("/usr/bin/pdftex") becomes
 // its drive path when a drive holds it; anything else stays as typed.
 VOID TakeTypedLinuxPath(PSZ pszName);

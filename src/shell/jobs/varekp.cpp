@@ -224,6 +224,8 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
         PostCommand(IDM_SELECT);
         return SITE_NOFILE;
     }
+    if (!CheckNameForShell(pszProgram, pszFile))
+        return SITE_NOFILE;
 
     // The editor gets the file name itself, written as one argument like a
     // template's placeholder.
