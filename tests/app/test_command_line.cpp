@@ -145,7 +145,6 @@ TEST_F(CommandLine, ARefusedFileSaysWhyOnStandardError)
     support::Process varek = start({ "docs/\xE2\x82\xACuro.tex" }, { "QT_QPA_PLATFORM=offscreen" });
     const std::string said = "varek: docs/\xE2\x82\xACuro.tex: Invalid drive or path! Filename holds a character "
                              "Varek cannot keep!\n";
-    EXPECT_TRUE(support::waitUntil([&] { return contents(err()).find(said) != std::string::npos; }))
-        << contents(err());
+    EXPECT_TRUE(support::waitUntil([&] { return contents(err()).find(said) != std::string::npos; })) << contents(err());
     varek.stop();
 }
