@@ -25,6 +25,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,6 +156,25 @@ protected:
         return false;
     }
 
+    // The previewer's process: the one its window names.
+    long previewerPid()
+    {
+        auto desktop = os2::x11::Desktop::connect(server->display().c_str());
+        for (const auto& w : desktop->clientWindows())
+            if (w.title.starts_with("dvipm - "))
+                return w.pid;
+        return 0;
+    }
+
+    static HWND client() { return WinWindowFromID(hwndFrame, FID_CLIENT); }
+
+    static std::string mark()
+    {
+        CHAR text[CCHTEXT] = "";
+        WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof text, text);
+        return text;
+    }
+
     std::string recorded()
     {
         std::ifstream in(record_);
@@ -229,15 +249,47 @@ TEST_F(Coupling, FindsThePreviewerBehindMoreWindowsThanOneQueryHolds)
     XCloseDisplay(display);
 }
 
-TEST_F(Coupling, ARefusedDropIsFreedToo)
+// A previewer that refuses the drop, or does not answer it in time, still
+// shows the old pages: its mark, "x" once the drop was posted, says "!" again.
+TEST_F(Coupling, ADropThePreviewerDidNotTakeLeavesItMarkedOutOfDate)
 {
     std::ofstream(driveC + "/DOCS/PAPER.DVI") << "dvi";
-    setenv("DVIPM_REFUSE", "1", 1);
-    startPreviewer();
-    ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX");
-    EXPECT_TRUE(Environment::pump([] { return !traceOf({ { "op", "free" } }).empty(); }));
-    EXPECT_EQ(traceOf({ { "op", "answer" } }).at(0).text("result"), "refused");
-    EXPECT_EQ(recorded().find("drop "), std::string::npos);
+    for (const char* result : { "refused", "timed out" }) {
+        SCOPED_TRACE(result);
+        std::remove(traceFile.c_str());
+        os2::trace::reconfigure();
+        if (result == std::string("refused"))
+            setenv("DVIPM_REFUSE", "1", 1);
+        startPreviewer();
+        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+        jobPreview.fRunning = 1;
+        DosReleaseMutexSem(hmtxFlags);
+        WinSetDlgItemText(client(), IDT_PREVIEW, "!"); // as TeX's start left it
+        long pid = previewerPid();
+        ASSERT_GT(pid, 0);
+        // A stopped previewer answers nothing.
+        if (result == std::string("timed out")) {
+            ASSERT_EQ(kill(pid, SIGSTOP), 0);
+        }
+
+        ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX");
+        EXPECT_EQ(mark(), "x");
+        EXPECT_TRUE(Environment::pump([] { return !traceOf({ { "op", "free" } }).empty(); }));
+        kill(pid, SIGCONT);
+        EXPECT_EQ(traceOf({ { "op", "answer" } }).at(0).text("result"), result);
+        EXPECT_EQ(recorded().find("drop "), std::string::npos);
+        EXPECT_EQ(mark(), "!");
+        EXPECT_TRUE(traceOf({ { "ch", "msgbox" } }).empty());
+
+        DosStopSession(STOP_SESSION_SPECIFIED, jobPreview.idSession);
+        jobPreview.idSession = 0;
+        ASSERT_TRUE(waitUntil([&] { return previewerPid() != pid; }));
+        unsetenv("DVIPM_REFUSE");
+        std::remove(record_.c_str());
+    }
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    jobPreview.fRunning = 0;
+    DosReleaseMutexSem(hmtxFlags);
 }
 
 } // namespace

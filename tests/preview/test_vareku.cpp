@@ -6,8 +6,11 @@
 
 #include "pm/create.h"
 #include "preview/preview.h"
+#include "resources/ids.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using previewtest::PreviewTest;
 
@@ -59,6 +62,11 @@ protected:
     void TearDown() override
     {
         WinDestroyWindow(target_);
+        // The platform ends every drop's conversation; the target here ends
+        // none, so the test does, for each drop. Ends beyond them change
+        // nothing.
+        for (; dropped_ > 0; --dropped_)
+            EndDropConversation(hab, client(), MPVOID, MPVOID);
         EndDropConversation(hab, client(), MPVOID, MPVOID);
     }
 
@@ -67,11 +75,27 @@ protected:
     {
         received = {};
         EXPECT_EQ(DropFileOnWindow(file, target_), nullptr);
+        ++dropped_;
         drain();
         return received;
     }
 
+    static std::string previewMark()
+    {
+        CHAR mark[CCHTEXT] = "";
+        WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof mark, mark);
+        return mark;
+    }
+
+    static void setPreviewRunning(ULONG fRunning)
+    {
+        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+        jobPreview.fRunning = fRunning;
+        DosReleaseMutexSem(hmtxFlags);
+    }
+
     HWND target_ = NULLHANDLE;
+    int dropped_ = 0;
 };
 
 TEST_F(Vareku, TheDragItemNamesTheFileAsAFolderWould)
@@ -132,6 +156,42 @@ TEST_F(Vareku, TheEndOfTheConversationFreesTheLatestDrop)
 
     EXPECT_EQ(EndDropConversation(hab, client(), MPVOID, MPVOID), nullptr);
     EXPECT_TRUE(trace("msgbox").empty()) << "an end without a drop frees nothing";
+}
+
+// The reload marks the previewer "x" when it drops. A drop the previewer did
+// not take, refused or not answered in time, leaves it on its old pages, and
+// its mark says so again; of drops ended in turn, the latest decides.
+TEST_F(Vareku, APreviewerThatDidNotTakeTheLatestDropIsMarkedOutOfDate)
+{
+    const ULONG ok = DMFL_TARGETSUCCESSFUL, failed = DMFL_TARGETFAIL;
+    struct Case {
+        std::vector<ULONG> ends; // one drop each, ended in this order
+        bool running;
+        const char* mark;
+    } cases[] = {
+        { { failed }, true, "!" },
+        { { ok }, true, "x" },
+        { { failed, ok }, true, "x" },
+        { { ok, failed }, true, "!" },
+        { { failed, failed }, true, "!" },
+        { { failed }, false, "-" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.ends) + (c.running ? " running" : " ended"));
+        setPreviewRunning(c.running);
+        WinSetDlgItemText(client(), IDT_PREVIEW, c.running ? "x" : "-");
+        for (size_t i = 0; i < c.ends.size(); ++i)
+            ASSERT_TRUE(drop("C:/DOCS/PAPER.DVI").info);
+        for (size_t i = 0; i < c.ends.size(); ++i) {
+            if (i > 0) {
+                EXPECT_EQ(previewMark(), c.running ? "x" : "-") << "a later drop is still open";
+            }
+            EndDropConversation(hab, client(), MPFROMLONG(1), MPFROMLONG(c.ends[i]));
+            --dropped_;
+        }
+        EXPECT_EQ(previewMark(), c.mark);
+    }
+    setPreviewRunning(0);
 }
 
 TEST_F(Vareku, AFailedFreeIsReported)

@@ -17,6 +17,9 @@ namespace {
 
 // The DRAGINFO of the latest drop; a new drop overwrites it.
 PDRAGINFO outstandingDrop = nullptr;
+// Drops whose conversation has not ended. The platform ends them in the
+// order they were posted, so the end that leaves none is the latest drop's.
+ULONG cDropsPending = 0;
 
 } // namespace
 
@@ -112,14 +115,21 @@ MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
     DrgSetDragitem(outstandingDrop, &dragitem, sizeof dragitem, 0);
     outstandingDrop->usOperation = DO_DEFAULT;
 
-    WinPostMsg(WinWindowFromID(hwndPreviewerFrame, FID_CLIENT), DM_DROP, MPFROMP(outstandingDrop), MPVOID);
+    if (WinPostMsg(WinWindowFromID(hwndPreviewerFrame, FID_CLIENT), DM_DROP, MPFROMP(outstandingDrop), MPVOID))
+        cDropsPending++;
     return 0;
 }
 
-MRESULT EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM)
+MRESULT EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM mp2)
 {
     if (outstandingDrop && !DrgFreeDraginfo(outstandingDrop))
         REPORT(LOUSHORT(WinGetLastError(habAnchor)));
     outstandingDrop = nullptr;
+    if (cDropsPending)
+        cDropsPending--;
+    // The reload marked the previewer up to date when it dropped; a drop it
+    // refused, or did not answer in time, leaves it on the old pages.
+    if (cDropsPending == 0 && (LONGFROMMP(mp2) & DMFL_TARGETFAIL))
+        MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
     return 0;
 }
