@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dvipm"));
     QApplication::setApplicationVersion(QStringLiteral(DVIPM_VERSION));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dvipm")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows a DVI file and the files dropped on its window."));

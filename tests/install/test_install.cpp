@@ -3,6 +3,7 @@
 // program, run from there, finds its helper and its help library.
 #include "e2e/varek.h"
 #include "install/installed.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,43 @@ TEST_F(Installed, PutsTheProgramsHelpDesktopEntryAndIconsInTheirPlaces)
         { "\nType=Application\n", "\nName=Varek\n", "\nExec=varek %f\n", "\nIcon=varek\n", "\nTerminal=false\n" })
         EXPECT_NE(entry.find(line), std::string::npos) << line;
 
-    for (unsigned size : { 16u, 32u, 48u, 64u }) {
-        std::string dir = std::to_string(size) + "x" + std::to_string(size);
-        EXPECT_EQ(pngSize(contents(data("icons/hicolor/" + dir + "/apps/varek.png"))), std::make_pair(size, size))
-            << dir;
+    // dvipm is a program of its own on the desktop, with its own icon.
+    EXPECT_NE(contents(data("applications/dvipm.desktop")).find("\nIcon=dvipm\n"), std::string::npos);
+    for (const std::string program : { "varek", "dvipm" }) {
+        for (unsigned size : { 16u, 32u, 48u, 64u }) {
+            std::string dir = std::to_string(size) + "x" + std::to_string(size);
+            EXPECT_EQ(pngSize(contents(data("icons/hicolor/" + dir + "/apps/" + program + ".png"))),
+                std::make_pair(size, size))
+                << dir << " " << program;
+        }
+        EXPECT_NE(contents(data("icons/hicolor/scalable/apps/" + program + ".svg")).find("<svg"), std::string::npos)
+            << program;
     }
-    EXPECT_NE(contents(data("icons/hicolor/scalable/apps/varek.svg")).find("<svg"), std::string::npos);
+    EXPECT_NE(
+        contents(data("icons/hicolor/16x16/apps/dvipm.png")), contents(data("icons/hicolor/16x16/apps/varek.png")));
+    for (const char* id : { "org.varek.Varek", "org.varek.Dvipm" }) {
+        std::string metainfo = contents(data(std::string("metainfo/") + id + ".metainfo.xml"));
+        EXPECT_NE(metainfo.find(std::string("<id>") + id + "</id>"), std::string::npos) << id;
+        EXPECT_NE(metainfo.find("<project_license>GPL-2.0-or-later</project_license>"), std::string::npos) << id;
+    }
+}
+
+// The installed dvipm's window shows the icon from the icon theme it was
+// installed into.
+TEST_F(Installed, DvipmsWindowHasItsIcon)
+{
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    pid_t dvipm = desktop.spawn({ bin("dvipm").string() }, { "XDG_DATA_DIRS=" + data("").string() + ":/usr/share" });
+    std::string window;
+    ASSERT_TRUE(support::waitUntil([&] {
+        window = desktop.run({ "xdotool", "search", "--onlyvisible", "--pid", std::to_string(dvipm) });
+        return !window.empty();
+    }));
+    window = window.substr(0, window.find('\n'));
+    std::string icon = desktop.run({ "xprop", "-id", window, "_NET_WM_ICON" });
+    for (const char* size : { "Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)", "Icon (64 x 64)" })
+        EXPECT_NE(icon.find(size), std::string::npos) << size << " in\n" << icon.substr(0, 200);
 }
 
 TEST_F(Installed, InstalledProgramFindsItsHelpLibraryAndEndsWithF3)

@@ -87,7 +87,8 @@ TEST_F(Package, InstallsRunsAJobFromTheDesktopEntryAndPurgesCleanly)
 {
     for (const char* file : { "/usr/bin/varek", "/usr/libexec/varek/os2-session", "/usr/share/varek/VAREK.HLP",
              "/usr/share/applications/varek.desktop", "/usr/share/metainfo/org.varek.Varek.metainfo.xml",
-             "/usr/share/icons/hicolor/scalable/apps/varek.svg" })
+             "/usr/share/icons/hicolor/scalable/apps/varek.svg", "/usr/share/applications/dvipm.desktop",
+             "/usr/share/metainfo/org.varek.Dvipm.metainfo.xml", "/usr/share/icons/hicolor/scalable/apps/dvipm.svg" })
         EXPECT_TRUE(holds(file)) << file;
     for (const auto& page : fs::directory_iterator(fs::path(SOURCE_DIR) / "doc/man"))
         EXPECT_TRUE(holds("/usr/share/man/man1/" + page.path().filename().string() + ".gz")) << page.path();
