@@ -53,7 +53,9 @@ public:
         std::filesystem::create_directories(driveC + "/DOCS");
         // D: holds the previewer program.
         setenv("OS2_DRIVES", ("C=" + driveC + ",D=/").c_str(), 1);
-        traceFile = ::testing::TempDir() + "coupling-trace-" + std::to_string(getpid());
+        // A session helper that ends late opens the trace once more: in C:
+        // it goes with the drive.
+        traceFile = driveC + "/trace";
         setenv("OS2_DEBUG", "drop,msgbox", 1);
         setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
         os2::trace::reconfigure();
