@@ -72,7 +72,7 @@ protected:
 
 TEST_F(CommandLine, OptionsAreAnsweredWithoutADisplayAndChangeNothing)
 {
-    const std::vector<std::string> usage = { "Usage: varek [FILE]\n", "  --help ", "  --version ", "  -- ",
+    const std::vector<std::string> usage = { "Usage: varek [--] [FILE]\n", "  --help ", "  --version ", "  -- ",
         "  USER_INI ", "  OS2_DRIVES ", "  OS2_DEBUG ", "  OS2_TERMINAL " };
     enum Output { USAGE, VERSION, NONE };
     struct Case {

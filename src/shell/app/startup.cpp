@@ -9,7 +9,7 @@
 
 namespace {
 
-const char szUsage[] = "Usage: varek [FILE]\n"
+const char szUsage[] = "Usage: varek [--] [FILE]\n"
                        "       varek --help | --version\n"
                        "\n"
                        "A small shell for TeX: edit, typeset, preview and print FILE from one window.\n"
