@@ -574,9 +574,10 @@ TEST_F(Settings, PositionComesBackAfterRestart)
 {
     start();
     SWP before = framePos();
+    const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const struct {
         LONG x, y;
-    } places[] = { { -40, 25 }, { 120, 300 } };
+    } places[] = { { 5, 25 }, { cxScreen - before.cx - 5, 300 } };
     for (const auto& place : places) {
         SCOPED_TRACE(place.x);
         WinSetWindowPos(hwndFrame, HWND_TOP, place.x, place.y, 0, 0, SWP_MOVE);
@@ -591,9 +592,10 @@ TEST_F(Settings, PositionComesBackAfterRestart)
     }
 }
 
-// A stored position that cannot be right (a damaged or foreign profile):
-// the frame keeps its own size and comes wholly onto the screen, its title
-// bar below the top edge; the stored value stays as it is.
+// A stored position that cannot be right (a damaged or foreign profile, a
+// window dragged partly off the screen, a larger screen): the frame keeps
+// its own size and comes wholly onto the screen; the stored value stays as
+// it is.
 TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
 {
     start();
@@ -602,12 +604,9 @@ TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
     const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     const SHORT cx = (SHORT)own.cx, cy = (SHORT)own.cy;
     const WindowPosition places[] = {
-        { 32767, 32767, 32767, 32767 },
-        { 0, 0, 0, 0 },
-        { 10, 2000, cx, cy },
-        { -5000, 10, cx, cy },
-        { -32768, -32768, -32768, -32768 },
-        { 10, (SHORT)(cyScreen - cy / 4), cx, cy },
+        { 32767, 32767, 32767, 32767 }, { 0, 0, 0, 0 }, { 10, 2000, cx, cy }, { -5000, 10, cx, cy },
+        { -32768, -32768, -32768, -32768 }, { 10, (SHORT)(cyScreen - cy / 4), cx, cy },
+        { -40, 25, cx, cy }, // dragged partly off the left edge
     };
     for (const WindowPosition& place : places) {
         SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
@@ -623,6 +622,13 @@ TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
         EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
         EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(place));
     }
+
+    // Moved as little as it takes: its frame's left edge to the screen's.
+    storeRecord("WINPOSSETTINGS1", WindowPosition { -40, 25, cx, cy });
+    start();
+    QWidget* widget = os2::processWide<os2::pm::WindowTable>().find(hwndFrame)->widget;
+    EXPECT_EQ(widget->frameGeometry().x(), 0);
+    EXPECT_EQ(framePos().y, 25);
 }
 
 TEST_F(Settings, DamagedProfileGivesDefaultsAndIsNotOverwritten)
@@ -717,7 +723,7 @@ TEST_F(Settings, FailedThirdWriteKeepsTheLaterEntries)
             SQLITE_OK);
         sqlite3_close(db);
     }
-    WinSetWindowPos(hwndFrame, HWND_TOP, 50, 60, 0, 0, SWP_MOVE);
+    WinSetWindowPos(hwndFrame, HWND_TOP, 5, 60, 0, 0, SWP_MOVE);
     optionSettings.printerChoice = 2;
     std::strcpy(programSettings.texProgram, "C:\\NEW.EXE");
     std::strcpy(editorList.current, "C:\\NEW\\E.EXE");
@@ -726,7 +732,7 @@ TEST_F(Settings, FailedThirdWriteKeepsTheLaterEntries)
 
     EXPECT_EQ(takeBoxes(), std::vector<Box> { kNotSaved });
     SWP swp = framePos();
-    EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(WindowPosition { 50, 60, (SHORT)swp.cx, (SHORT)swp.cy }));
+    EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(WindowPosition { 5, 60, (SHORT)swp.cx, (SHORT)swp.cy }));
     EXPECT_EQ(storedOptions().printerChoice, 2);
     EXPECT_EQ(stored("PROGSETTINGS"), bytesOf(oldPrograms));
     EXPECT_EQ(stored("EDSETTINGS"), bytesOf(oldEditors));
