@@ -179,8 +179,8 @@ void addPanel(int height)
     ::Window panel
         = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, screenHeight - height, width, height, 0, 0, 0);
     Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
-    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&type), 1);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+        reinterpret_cast<unsigned char*>(&type), 1);
     long strut[12] = { 0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, width - 1 };
     XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
         PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
