@@ -188,7 +188,7 @@ TEST_F(AppType, ToolkitReachedThroughALibraryOfTheProgram)
         unsetenv("LD_LIBRARY_PATH");
 }
 
-TEST_F(AppType, LibraryOfAnotherMachineIsNotTaken)
+TEST_F(AppType, FileInTheLibrarysPlaceThatCannotBeItIsPassedOver)
 {
     namespace fs = std::filesystem;
     // A file of the library's name beside the program, but built for another
@@ -205,6 +205,13 @@ TEST_F(AppType, LibraryOfAnotherMachineIsNotTaken)
     elf[18] = char(elf[18] ^ 0x7f); // e_machine
     std::ofstream(dir_ + "/other/" + library, std::ios::binary) << elf;
     ULONG flags;
+    EXPECT_EQ(query(drivePath(dir_ + "/other/user"), &flags), NO_ERROR);
+    EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
+
+    // A named pipe of that name is passed over too, without waiting for a
+    // writer that never comes.
+    fs::remove(dir_ + "/other/" + library);
+    ASSERT_EQ(mkfifo((dir_ + "/other/" + library).c_str(), 0600), 0);
     EXPECT_EQ(query(drivePath(dir_ + "/other/user"), &flags), NO_ERROR);
     EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
 }

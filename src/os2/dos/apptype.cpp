@@ -72,10 +72,12 @@ template <size_t N> bool startsWithAny(std::string_view name, const std::string_
     return false;
 }
 
+// Opened without waiting: a named pipe in a library's place must not hang
+// the caller; reads of anything but a regular file fail.
 class File {
 public:
     explicit File(const std::string& path)
-        : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+        : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
     }
     ~File()
@@ -248,7 +250,7 @@ std::vector<std::string> searchDirectories(std::string_view list, const std::str
         std::string dir(list.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
         start = cut == std::string_view::npos ? list.size() + 1 : cut + 1;
         for (std::string_view token : { "${ORIGIN}", "$ORIGIN" })
-            for (size_t at; (at = dir.find(token)) != std::string::npos;)
+            for (size_t at; !origin.empty() && (at = dir.find(token)) != std::string::npos;)
                 dir.replace(at, token.size(), origin);
         if (dir.starts_with('/') && dir.find('$') == std::string::npos)
             dirs.push_back(std::move(dir));
@@ -379,7 +381,8 @@ private:
     {
         ++opened_;
         File file(path);
-        if (file.fd() < 0)
+        struct stat st;
+        if (file.fd() < 0 || fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
         std::optional<ElfHeader> header = elfHeader(file.fd());
         if (!header || header->wide != program_.wide || header->swap != program_.swap
