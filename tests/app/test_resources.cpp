@@ -89,6 +89,10 @@ TEST(StringTable, HoldsExactlyTheShellsIds)
         = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356, 360, 361 };
     for (USHORT id = 370; id <= 400; ++id)
         expected.insert(id);
+    // Ours: a profile that could not be read, and the question before Save
+    // writes over it.
+    for (USHORT id = 420; id <= 423; ++id)
+        expected.insert(id);
     std::multiset<USHORT> present;
     for (USHORT i = 0; i < ExeResources.cStrings; ++i)
         present.insert(ExeResources.pStrings[i].id);
@@ -114,7 +118,8 @@ TEST(StringTable, EveryStringFitsTheBufferItIsLoadedInto)
     // The class name is loaded into 10 bytes; the messages that get a name
     // appended into 160; everything else into 80.
     const std::set<USHORT> long_ = { IDS_ACTIVESESSIONS, IDS_INVALIDPATH, IDS_NOTSAVED, IDS_SAVED, IDS_TEXUNKNOWNERROR,
-        IDS_TEXERROR, IDS_TEXINTERNALERROR, IDS_TITLE };
+        IDS_TEXERROR, IDS_TEXINTERNALERROR, IDS_TITLE, IDS_NOTREAD, IDS_PROFILELOCKED, IDS_PROFILEUNREADABLE,
+        IDS_OVERWRITEUNREAD };
     for (USHORT i = 0; i < ExeResources.cStrings; ++i) {
         const STRINGDEF& s = ExeResources.pStrings[i];
         size_t limit = s.id == IDS_CLASSNAME ? 9 : long_.count(s.id) ? 159 : 79;
@@ -125,7 +130,8 @@ TEST(StringTable, EveryStringFitsTheBufferItIsLoadedInto)
 TEST(StringTable, MessagesStartWithNineBlanks)
 {
     const std::string nine(9, ' ');
-    for (USHORT id : { IDS_ACTIVESESSIONS, IDS_INVALIDPATH, IDS_MAXEDITORS, IDS_NOTSAVED, IDS_SAVED })
+    for (USHORT id : { IDS_ACTIVESESSIONS, IDS_INVALIDPATH, IDS_MAXEDITORS, IDS_NOTSAVED, IDS_SAVED, IDS_NOTREAD,
+             IDS_OVERWRITEUNREAD })
         EXPECT_EQ(std::string(findString(id)).substr(0, 9), nine) << "string " << id;
     for (USHORT id : { IDS_FILENOTFOUND, IDS_NODRIVE, IDS_NAMETOOLONG, IDS_UNKEPTCHARACTER, IDS_SHELLNAME })
         EXPECT_EQ(std::string(findString(id)).substr(0, 10), "\r" + nine) << "string " << id;

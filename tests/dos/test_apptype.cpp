@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -76,7 +77,8 @@ TEST_F(AppType, ProgramsByTheirHeaders)
 
 TEST_F(AppType, SystemPrograms)
 {
-    for (const char* gui : { "/usr/bin/xterm", "/usr/bin/xmessage" }) {
+    // Mousepad links GTK only through a library of its own.
+    for (const char* gui : { "/usr/bin/xterm", "/usr/bin/xmessage", "/usr/bin/mousepad" }) {
         if (access(gui, X_OK) != 0)
             continue;
         ULONG flags;
@@ -127,5 +129,89 @@ TEST_F(AppType, ObjectFileIsNoProgram)
     EXPECT_EQ(query(file("x.o", elf), &flags), ERROR_INVALID_EXE_SIGNATURE);
     elf[16] = 2; // ET_EXEC, without program headers: a text program
     EXPECT_EQ(query(file("x", elf), &flags), NO_ERROR);
+    EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
+}
+
+TEST_F(AppType, ToolkitReachedThroughALibraryOfTheProgram)
+{
+    namespace fs = std::filesystem;
+    auto copy = [](const std::string& from, const std::string& to) {
+        fs::create_directories(fs::path(to).parent_path());
+        fs::copy_file(from, to);
+    };
+    std::string library = fs::path(TOOLKIT_LIBRARY).filename();
+    // Beside it, as its $ORIGIN run path says; in another directory, found
+    // through LD_LIBRARY_PATH only; not found at all: then the program's
+    // type cannot be told and it is a text program, as before.
+    copy(TOOLKIT_USER, dir_ + "/beside/user");
+    copy(TOOLKIT_LIBRARY, dir_ + "/beside/" + library);
+    copy(TOOLKIT_USER, dir_ + "/apart/bin/user");
+    copy(TOOLKIT_LIBRARY, dir_ + "/apart/lib/" + library);
+    copy(TOOLKIT_USER, dir_ + "/alone/user");
+
+    struct Case {
+        std::string program;
+        const char* libraryPath;
+        ULONG flags;
+    } cases[] = {
+        { TOOLKIT_USER, nullptr, FAPPTYP_WINDOWAPI },
+        { dir_ + "/beside/user", nullptr, FAPPTYP_WINDOWAPI },
+        { dir_ + "/apart/bin/user", nullptr, FAPPTYP_WINDOWCOMPAT },
+        { dir_ + "/apart/bin/user", "/apart/lib", FAPPTYP_WINDOWAPI },
+        { dir_ + "/alone/user", "/apart/nothing", FAPPTYP_WINDOWCOMPAT },
+        // Xlib alone, through a library, is no sign of windows of its own.
+        { XLIB_USER, nullptr, FAPPTYP_WINDOWCOMPAT },
+    };
+    const char* saved = std::getenv("LD_LIBRARY_PATH");
+    std::string savedPath = saved ? saved : "";
+    for (const auto& c : cases) {
+        if (c.libraryPath) {
+            // The entries relative to the test's directory.
+            std::string list;
+            std::string_view rest = c.libraryPath;
+            while (!rest.empty()) {
+                size_t cut = rest.find(':');
+                list += (list.empty() ? "" : ":") + dir_ + std::string(rest.substr(0, cut));
+                rest = cut == std::string_view::npos ? "" : rest.substr(cut + 1);
+            }
+            setenv("LD_LIBRARY_PATH", list.c_str(), 1);
+        } else {
+            unsetenv("LD_LIBRARY_PATH");
+        }
+        ULONG flags;
+        EXPECT_EQ(query(drivePath(c.program), &flags), NO_ERROR) << c.program;
+        EXPECT_EQ(flags, c.flags) << c.program << " LD_LIBRARY_PATH=" << (c.libraryPath ? c.libraryPath : "");
+    }
+    if (saved)
+        setenv("LD_LIBRARY_PATH", savedPath.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+}
+
+TEST_F(AppType, FileInTheLibrarysPlaceThatCannotBeItIsPassedOver)
+{
+    namespace fs = std::filesystem;
+    // A file of the library's name beside the program, but built for another
+    // machine: the loader passes it over, and so the type cannot be told.
+    std::string library = fs::path(TOOLKIT_LIBRARY).filename();
+    fs::create_directories(dir_ + "/other");
+    fs::copy_file(TOOLKIT_USER, dir_ + "/other/user");
+    std::string elf;
+    {
+        std::ifstream in(TOOLKIT_LIBRARY, std::ios::binary);
+        elf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(elf.size(), 20u);
+    elf[18] = char(elf[18] ^ 0x7f); // e_machine
+    std::ofstream(dir_ + "/other/" + library, std::ios::binary) << elf;
+    ULONG flags;
+    EXPECT_EQ(query(drivePath(dir_ + "/other/user"), &flags), NO_ERROR);
+    EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
+
+    // A named pipe of that name is passed over too, without waiting for a
+    // writer that never comes.
+    fs::remove(dir_ + "/other/" + library);
+    ASSERT_EQ(mkfifo((dir_ + "/other/" + library).c_str(), 0600), 0);
+    EXPECT_EQ(query(drivePath(dir_ + "/other/user"), &flags), NO_ERROR);
     EXPECT_EQ(flags, FAPPTYP_WINDOWCOMPAT);
 }

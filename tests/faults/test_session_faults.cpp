@@ -297,12 +297,48 @@ TEST_F(RuntimeDirectoryFault, MissingDirectoryIsCreatedPrivate)
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
-TEST_F(RuntimeDirectoryFault, MissingBaseDirectoryFailsCleanly)
+TEST_F(RuntimeDirectoryFault, RemovedBaseDirectoryFallsBackAndEveryJobStillEnds)
 {
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/gone").c_str(), 1);
+    // XDG_RUNTIME_DIR itself goes away while the shell runs: the queue made
+    // before keeps taking ends, and the next starts work in the fallback.
+    std::string run = dir_ + "/run";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ + "/state").c_str(), 1);
     HQUEUE queue = 0;
-    EXPECT_EQ(createQueue(queue), ERROR_PATH_NOT_FOUND);
-    EXPECT_FALSE(fs::exists(dir_ + "/gone"));
+    ASSERT_EQ(createQueue(queue), NO_ERROR);
+    fs::remove_all(run);
+
+    std::string probe = fs::read_symlink("/proc/self/exe").parent_path() / "ses_probe";
+    char name[] = "\\QUEUES\\FAULTS\\RUNTIME.QUE";
+    for (int round = 0; round < 2; ++round) {
+        std::string inputs = "exit " + std::to_string(5 + round);
+        STARTDATA data {};
+        data.Length = 30;
+        data.Related = SSF_RELATED_CHILD;
+        data.PgmName = probe.data();
+        data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
+        data.TermQ = reinterpret_cast<PBYTE>(name);
+        ULONG id = 0;
+        PID pid = 0;
+        ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR) << round;
+        REQUESTDATA request {};
+        ULONG length = 0;
+        PVOID element = nullptr;
+        BYTE priority = 0;
+        ASSERT_EQ(DosReadQueue(queue, &request, &length, &element, 0, DCWW_WAIT, &priority, 0), NO_ERROR);
+        ASSERT_EQ(length, 4u);
+        EXPECT_EQ(static_cast<USHORT*>(element)[0], id);
+        EXPECT_EQ(static_cast<USHORT*>(element)[1], 5 + round);
+        DosFreeMem(element);
+    }
+    DosCloseQueue(queue);
+    HQUEUE fallback = 0;
+    EXPECT_EQ(createQueue(fallback), NO_ERROR);
+    EXPECT_TRUE(fs::exists(dir_ + "/state/os2/QUEUES/FAULTS/RUNTIME.QUE"));
+    DosCloseQueue(fallback);
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_FALSE(fs::exists(run));
 }
 
 TEST_F(RuntimeDirectoryFault, PathTooLongForASocketNameStillCarriesEnds)

@@ -226,19 +226,31 @@ TEST_F(MainWindow, PositionsCountFromTheScreensBottom)
 
 // Where a user may leave a frame: hanging over the left, right or bottom edge
 // with most of it on the screen; it is put back exactly there.
-TEST_F(MainWindow, AFrameMostlyOnTheScreenStaysWhereItIsPut)
+TEST_F(MainWindow, AFramePartlyOffTheScreenComesWhollyOnMovedAsLittleAsItTakes)
 {
     LONG width = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    LONG height = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     SWP own;
     WinQueryWindowPos(frame, &own);
-    const POINTL places[] = { { -own.cx / 3, 10 }, { width - own.cx * 2 / 3, 10 }, { 10, -own.cy / 3 } };
-    for (const POINTL& place : places) {
-        SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
-        ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, place.x, place.y, 0, 0, SWP_MOVE | SWP_SHOW));
+    // The frame round the window (its title bar and border) comes inside too.
+    WinShowWindow(frame, TRUE);
+    QRect inner = widgetOf(frame)->geometry(), outer = widgetOf(frame)->frameGeometry();
+    LONG left = inner.left() - outer.left(), right = outer.right() - inner.right();
+    LONG top = inner.top() - outer.top(), bottom = outer.bottom() - inner.bottom();
+    const struct {
+        POINTL asked, shown;
+    } cases[] = {
+        { { -own.cx / 3, 10 }, { left, 10 } }, { { width - own.cx * 2 / 3, 10 }, { width - own.cx - right, 10 } },
+        { { 10, -own.cy / 3 }, { 10, bottom } }, { { 10, height - own.cy / 2 }, { 10, height - own.cy - top } },
+        { { 10, 20 }, { 10, 20 } }, // wholly on the screen: where it is put
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked.x) + "," + std::to_string(c.asked.y));
+        ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, c.asked.x, c.asked.y, 0, 0, SWP_MOVE | SWP_SHOW));
         SWP swp;
         WinQueryWindowPos(frame, &swp);
-        EXPECT_EQ(swp.x, place.x);
-        EXPECT_EQ(swp.y, place.y);
+        EXPECT_EQ(swp.x, c.shown.x);
+        EXPECT_EQ(swp.y, c.shown.y);
         EXPECT_EQ(swp.cx, own.cx);
     }
 }

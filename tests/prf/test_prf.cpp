@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <os2/prf.h>
+#include <os2/os2.h>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -314,6 +314,72 @@ TEST_F(Profile, BusyDatabaseIsWaitedForThenGivenUp)
     EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), std::nullopt);
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
     EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 1 }));
+}
+
+TEST_F(Profile, FailedQuerySaysWhy)
+{
+    ASSERT_TRUE(write("VAREK", "OPTIONSETTINGS", { 1 }));
+    auto errorOfQuery = [] {
+        WinGetLastError(0);
+        EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), std::nullopt);
+        return WinGetLastError(0);
+    };
+    {
+        Connection other(file_);
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        EXPECT_EQ(errorOfQuery(), ERRORID(PMERR_PROFILE_LOCKED));
+        other.exec("ROLLBACK");
+    }
+    {
+        Connection other(file_);
+        ASSERT_EQ(other.exec("DELETE FROM profile"), SQLITE_OK);
+        EXPECT_EQ(errorOfQuery(), ERRORID(PMERR_PROFILE_NO_ENTRY));
+        ASSERT_EQ(other.exec("DROP TABLE profile"), SQLITE_OK);
+        EXPECT_EQ(errorOfQuery(), ERRORID(PMERR_PROFILE_UNREADABLE)) << "a database of another program";
+    }
+    writeFile(file_, "[VAREK]\nOPTIONSETTINGS=1\n");
+    EXPECT_EQ(errorOfQuery(), ERRORID(PMERR_PROFILE_UNREADABLE));
+    fs::remove(file_);
+    EXPECT_EQ(errorOfQuery(), ERRORID(PMERR_PROFILE_NO_ENTRY)) << "no profile yet: a first start";
+}
+
+TEST_F(Profile, FileReplacedOrRemovedBetweenCallsIsTheOneRead)
+{
+    // The profile stays open between calls, but another program may put a
+    // new file in its place.
+    ASSERT_TRUE(write("VAREK", "OPTIONSETTINGS", { 1 }));
+    ASSERT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 1 }));
+    fs::path other = dir_ / "other.ini";
+    setenv("USER_INI", other.c_str(), 1);
+    ASSERT_TRUE(write("VAREK", "OPTIONSETTINGS", { 2 }));
+    setenv("USER_INI", file_.c_str(), 1);
+    fs::rename(other, file_);
+    EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 2 }));
+
+    fs::remove(file_);
+    EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), std::nullopt);
+    ASSERT_TRUE(write("VAREK", "OPTIONSETTINGS", { 3 }));
+    EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 3 }));
+}
+
+TEST_F(Profile, ProfileNamesItsFile)
+{
+    PRFPROFILE sizes = { 0, nullptr, 0, nullptr };
+    ASSERT_TRUE(PrfQueryProfile(0, &sizes));
+    ASSERT_GT(sizes.cchUserName, 1u);
+    EXPECT_EQ(sizes.cchSysName, 1u);
+
+    std::vector<CHAR> user(sizes.cchUserName), system(1);
+    PRFPROFILE names = { ULONG(user.size()), user.data(), 1, system.data() };
+    ASSERT_TRUE(PrfQueryProfile(0, &names));
+    std::string name = user.data();
+    EXPECT_EQ(name.size() + 1, sizes.cchUserName);
+    EXPECT_TRUE(name.ends_with("user.ini")) << name;
+    EXPECT_STREQ(system.data(), "");
+
+    PRFPROFILE small = { ULONG(user.size() - 1), user.data(), 1, system.data() };
+    EXPECT_FALSE(PrfQueryProfile(0, &small));
+    EXPECT_EQ(small.cchUserName, sizes.cchUserName);
 }
 
 TEST_F(Profile, BusyDatabaseReleasedSoonIsWritten)

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -317,4 +318,105 @@ TEST_F(QueueTest, QueueCallsAreTraced)
             + h
             + ",\"result\":0}\n"
               "{\"ch\":\"queue\",\"op\":\"open\",\"name\":\"\\\\QUEUES\\\\T.QUE\",\"handle\":0,\"result\":343}\n");
+}
+
+namespace {
+
+// The pid of a process that has ended and been reaped.
+pid_t deadPid()
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return pid;
+}
+
+} // namespace
+
+TEST_F(QueueTest, SocketsOfKilledShellsAreRemovedAndNoLiveOnes)
+{
+    std::string folder = runtime() + "/QUEUES/VAREK";
+    std::filesystem::create_directories(folder);
+    auto socketFile = [&folder](pid_t pid) { return folder + "/SES" + std::to_string(pid) + ".QUE"; };
+
+    pid_t dead = deadPid();
+    pid_t deadButBound = deadPid();
+    // A process that lives but whose socket nobody has bound: its name
+    // alone must not be taken for proof.
+    pid_t alive = getppid();
+    leaveStaleSocket(socketFile(dead));
+    leaveStaleSocket(socketFile(alive));
+    leaveStaleSocket(folder + "/OTHER.QUE");
+    // A socket still bound, though the process of its name has gone: some
+    // process still reads it.
+    int bound = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketFile(deadButBound).c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // Not a socket at all.
+    std::ofstream(folder + "/SES" + std::to_string(deadPid()) + ".QUE") << "x";
+
+    HQUEUE queue;
+    std::string name = "\\QUEUES\\VAREK\\SES" + std::to_string(getpid()) + ".QUE";
+    ASSERT_EQ(DosCreateQueue(&queue, QUE_FIFO, name.c_str()), NO_ERROR);
+
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.insert(entry.path().filename().string());
+    close(bound);
+    DosCloseQueue(queue);
+    EXPECT_FALSE(left.count("SES" + std::to_string(dead) + ".QUE"));
+    EXPECT_TRUE(left.count("SES" + std::to_string(alive) + ".QUE"));
+    EXPECT_TRUE(left.count("SES" + std::to_string(deadButBound) + ".QUE"));
+    EXPECT_TRUE(left.count("SES" + std::to_string(getpid()) + ".QUE"));
+    EXPECT_TRUE(left.count("OTHER.QUE"));
+    EXPECT_EQ(left.size(), 5u);
+}
+
+TEST_F(QueueTest, RemovedRuntimeDirectoryFallsBackToTheStateDirectory)
+{
+    std::string run = base_ + "/run";
+    std::string state = base_ + "/state";
+    ASSERT_EQ(mkdir(run.c_str(), 0700), 0);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    std::string traceFile = base_ + "/trace.jsonl";
+    setenv("OS2_DEBUG", "queue", 1);
+    setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
+    os2::trace::reconfigure();
+
+    HQUEUE before = 0, after = 0, again = 0;
+    APIRET rcBefore = DosCreateQueue(&before, QUE_FIFO, "\\QUEUES\\A.QUE");
+    bool inRun = std::filesystem::exists(run + "/os2/QUEUES/A.QUE");
+    std::filesystem::remove_all(run);
+    APIRET rcAfter = DosCreateQueue(&after, QUE_FIFO, "\\QUEUES\\B.QUE");
+    bool inState = std::filesystem::exists(state + "/os2/QUEUES/B.QUE");
+    APIRET rcAgain = DosCreateQueue(&again, QUE_FIFO, "\\QUEUES\\C.QUE");
+    for (HQUEUE q : { before, after, again })
+        if (q)
+            DosCloseQueue(q);
+    unsetenv("OS2_DEBUG");
+    unsetenv("OS2_DEBUG_FILE");
+    unsetenv("XDG_STATE_HOME");
+    os2::trace::reconfigure();
+
+    EXPECT_EQ(rcBefore, NO_ERROR);
+    EXPECT_TRUE(inRun);
+    EXPECT_EQ(rcAfter, NO_ERROR);
+    EXPECT_TRUE(inState);
+    EXPECT_EQ(rcAgain, NO_ERROR);
+    EXPECT_FALSE(std::filesystem::exists(run)) << "the desktop's directory is not made here";
+    // Said once, with the reason.
+    std::ifstream in(traceFile);
+    int fallbacks = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"op\":\"fallback\"") != std::string::npos) {
+            ++fallbacks;
+            EXPECT_NE(line.find("\"reason\":\"No such file or directory\""), std::string::npos) << line;
+            EXPECT_NE(line.find("\"dir\":\"" + state + "/os2\""), std::string::npos) << line;
+        }
+    EXPECT_EQ(fallbacks, 1);
 }

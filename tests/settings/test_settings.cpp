@@ -102,16 +102,39 @@ const long long kWarning = MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE;
 const long long kInfo = MB_ENTER | MB_ICONASTERISK | MB_MOVEABLE;
 const Box kSaved = { "         Settings are saved!\r", kInfo };
 const Box kNotSaved = { "         Settings could not be saved!\r", kWarning };
+const Box kOverwrite
+    = { "         Settings could not be read at start!\r\r         Save the settings shown over them? \r ",
+          MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_MOVEABLE };
+const char* const kLocked = "The profile is locked by another program;\r         the built-in settings are used.";
+const char* const kUnreadable = "The profile cannot be read;\r         the built-in settings are used.";
 
-// Presses the default button of every message box that opens.
+// The message at start about a profile that could not be read, which names
+// the profile as the platform gives its name.
+Box notRead(const char* reason)
+{
+    CHAR szProfile[512];
+    CHAR szSystem[16];
+    PRFPROFILE profile = { sizeof szProfile, szProfile, sizeof szSystem, szSystem };
+    EXPECT_TRUE(PrfQueryProfile(0, &profile));
+    return { std::string("         Settings could not be read!\r         ") + szProfile + "\r         " + reason,
+        kWarning };
+}
+
+// Presses the default button of every message box that opens, or the
+// button of the given answer (an MBID_ value) where the box has it.
 class BoxAnswerer {
 public:
-    BoxAnswerer()
+    explicit BoxAnswerer(ULONG answer = 0)
     {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
+        QObject::connect(&timer_, &QTimer::timeout, [answer] {
             for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
-                    box->defaultButton()->click();
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                    QAbstractButton* chosen = box->defaultButton();
+                    for (QAbstractButton* button : box->buttons())
+                        if (answer == MBID_YES && box->buttonRole(button) == QMessageBox::YesRole)
+                            chosen = button;
+                    chosen->click();
+                }
         });
         timer_.start(10);
     }
@@ -259,10 +282,12 @@ protected:
         programSettings = {};
         editorList = {};
         optionSettings = { 0, 1, 0, 0, 0 };
+        idProfileUnread = 0;
         std::string program = "varek";
         std::string name = argument.value_or("");
         char* argv[] = { program.data(), name.data(), nullptr };
         TakeStartupFile(argument ? 2 : 1, argv);
+        BoxAnswerer answerer;
         if (hwndFrame)
             WinDestroyWindow(hwndFrame);
         hwndFrame = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, IDD_MAIN, nullptr);
@@ -283,6 +308,14 @@ protected:
         BoxAnswerer answerer;
         WinPostMsg(hwndClient_, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, FALSE));
         drain();
+    }
+
+    // Save settings with its message boxes answered as a user would: with
+    // their default button, or the answer given.
+    void save(ULONG answer = 0)
+    {
+        BoxAnswerer answerer(answer);
+        SaveSettings(hwndClient_);
     }
 
     bool isChecked(ULONG id)
@@ -541,9 +574,10 @@ TEST_F(Settings, PositionComesBackAfterRestart)
 {
     start();
     SWP before = framePos();
+    const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const struct {
         LONG x, y;
-    } places[] = { { -40, 25 }, { 120, 300 } };
+    } places[] = { { 5, 25 }, { cxScreen - before.cx - 5, 300 } };
     for (const auto& place : places) {
         SCOPED_TRACE(place.x);
         WinSetWindowPos(hwndFrame, HWND_TOP, place.x, place.y, 0, 0, SWP_MOVE);
@@ -558,9 +592,10 @@ TEST_F(Settings, PositionComesBackAfterRestart)
     }
 }
 
-// A stored position that cannot be right (a damaged or foreign profile):
-// the frame keeps its own size and comes wholly onto the screen, its title
-// bar below the top edge; the stored value stays as it is.
+// A stored position that cannot be right (a damaged or foreign profile, a
+// window dragged partly off the screen, a larger screen): the frame keeps
+// its own size and comes wholly onto the screen; the stored value stays as
+// it is.
 TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
 {
     start();
@@ -569,12 +604,9 @@ TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
     const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     const SHORT cx = (SHORT)own.cx, cy = (SHORT)own.cy;
     const WindowPosition places[] = {
-        { 32767, 32767, 32767, 32767 },
-        { 0, 0, 0, 0 },
-        { 10, 2000, cx, cy },
-        { -5000, 10, cx, cy },
-        { -32768, -32768, -32768, -32768 },
-        { 10, (SHORT)(cyScreen - cy / 4), cx, cy },
+        { 32767, 32767, 32767, 32767 }, { 0, 0, 0, 0 }, { 10, 2000, cx, cy }, { -5000, 10, cx, cy },
+        { -32768, -32768, -32768, -32768 }, { 10, (SHORT)(cyScreen - cy / 4), cx, cy },
+        { -40, 25, cx, cy }, // dragged partly off the left edge
     };
     for (const WindowPosition& place : places) {
         SCOPED_TRACE(std::to_string(place.x) + "," + std::to_string(place.y));
@@ -590,6 +622,13 @@ TEST_F(Settings, UnusableStoredPositionKeepsTheFrameItsSizeAndOnTheScreen)
         EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
         EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(place));
     }
+
+    // Moved as little as it takes: its frame's left edge to the screen's.
+    storeRecord("WINPOSSETTINGS1", WindowPosition { -40, 25, cx, cy });
+    start();
+    QWidget* widget = os2::processWide<os2::pm::WindowTable>().find(hwndFrame)->widget;
+    EXPECT_EQ(widget->frameGeometry().x(), 0);
+    EXPECT_EQ(framePos().y, 25);
 }
 
 TEST_F(Settings, DamagedProfileGivesDefaultsAndIsNotOverwritten)
@@ -601,11 +640,63 @@ TEST_F(Settings, DamagedProfileGivesDefaultsAndIsNotOverwritten)
     EXPECT_STREQ(editorList.current, "C:\\OS2\\E.EXE");
     EXPECT_EQ(optionSettings.format, 1);
     EXPECT_EQ(framePos().y, 10);
-    EXPECT_EQ(takeBoxes(), std::vector<Box> {});
+    EXPECT_EQ(takeBoxes(), std::vector<Box> { notRead(kUnreadable) });
 
-    command(IDM_SAVESETTINGS);
-    EXPECT_EQ(takeBoxes(), std::vector<Box> { kNotSaved });
+    // Asked first, with No the default: nothing is written.
+    save();
+    EXPECT_EQ(takeBoxes(), std::vector<Box> { kOverwrite });
     EXPECT_EQ(readFile(profile_), damaged);
+}
+
+TEST_F(Settings, LockedProfileIsSaidAndSaveAsksBeforeItOverwrites)
+{
+    ProgramSettings programs = programsWithPreviewer("C:\\BIN\\DVIPM.EXE");
+    const OptionSettings options = { 1, 2, 0, 1, 1 };
+    storeRecord("PROGSETTINGS", programs);
+    storeRecord("OPTIONSETTINGS", options);
+    const std::string before = readFile(profile_);
+
+    // Another program holds the profile's write lock for the whole start.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(profile_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    start();
+    EXPECT_TRUE(WinIsWindowVisible(hwndFrame));
+    EXPECT_STREQ(programSettings.texProgram, "C:\\EMTEX\\TEXP.EXE");
+    EXPECT_EQ(takeBoxes(), std::vector<Box> { notRead(kLocked) });
+
+    // The lock is gone; Save asks, and No (the default) writes nothing.
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    save();
+    EXPECT_EQ(takeBoxes(), std::vector<Box> { kOverwrite });
+    EXPECT_EQ(readFile(profile_), before);
+    EXPECT_EQ(stored("PROGSETTINGS"), bytesOf(programs));
+    EXPECT_EQ(storedOptions().previewUpdate, 1);
+
+    // A start that reads them has the user's settings, and says nothing.
+    start();
+    EXPECT_EQ(bytesOf(programSettings), bytesOf(programs));
+    EXPECT_EQ(takeBoxes(), std::vector<Box> {});
+}
+
+TEST_F(Settings, SaveOverUnreadSettingsWhenTheUserSaysYes)
+{
+    storeRecord("PROGSETTINGS", programsWithPreviewer("C:\\BIN\\DVIPM.EXE"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(profile_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    start();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    takeBoxes();
+
+    save(MBID_YES);
+    EXPECT_EQ(takeBoxes(), (std::vector<Box> { kOverwrite, kSaved }));
+    EXPECT_STREQ(reinterpret_cast<const char*>(stored("PROGSETTINGS")->data()), "C:\\EMTEX\\TEXP.EXE");
+    // Once saved, the next save does not ask again.
+    save();
+    EXPECT_EQ(takeBoxes(), std::vector<Box> { kSaved });
 }
 
 TEST_F(Settings, FailedThirdWriteKeepsTheLaterEntries)
@@ -632,7 +723,7 @@ TEST_F(Settings, FailedThirdWriteKeepsTheLaterEntries)
             SQLITE_OK);
         sqlite3_close(db);
     }
-    WinSetWindowPos(hwndFrame, HWND_TOP, 50, 60, 0, 0, SWP_MOVE);
+    WinSetWindowPos(hwndFrame, HWND_TOP, 5, 60, 0, 0, SWP_MOVE);
     optionSettings.printerChoice = 2;
     std::strcpy(programSettings.texProgram, "C:\\NEW.EXE");
     std::strcpy(editorList.current, "C:\\NEW\\E.EXE");
@@ -641,7 +732,7 @@ TEST_F(Settings, FailedThirdWriteKeepsTheLaterEntries)
 
     EXPECT_EQ(takeBoxes(), std::vector<Box> { kNotSaved });
     SWP swp = framePos();
-    EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(WindowPosition { 50, 60, (SHORT)swp.cx, (SHORT)swp.cy }));
+    EXPECT_EQ(stored("WINPOSSETTINGS1"), bytesOf(WindowPosition { 5, 60, (SHORT)swp.cx, (SHORT)swp.cy }));
     EXPECT_EQ(storedOptions().printerChoice, 2);
     EXPECT_EQ(stored("PROGSETTINGS"), bytesOf(oldPrograms));
     EXPECT_EQ(stored("EDSETTINGS"), bytesOf(oldEditors));

@@ -75,17 +75,6 @@ size_t createItems(
     return index;
 }
 
-// Keeps a top-level window wholly on the screen where it fits.
-void keepOnScreen(Window& frame)
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect area = screen->geometry();
-    frame.x = std::clamp<LONG>(frame.x, 0, std::max<LONG>(0, area.width() - frame.cx));
-    frame.y = std::clamp<LONG>(frame.y, 0, std::max<LONG>(0, area.height() - frame.cy));
-}
-
 // Dialogs are top-level windows: the parent is always the desktop.
 HWND loadDialog(HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams, bool modal)
 {
@@ -131,7 +120,6 @@ HWND loadDialog(HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVO
         window->proc = pfnDlgProc;
         window->extraAs<FrameExtra>()->dialog = true;
     }
-    keepOnScreen(*window);
     WinSetWindowPos(frame, NULLHANDLE, window->x, window->y, window->cx, window->cy, SWP_MOVE | SWP_SIZE);
 
     HWND firstFocus = NULLHANDLE;

@@ -416,11 +416,13 @@ static LONG screenHeight()
     return screen ? screen->geometry().height() : 0;
 }
 
-// Keeps a frame where its user can reach it, whatever position a program
-// asks for (one read back from a damaged profile, say): one at least half on
-// the screen it is shown on, with its title bar below the top edge, stays
-// where it is; any other comes wholly onto that screen.
-static void keepReachable(Window& frame)
+// Keeps a frame wholly inside the work area of the screen it is shown on
+// (the window manager's _NET_WORKAREA, so a panel's strip is outside it;
+// else the screen), its title bar and border too, moved as little as it
+// takes: a position that fits, a stored one say, stays as it is. The window
+// manager's frame is known once it has framed the window; until then the
+// frame widget brings the whole window inside when it is framed.
+static void keepInside(Window& frame)
 {
     LONG height = screenHeight();
     QRect rect(frame.x, height - frame.y - frame.cy, frame.cx, frame.cy);
@@ -429,23 +431,15 @@ static void keepReachable(Window& frame)
         screen = frame.widget->screen();
     if (!screen)
         return;
-    // The window manager's title bar: as it is once the frame is shown, else
-    // as tall as the style draws one.
-    int title = frame.widget->geometry().y() - frame.widget->frameGeometry().y();
-    if (title <= 0)
-        title = frame.widget->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    QRect area = screen->availableGeometry().adjusted(0, title, 0, 0);
-    auto halfOn = [](int pos, int size, int low, int high) {
-        return 2 * (std::min(pos + size, high) - std::max(pos, low)) >= size;
-    };
-    auto wholly = [](int pos, int size, int low, int high) { return std::clamp(pos, low, std::max(low, high - size)); };
-    int right = area.x() + area.width(), bottom = area.y() + area.height();
-    if (!halfOn(rect.x(), rect.width(), area.x(), right))
-        rect.moveLeft(wholly(rect.x(), rect.width(), area.x(), right));
-    if (rect.y() < area.y() || !halfOn(rect.y(), rect.height(), area.y(), bottom))
-        rect.moveTop(wholly(rect.y(), rect.height(), area.y(), bottom));
+    QRect inner = frame.widget->geometry(), outer = frame.widget->frameGeometry();
+    QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+        outer.bottom() - inner.bottom());
+    rect.moveTopLeft(
+        qt::insideArea(rect + margins, screen->availableGeometry()) + QPoint(margins.left(), margins.top()));
     frame.x = rect.x();
     frame.y = height - rect.y() - rect.height();
+    if (auto* widget = dynamic_cast<qt::FrameWidget*>(frame.widget.data()); widget && outer == inner)
+        widget->keepInsideOnceFramed();
 }
 
 BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp)
@@ -493,7 +487,7 @@ BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, 
         window->cx = (fl & SWP_SIZE) && sizable ? cx : now.cx;
         window->cy = (fl & SWP_SIZE) && sizable ? cy : now.cy;
         if (frame)
-            keepReachable(*window);
+            keepInside(*window);
         placeWidget(*window);
     }
     QWidget* widget = window->widget;

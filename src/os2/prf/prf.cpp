@@ -3,15 +3,22 @@
 // by default $XDG_CONFIG_HOME/os2/os2.ini.
 
 #include "cp850/cp850.h"
+#include "dos/drivepath.h"
+#include "pm/window.h"
 #include "prf/profile_file.h"
+#include "processwide.h"
 #include "trace/trace.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <os2/errors.h>
 #include <os2/prf.h>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -70,6 +77,33 @@ bool createDirectories(const fs::path& dir, std::string& error)
     return true;
 }
 
+// The user profile's file, kept open from one call to the next; opened anew
+// when USER_INI names another.
+class UserProfile {
+public:
+    template <typename F> auto with(const fs::path& path, F f)
+    {
+        std::lock_guard lock(mutex_);
+        if (!file_ || file_->path() != path)
+            file_.emplace(path);
+        return f(*file_);
+    }
+
+    // Each reason why the profile could not be read goes once to standard
+    // error: the shell reads several entries at start.
+    void tell(const fs::path& path, const std::string& error)
+    {
+        std::lock_guard lock(mutex_);
+        if (told_.insert(path.string() + '\n' + error).second)
+            std::fprintf(stderr, "%s: the profile cannot be read: %s\n", path.c_str(), error.c_str());
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<ProfileFile> file_;
+    std::set<std::string> told_;
+};
+
 void traceCall(
     std::string_view op, std::string_view app, std::string_view key, long long size, bool ok, const std::string& error)
 {
@@ -96,9 +130,17 @@ BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBu
     std::optional<Location> location = userProfile();
     QueryResult result;
     if (location)
-        result = ProfileFile(location->file).query(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey), *pulBufferMax);
+        result = os2::processWide<UserProfile>().with(location->file,
+            [&](ProfileFile& file) { return file.query(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey), *pulBufferMax); });
     else
         result.error = "no HOME for the user profile";
+    if (!result.value) {
+        os2::pm::setLastError(result.locked ? PMERR_PROFILE_LOCKED
+                : result.error.empty()      ? PMERR_PROFILE_NO_ENTRY
+                                            : PMERR_PROFILE_UNREADABLE);
+        if (!result.error.empty() && location)
+            os2::processWide<UserProfile>().tell(location->file, result.error);
+    }
     long long stored = 0;
     if (result.value) {
         const std::vector<unsigned char>& value = *result.value;
@@ -122,9 +164,32 @@ BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pDa
     if (!location)
         result.error = "no HOME for the user profile";
     else if (!location->isDefault || createDirectories(location->file.parent_path(), result.error))
-        result = ProfileFile(location->file)
-                     .write(cp850::toUtf8(pszApp), cp850::toUtf8(pszKey),
-                         { static_cast<const unsigned char*>(pData), cbData });
+        result = os2::processWide<UserProfile>().with(location->file, [&](ProfileFile& file) {
+            return file.write(
+                cp850::toUtf8(pszApp), cp850::toUtf8(pszKey), { static_cast<const unsigned char*>(pData), cbData });
+        });
     traceCall("write", pszApp, pszKey, cbData, result.ok, result.error);
     return result.ok ? TRUE : FALSE;
+}
+
+BOOL APIENTRY PrfQueryProfile(HAB, PPRFPROFILE pPrfProfile)
+{
+    if (!pPrfProfile)
+        return FALSE;
+    std::optional<Location> location = userProfile();
+    std::string name;
+    if (location && os2::dos::toDrivePath(location->file.string(), name) != NO_ERROR)
+        name = cp850::fromUtf8(location->file.string()).value_or(std::string());
+    ULONG cchUser = static_cast<ULONG>(name.size() + 1);
+    bool sizesOnly = pPrfProfile->cchUserName == 0 && pPrfProfile->cchSysName == 0;
+    bool fits = sizesOnly
+        || (pPrfProfile->pszUserName && pPrfProfile->cchUserName >= cchUser && pPrfProfile->pszSysName
+            && pPrfProfile->cchSysName >= 1);
+    if (fits && !sizesOnly) {
+        std::memcpy(pPrfProfile->pszUserName, name.c_str(), cchUser);
+        pPrfProfile->pszSysName[0] = '\0';
+    }
+    pPrfProfile->cchUserName = cchUser;
+    pPrfProfile->cchSysName = 1;
+    return fits ? TRUE : FALSE;
 }

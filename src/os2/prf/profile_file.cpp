@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@ namespace os2::prf {
 namespace {
 
 // Long enough for another program's short transaction, short enough that
-// the user does not wait long for a profile that stays locked.
-constexpr int kBusyTimeoutMs = 2000;
+// the user does not wait long for a profile that stays locked: a read at
+// start keeps the window from showing while it waits.
+constexpr int kReadBusyMs = 100;
+constexpr int kWriteBusyMs = 2000;
 
 constexpr const char* kCreateTable = "CREATE TABLE profile(app TEXT, key TEXT, value BLOB, PRIMARY KEY(app, key))";
 
@@ -45,7 +48,6 @@ Database open(const std::filesystem::path& path, int flags, std::string& error)
         error = raw ? errorOf(raw) : sqlite3_errstr(rc);
         return nullptr;
     }
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     return db;
 }
 
@@ -151,38 +153,77 @@ bool upsert(
 
 } // namespace
 
-QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_t limit) const
+ProfileFile::ProfileFile(std::filesystem::path path)
+    : path_(std::move(path))
+{
+}
+
+ProfileFile::~ProfileFile()
+{
+    sqlite3_close(db_);
+}
+
+sqlite3* ProfileFile::connection(std::string& error)
+{
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0) {
+        error = path_.string() + ": " + std::error_code(errno, std::generic_category()).message();
+        return nullptr;
+    }
+    if (db_ && st.st_dev == device_ && st.st_ino == inode_)
+        return db_;
+    sqlite3_close(db_);
+    db_ = nullptr;
+    // Read-write, though perhaps only read: a writer killed in its
+    // transaction leaves a journal that the next reader must roll back.
+    // Without SQLITE_OPEN_CREATE a missing file stays missing.
+    Database db = open(path_, SQLITE_OPEN_READWRITE, error);
+    if (!db)
+        return nullptr;
+    db_ = db.release();
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    return db_;
+}
+
+QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_t limit)
 {
     QueryResult result;
     // No file yet is the first start, not a failure worth a reason.
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec))
         return result;
-    // Read-write, though only read: a writer killed in its transaction leaves
-    // a journal that the next reader must roll back. Without SQLITE_OPEN_CREATE
-    // a missing file stays missing.
-    Database db = open(path_, SQLITE_OPEN_READWRITE, result.error);
+    sqlite3* db = connection(result.error);
     if (!db)
         return result;
+    sqlite3_busy_timeout(db, kReadBusyMs);
+    // The error code tells another program's lock from other failures.
+    auto failed = [&result, db] {
+        int code = sqlite3_errcode(db);
+        result.locked = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        result.error = errorOf(db);
+    };
     // Only the row's id and the value's type are taken here, and a value
     // that is neither bytes nor text (a number or NULL of another program,
     // short): bytes and text, whatever their size, are read below no further
     // than asked.
-    Statement stmt = prepare(db.get(),
+    Statement stmt = prepare(db,
         "SELECT rowid, typeof(value) IN ('blob', 'text'), "
         "CASE WHEN typeof(value) IN ('blob', 'text') THEN NULL ELSE value END "
         "FROM profile WHERE app = ?1 AND key = ?2",
         result.error);
-    if (!stmt)
+    if (!stmt) {
+        failed();
         return result;
+    }
     if (!bindText(stmt.get(), 1, app) || !bindText(stmt.get(), 2, key)) {
-        result.error = errorOf(db.get());
+        failed();
         return result;
     }
     int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
-            result.error = errorOf(db.get());
+            failed();
         return result;
     }
     sqlite3_int64 row = sqlite3_column_int64(stmt.get(), 0);
@@ -192,43 +233,44 @@ QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_
         result.value.emplace(bytes, bytes + std::min(result.size, limit));
         return result;
     }
-    sqlite3_blob* raw = nullptr;
-    if (sqlite3_blob_open(db.get(), "main", "profile", "value", row, 0, &raw) != SQLITE_OK) {
-        result.error = errorOf(db.get());
-        sqlite3_blob_close(raw);
+    sqlite3_blob* rawBlob = nullptr;
+    if (sqlite3_blob_open(db, "main", "profile", "value", row, 0, &rawBlob) != SQLITE_OK) {
+        failed();
+        sqlite3_blob_close(rawBlob);
         return result;
     }
-    std::unique_ptr<sqlite3_blob, CloseBlob> blob(raw);
+    std::unique_ptr<sqlite3_blob, CloseBlob> blob(rawBlob);
     result.size = static_cast<size_t>(sqlite3_blob_bytes(blob.get()));
     std::vector<unsigned char> value(std::min(result.size, limit));
     if (!value.empty() && sqlite3_blob_read(blob.get(), value.data(), static_cast<int>(value.size()), 0) != SQLITE_OK) {
-        result.error = errorOf(db.get());
+        failed();
         return result;
     }
     result.value = std::move(value);
     return result;
 }
 
-WriteResult ProfileFile::write(std::string_view app, std::string_view key, std::span<const unsigned char> value) const
+WriteResult ProfileFile::write(std::string_view app, std::string_view key, std::span<const unsigned char> value)
 {
     WriteResult result;
     if (!createPrivate(path_, result.error))
         return result;
-    Database db = open(path_, SQLITE_OPEN_READWRITE, result.error);
+    sqlite3* db = connection(result.error);
     if (!db)
         return result;
-    if (!exec(db.get(), "BEGIN IMMEDIATE", result.error))
+    sqlite3_busy_timeout(db, kWriteBusyMs);
+    if (!exec(db, "BEGIN IMMEDIATE", result.error))
         return result;
-    Transaction transaction(db.get());
+    Transaction transaction(db);
 
     // Only a database without any table becomes a profile; one that holds
     // other tables belongs to someone else and is not touched.
-    std::optional<bool> fresh = hasNoTables(db.get(), result.error);
+    std::optional<bool> fresh = hasNoTables(db, result.error);
     if (!fresh)
         return result;
-    if (*fresh && !exec(db.get(), kCreateTable, result.error))
+    if (*fresh && !exec(db, kCreateTable, result.error))
         return result;
-    if (!upsert(db.get(), app, key, value, result.error))
+    if (!upsert(db, app, key, value, result.error))
         return result;
     result.ok = transaction.commit(result.error);
     return result;

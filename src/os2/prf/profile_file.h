@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
+
+struct sqlite3;
 
 namespace os2::prf {
 
@@ -16,6 +19,7 @@ struct QueryResult {
     std::optional<std::vector<unsigned char>> value; // std::nullopt when absent or unreadable
     size_t size = 0; // of the stored value, which may be longer than value
     std::string error; // why the file could not be read, else empty
+    bool locked = false; // the error is another program's lock
 };
 
 struct WriteResult {
@@ -23,26 +27,39 @@ struct WriteResult {
     std::string error; // why the value was not stored, else empty
 };
 
-// Each operation opens the file for itself, so that changes by other
-// programs are seen and nothing stays locked between calls. Another
-// program's transaction is waited for a short time.
+// The file is opened once and the connection kept, so that a start reads
+// every entry through one open; each operation is its own transaction, so
+// changes by other programs are seen and nothing stays locked between calls.
+// A file that was removed or replaced since is opened anew. Another
+// program's transaction is waited for a short time: a read briefly (the
+// shell's window waits for it), a write longer. Not thread-safe: one user
+// at a time.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::filesystem::path path)
-        : path_(std::move(path))
-    {
-    }
+    explicit ProfileFile(std::filesystem::path path);
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
 
     // Reads at most `limit` bytes of the value: a stored value of any size
     // costs no more than that. Reading never creates the file.
-    QueryResult query(std::string_view app, std::string_view key, size_t limit) const;
+    QueryResult query(std::string_view app, std::string_view key, size_t limit);
 
     // Creates the file (mode 0600) when it does not exist. A file that is not
     // a profile is left exactly as it is.
-    WriteResult write(std::string_view app, std::string_view key, std::span<const unsigned char> value) const;
+    WriteResult write(std::string_view app, std::string_view key, std::span<const unsigned char> value);
 
 private:
+    // The connection to the file as it is now; nullptr with error set when
+    // it cannot be opened.
+    sqlite3* connection(std::string& error);
+
     std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 } // namespace os2::prf

@@ -10,8 +10,14 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <X11/Xlib.h>
+
+#include <algorithm>
+
+// Xlib's event names are macros that clash with Qt's.
+#undef Expose
 
 namespace os2::qt {
 
@@ -163,6 +169,43 @@ void FrameWidget::showEvent(QShowEvent* event)
     // Before the window is mapped, where the window manager reads them.
     setMotifHints(this, decorations_);
     QWidget::showEvent(event);
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+QPoint insideArea(const QRect& outer, const QRect& area)
+{
+    auto inside = [](int pos, int size, int low, int high) { return std::clamp(pos, low, std::max(low, high - size)); };
+    return { inside(outer.x(), outer.width(), area.x(), area.x() + area.width()),
+        inside(outer.y(), outer.height(), area.y(), area.y() + area.height()) };
+}
+
+// The window manager puts its frame round the window where the program
+// placed it, or moves it itself; only once it is framed are the frame's
+// title bar and border known: by the first exposure at the latest, which
+// comes with no move where the window manager leaves the window in place.
+void FrameWidget::keepInsideIfFramed()
+{
+    QRect outer = frameGeometry();
+    if (!keepInside_ || outer == geometry() || !screen())
+        return;
+    keepInside_ = false;
+    QPoint shift = insideArea(outer, screen()->availableGeometry()) - outer.topLeft();
+    if (!shift.isNull())
+        move(pos() + shift);
+}
+
+void FrameWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    keepInsideIfFramed();
+}
+
+bool FrameWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        keepInsideIfFramed();
+    return QWidget::eventFilter(watched, event);
 }
 
 void FrameWidget::keyPressEvent(QKeyEvent* event)

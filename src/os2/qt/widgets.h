@@ -53,6 +53,10 @@ struct FrameDecorations {
 // the buttons the frame asks for; the frame holds the action bar above its
 // body (the client, or the dialog's controls). A frame with an owner is a
 // dialog of the owner's window.
+// Where a window's outer rectangle goes to lie wholly inside the area, moved
+// as little as it takes (an area too small keeps its top left corner inside).
+QPoint insideArea(const QRect& outer, const QRect& area);
+
 class FrameWidget : public QWidget {
 public:
     FrameWidget(HWND hwnd, QWidget* owner, FrameDecorations decorations);
@@ -61,12 +65,21 @@ public:
     void setBody(QWidget* body);
     void setMenuBar(QWidget* menuBar);
 
+    // The program placed the frame: once the window manager has put its
+    // frame round it, the whole window is brought inside the work area.
+    void keepInsideOnceFramed() { keepInside_ = true; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void keepInsideIfFramed();
+
+    bool keepInside_ = false;
     HWND hwnd_;
     FrameDecorations decorations_;
     QVBoxLayout* layout_;

@@ -13,7 +13,7 @@
 
 namespace os2::que {
 
-Result<std::string> socketPath(const char* name, bool createFolders)
+Result<std::string> queueFile(const char* name)
 {
     if (!name)
         return Failure { ERROR_INVALID_NAME };
@@ -36,20 +36,30 @@ Result<std::string> socketPath(const char* name, bool createFolders)
     // "QUEUES", then one or more names.
     if (parts.size() < 3 || !parts[0].empty() || parts[1] != "QUEUES")
         return Failure { ERROR_INVALID_NAME };
-    for (size_t i = 2; i < parts.size(); ++i)
+    std::string file;
+    for (size_t i = 1; i < parts.size(); ++i) {
         if (parts[i].empty() || parts[i] == "." || parts[i] == "..")
             return Failure { ERROR_INVALID_NAME };
+        if (i > 1)
+            file += '/';
+        file += cp850::toUtf8(parts[i]);
+    }
+    return file;
+}
 
+Result<std::string> socketPath(const char* name, bool createFolders)
+{
+    Result<std::string> file = queueFile(name);
+    if (!file)
+        return file;
     Result<std::string> runtime = runtimeDirectory();
     if (!runtime)
         return runtime;
-    std::string path = *runtime;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        if (createFolders && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return Failure { ERROR_PATH_NOT_FOUND };
-        path += '/';
-        path += cp850::toUtf8(parts[i]);
-    }
+    std::string path = *runtime + '/' + *file;
+    if (createFolders)
+        for (size_t cut = runtime->size() + 1; (cut = path.find('/', cut)) != std::string::npos; ++cut)
+            if (mkdir(path.substr(0, cut).c_str(), 0700) != 0 && errno != EEXIST)
+                return Failure { ERROR_PATH_NOT_FOUND };
     if (!fitsSocketName(path))
         return Failure { ERROR_FILENAME_EXCED_RANGE };
     return path;

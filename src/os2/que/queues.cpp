@@ -21,7 +21,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -38,6 +40,7 @@ struct Queue {
     UniqueFd fd; // the owner's bound socket, or a writer's connected one
     UniqueFd writer; // the owner's own socket connected to fd
     std::string path;
+    std::string file; // below the runtime directory, which may change
     std::string name; // as the caller gave it, for the trace
     bool owned = false; // created here: may be read, and is removed on close
     ino_t inode = 0; // of the socket file this process bound
@@ -47,11 +50,11 @@ struct Queue {
 
 class QueueTable : public HandleTable<HQUEUE, std::shared_ptr<Queue>> {
 public:
-    std::shared_ptr<Queue> ownedAt(const std::string& path)
+    std::shared_ptr<Queue> ownedAt(const std::string& file)
     {
         Locked table = locked();
         for (const auto& [handle, queue] : table.records())
-            if (queue->owned && queue->path == path)
+            if (queue->owned && queue->file == file)
                 return queue;
         return nullptr;
     }
@@ -79,6 +82,49 @@ UniqueFd connectTo(const std::string& path)
     return fd;
 }
 
+// Whether nobody has the socket at the path bound any more: its process
+// ended without removing it.
+bool unbound(const std::string& path)
+{
+    std::optional<SocketAddress> address = socketAddress(path);
+    UniqueFd fd(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    return address && fd && connect(fd.get(), address->get(), address->size()) != 0 && errno == ECONNREFUSED;
+}
+
+// The process a queue's name is made from (SES<pid>.QUE), or 0.
+pid_t pidOfName(std::string_view name)
+{
+    constexpr std::string_view suffix = ".QUE";
+    if (!name.ends_with(suffix))
+        return 0;
+    name.remove_suffix(suffix.size());
+    size_t digits = name.find_last_not_of("0123456789") + 1;
+    if (digits == 0 || digits == name.size() || name.size() - digits > 9)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(name.substr(digits))));
+}
+
+// The sockets of the folder that processes which were killed left behind:
+// each is bound by nobody, and the process its name gives is gone (so a
+// socket of a process on another machine that shares the home stays).
+// Under the folder's lock, so no queue being created is taken for one.
+void removeDeadSockets(const std::string& folder)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir.get())) {
+        pid_t pid = pidOfName(entry->d_name);
+        if (pid <= 0 || kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::string path = folder + '/' + entry->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && unbound(path) && unlink(path.c_str()) == 0
+            && trace::enabled(trace::Channel::queue))
+            trace::Event(trace::Channel::queue).text("op", "remove").text("path", path).number("pid", pid).write();
+    }
+}
+
 // Binds the queue's socket. A socket file whose owner is gone is replaced;
 // the folder's lock keeps two processes from both taking it over.
 APIRET bindQueue(Queue& queue)
@@ -88,6 +134,7 @@ APIRET bindQueue(Queue& queue)
     UniqueFd folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd || flock(folderFd.get(), LOCK_EX) != 0)
         return ERROR_PATH_NOT_FOUND;
+    removeDeadSockets(folder);
     std::optional<SocketAddress> address = socketAddress(path);
     if (!address)
         return ERROR_FILENAME_EXCED_RANGE;
@@ -122,6 +169,7 @@ APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
         return path.error();
     auto queue = std::make_shared<Queue>();
     queue->path = *path;
+    queue->file = *queueFile(pszName);
     queue->name = pszName;
     queue->owned = true;
     queue->fd.reset(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -273,16 +321,22 @@ APIRET closeQueue(HQUEUE hq)
 
 } // namespace
 
-Result<UniqueFd> endWriter(const std::string& path, Admission admit)
+Result<UniqueFd> endWriter(const char* name, Admission admit)
 {
-    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(path)) {
+    Result<std::string> file = queueFile(name);
+    if (!file)
+        return Failure { file.error() };
+    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(*file)) {
         queue->admit = admit;
         UniqueFd fd(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
         if (!fd)
             return Failure { ERROR_TOO_MANY_OPEN_FILES };
         return fd;
     }
-    return connectTo(path);
+    Result<std::string> path = socketPath(name, false);
+    if (!path)
+        return Failure { path.error() };
+    return connectTo(*path);
 }
 
 } // namespace os2::que

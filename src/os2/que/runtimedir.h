@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The directory that holds the queues' sockets and the logs of sessions
-// without a window: $XDG_RUNTIME_DIR/os2, or without that $XDG_STATE_HOME/os2
-// (~/.local/state/os2), which no other user can have made first. Only its
-// owner may enter it, so nobody else can write to a queue or replace a socket.
+// without a window: $XDG_RUNTIME_DIR/os2, or without that (unset, or the
+// directory gone) $XDG_STATE_HOME/os2 (~/.local/state/os2), which no other
+// user can have made first; a directory that is gone is said once on
+// standard error. Only its owner may enter it, so nobody else can write to a
+// queue or replace a socket.
 #pragma once
 
 #include "result.h"

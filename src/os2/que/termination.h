@@ -17,11 +17,12 @@ namespace os2::que {
 // Whether an element of this writer may enter a termination queue.
 using Admission = bool (*)(pid_t writer, const std::vector<char>& data);
 
-// A socket connected to the queue at `path`, for a helper to write its
-// session's end with; empty when there is no queue at the path. It stays
+// A socket connected to the queue named `name`, for a helper to write its
+// session's end with; empty when there is no such queue. A queue of this
+// process is reached wherever its socket now lies, and the socket stays
 // connected when the path is removed, so ends arrive whatever becomes of the
 // runtime directory. A queue of this process takes from then on only elements
 // that `admit` lets in; it drops the others and traces them.
-Result<UniqueFd> endWriter(const std::string& path, Admission admit);
+Result<UniqueFd> endWriter(const char* name, Admission admit);
 
 } // namespace os2::que

@@ -182,10 +182,7 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     HelperRequest helper;
     UniqueFd queue;
     if (r.related == SSF_RELATED_CHILD && r.termQ && *r.termQ) {
-        Result<std::string> path = que::socketPath(r.termQ, false);
-        if (!path)
-            return path.error();
-        Result<UniqueFd> writer = que::endWriter(*path, SessionTable::admitEnd);
+        Result<UniqueFd> writer = que::endWriter(r.termQ, SessionTable::admitEnd);
         if (!writer)
             return writer.error();
         queue = std::move(*writer);

@@ -111,6 +111,10 @@
 #define IDS_DEFPREVIEWUPDATE 398
 #define IDS_DVIPM 399
 #define IDS_DEFPREVIEWMINMAX 400
+#define IDS_NOTREAD 420 // followed by the profile's name and one of the two reasons
+#define IDS_PROFILELOCKED 421
+#define IDS_PROFILEUNREADABLE 422
+#define IDS_OVERWRITEUNREAD 423
 
 // Help panels the shell names itself.
 #define PANEL_KEYSHELP 2107

@@ -54,5 +54,10 @@ const STRINGDEF aStrings[] = {
     { IDS_DEFPREVIEWUPDATE, "OFF" },
     { IDS_DVIPM, "DVIPM.EXE" },
     { IDS_DEFPREVIEWMINMAX, "OFF" },
+    { IDS_NOTREAD, "         Settings could not be read!\r" },
+    { IDS_PROFILELOCKED, "The profile is locked by another program;\r         the built-in settings are used." },
+    { IDS_PROFILEUNREADABLE, "The profile cannot be read;\r         the built-in settings are used." },
+    { IDS_OVERWRITEUNREAD,
+        "         Settings could not be read at start!\r\r         Save the settings shown over them? \r " },
 };
 const USHORT cStrings = sizeof aStrings / sizeof aStrings[0];

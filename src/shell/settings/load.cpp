@@ -128,6 +128,25 @@ VOID ResolveStartupFile(VOID)
         WinLoadString(hab, NULLHANDLE, IDS_NEWFILE, sizeof szCurrentFile, szCurrentFile);
 }
 
+// Says which profile could not be read and why; what it could give is
+// kept, the rest has its defaults.
+VOID ReportProfileUnread(VOID)
+{
+    CHAR szMessage[3 * CCHMESSAGE];
+    CHAR szReason[CCHMESSAGE];
+    CHAR szProfile[2 * CCHMESSAGE] = "";
+    CHAR szSystem[CCHTEXT];
+    PRFPROFILE profile = { sizeof szProfile, szProfile, sizeof szSystem, szSystem };
+
+    PrfQueryProfile(hab, &profile);
+    WinLoadString(hab, NULLHANDLE, IDS_NOTREAD, sizeof szMessage, szMessage);
+    WinLoadString(hab, NULLHANDLE, idProfileUnread == PMERR_PROFILE_LOCKED ? IDS_PROFILELOCKED : IDS_PROFILEUNREADABLE,
+        sizeof szReason, szReason);
+    size_t cch = strlen(szMessage);
+    snprintf(szMessage + cch, sizeof szMessage - cch, "         %s\r         %s", szProfile, szReason);
+    WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szMessage, szCaption, 0, BOX_WARNING);
+}
+
 VOID LoadProgramSettings(PCSZ pszApp)
 {
     if (!QueryProgramSettings(pszApp, &programSettings))
@@ -197,6 +216,8 @@ VOID LoadSettings(HWND hwnd)
     LoadProgramSettings(szApp);
     LoadEditorList(szApp);
     LoadOptionSettings(szApp);
+    if (idProfileUnread)
+        ReportProfileUnread();
 
     // Restarting the previewer leaves nothing to minimize.
     if (optionSettings.previewUpdate == 2) {

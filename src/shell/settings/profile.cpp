@@ -20,6 +20,8 @@ BOOL WriteRecord(PCSZ pszApp, PCSZ pszKey, PVOID pRecord, ULONG cbRecord)
 
 } // namespace
 
+ERRORID idProfileUnread = 0;
+
 BOOL QueryRecord(PCSZ pszApp, PCSZ pszKey, PVOID pRecord, ULONG cbRecord)
 {
     BYTE abValue[sizeof(ProgramSettings)];
@@ -27,14 +29,23 @@ BOOL QueryRecord(PCSZ pszApp, PCSZ pszKey, PVOID pRecord, ULONG cbRecord)
 
     if (cbRecord > sizeof abValue)
         return FALSE;
-    if (!PrfQueryProfileData(HINI_USERPROFILE, pszApp, pszKey, abValue, &cbValue) || cbValue != cbRecord)
+    WinGetLastError(hab);
+    if (!PrfQueryProfileData(HINI_USERPROFILE, pszApp, pszKey, abValue, &cbValue)) {
+        ERRORID idError = WinGetLastError(hab);
+        if (!idProfileUnread && (idError == PMERR_PROFILE_LOCKED || idError == PMERR_PROFILE_UNREADABLE))
+            idProfileUnread = idError;
+        return FALSE;
+    }
+    if (cbValue != cbRecord)
         return FALSE;
     memcpy(pRecord, abValue, cbRecord);
     return TRUE;
 }
 
 // The entries are written in a fixed order and the first failure ends the
-// save: what was written before it stays written.
+// save: what was written before it stays written. Settings the profile could
+// not give at start are the defaults: the user says first whether they go
+// over what the profile holds, No unless chosen.
 VOID SaveSettings(HWND hwnd)
 {
     CHAR szMessage[CCHMESSAGE];
@@ -42,6 +53,11 @@ VOID SaveSettings(HWND hwnd)
     WindowPosition pos;
     OptionSettings options;
 
+    if (idProfileUnread) {
+        WinLoadString(hab, NULLHANDLE, IDS_OVERWRITEUNREAD, sizeof szMessage, szMessage);
+        if (WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_QUESTION) != MBID_YES)
+            return;
+    }
     WinLoadString(hab, NULLHANDLE, IDS_CLASSNAME, sizeof szScratch, szScratch);
     WinLoadString(hab, NULLHANDLE, IDS_NOTSAVED, sizeof szMessage, szMessage);
 
@@ -63,6 +79,7 @@ VOID SaveSettings(HWND hwnd)
         WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_WARNING);
         return;
     }
+    idProfileUnread = 0;
     WinLoadString(hab, NULLHANDLE, IDS_SAVED, sizeof szMessage, szMessage);
     WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_INFO);
 }

@@ -72,6 +72,11 @@ extern ProgramSettings programSettings;
 extern EditorList editorList;
 extern OptionSettings optionSettings;
 
+// Why the profile could not give a record it may hold (PMERR_PROFILE_LOCKED
+// or PMERR_PROFILE_UNREADABLE), or 0: the record has its default, and Save
+// settings asks before it writes over what the profile holds.
+extern ERRORID idProfileUnread;
+
 // Fills the records from the profile or their defaults, resolves the
 // start-up file and shows the options in the main window. Runs once, in the
 // deferred initialisation.
