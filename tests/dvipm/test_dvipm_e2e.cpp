@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -655,6 +656,34 @@ TEST_F(Dvipm, DirectoriesOfEndedInstancesAreRemovedAtStart)
     fs::remove_all(temp() / "dvipm-running");
     fs::remove_all(temp() / "other-dir");
     EXPECT_TRUE(fs::is_empty(temp())) << "dvipm's own directory is left";
+}
+
+// --help and --version are answered without a display (and without Qt's
+// platform, which would abort for want of one).
+TEST(DvipmOptions, HelpAndVersionNeedNoDisplay)
+{
+    struct Case {
+        const char* option;
+        const char* begins;
+    } cases[] = {
+        { "--help", "Usage: dvipm [options] [file]\n" },
+        { "-h", "Usage: dvipm [options] [file]\n" },
+        { "--version", "dvipm " },
+        { "-v", "dvipm " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::string command
+            = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + DVIPM_BINARY + "' " + c.option;
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string said;
+        for (int ch; (ch = std::fgetc(out)) != EOF;)
+            said += char(ch);
+        int status = pclose(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(said.rfind(c.begins, 0), 0u) << said;
+    }
 }
 
 } // namespace
