@@ -2,6 +2,7 @@
 #include "document.h"
 
 #include "dvisource.h"
+#include "texlog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ Document::Document(QObject* parent)
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quietMs);
-    connect(&quiet_, &QTimer::timeout, this, &Document::reload);
+    connect(&quiet_, &QTimer::timeout, this, &Document::takeChange);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &Document::changedOnDisk);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Document::changedOnDisk);
 }
@@ -62,14 +63,16 @@ void Document::open(const QString& path)
 }
 
 // The file itself while it exists, and its directory, which tells when a
-// file that was replaced or removed is there again.
+// file that was replaced or removed is there again; and TeX's log, which
+// tells of a run that failed without writing the file.
 void Document::watch()
 {
     QString dir = QFileInfo(path_).absolutePath();
     if (!watcher_.directories().contains(dir) && QFileInfo(dir).isDir())
         watcher_.addPath(dir);
-    if (!watcher_.files().contains(path_) && QFileInfo(path_).isFile())
-        watcher_.addPath(path_);
+    for (const QString& file : { path_, TexLog::pathOf(path_) })
+        if (!watcher_.files().contains(file) && QFileInfo(file).isFile())
+            watcher_.addPath(file);
 }
 
 void Document::changedOnDisk()
@@ -78,9 +81,21 @@ void Document::changedOnDisk()
     if (!quiet_.isActive())
         changing_.start();
     if (changing_.elapsed() >= changingMs)
-        reload();
+        takeChange();
     else
         quiet_.start();
+}
+
+// What a TeX run that failed wrote is not taken: the last good version
+// stays until a run succeeds, or until the file is dropped or reloaded.
+void Document::takeChange()
+{
+    if (!TexLog::runFailed(path_)) {
+        reload();
+        return;
+    }
+    quiet_.stop();
+    setProblem(tr("The TeX run failed (see %1).").arg(QFileInfo(TexLog::pathOf(path_)).fileName()));
 }
 
 std::optional<QByteArray> Document::read()

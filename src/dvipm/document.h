@@ -7,7 +7,8 @@
 //
 // The file is watched: a change is read after a short quiet time, as TeX
 // writes its output in several pieces; a file that never stops changing is
-// read all the same after a while, and said to be incomplete.
+// read all the same after a while, and said to be incomplete. A change that
+// a TeX run wrote while it failed, as its log tells, is not taken.
 #pragma once
 
 #include "pagesource.h"
@@ -61,6 +62,7 @@ private:
 
     void watch();
     void changedOnDisk();
+    void takeChange();
     void setProblem(const QString& problem);
     // The file's bytes, or nothing with the problem set.
     std::optional<QByteArray> read();
