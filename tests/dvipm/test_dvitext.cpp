@@ -66,8 +66,14 @@ QByteArray dvi(const QByteArray& body)
     return out;
 }
 
-QByteArray right(qint64 by) { return char(146) + bigEndian(by, 4); }
-QByteArray down(qint64 by) { return char(160) + bigEndian(by, 4); }
+QByteArray right(qint64 by)
+{
+    return char(146) + bigEndian(by, 4);
+}
+QByteArray down(qint64 by)
+{
+    return char(160) + bigEndian(by, 4);
+}
 const QByteArray font = QByteArray(1, char(171));
 const QByteArray push = QByteArray(1, char(141));
 const QByteArray pop = QByteArray(1, char(142));
@@ -117,7 +123,8 @@ TEST_F(Pages, TextFromWhereTheCharactersAreSet)
         { "an accent alone", font + "\x7f" + right(5 * point) + "a", "¨ a", "" },
         { "a line below", font + push + "ab" + pop + down(12 * point) + "cd", "ab\ncd", "" },
         { "a superscript", font + "a" + down(-3 * point) + "b", "ab", "" },
-        { "a hyphenated word", font + push + "ab-" + pop + down(12 * point) + "cd" + right(3 * point) + "ef", "abcd\nef", "" },
+        { "a hyphenated word", font + push + "ab-" + pop + down(12 * point) + "cd" + right(3 * point) + "ef",
+            "abcd\nef", "" },
         { "a hyphen before a capital", font + push + "ab-" + pop + down(12 * point) + "Cd", "ab-\nCd", "" },
         { "a position that overflows", font + "a" + right(0x7fffffff) + right(0x7fffffff) + "b", "a", "overflows" },
         { "a pop without a push", font + "a" + pop + "b", "a", "a pop without a push" },
@@ -278,8 +285,9 @@ TEST(Hyperlinks, BothFormsOfHyperrefsSpecials)
                 { toSection, 300, 500, 0 } },
             { { QRectF(QPointF(90, 400), QPointF(300, 510)), "section.2", false } }, {}, {}, 0 },
         { "a wider margin",
-            { { "ps:SDict begin /HyperBorder{3 PDFToDvips}def end", 0, 0, 0 }, { "ps:SDict begin H.S end", 100, 500, 0 },
-                { "ps:SDict begin H.R end", 300, 420, 0 }, { toSection, 300, 500, 0 } },
+            { { "ps:SDict begin /HyperBorder{3 PDFToDvips}def end", 0, 0, 0 },
+                { "ps:SDict begin H.S end", 100, 500, 0 }, { "ps:SDict begin H.R end", 300, 420, 0 },
+                { toSection, 300, 500, 0 } },
             { { QRectF(QPointF(70, 390), QPointF(330, 530)), "section.2", false } }, {}, {}, 0 },
         { "a URI with parentheses",
             { { "ps:SDict begin H.S end", 0, 10, 0 }, { "ps:SDict begin H.R end", 10, 0, 0 },
@@ -292,8 +300,8 @@ TEST(Hyperlinks, BothFormsOfHyperrefsSpecials)
                 { "ps:SDict begin [/View [/XYZ H.V]/Dest (section.1) cvn /DEST pdfmark end", 100, 500, 0 } },
             {}, {}, { { "section.1", 100, 400 } }, 0 },
         { "an outline entry is no link",
-            { { "ps:SDict begin [/Count -0/Dest (section.1) cvn/Title (One) /OUT pdfmark end", 0, 0, 0 } }, {}, {},
-            {}, 0 },
+            { { "ps:SDict begin [/Count -0/Dest (section.1) cvn/Title (One) /OUT pdfmark end", 0, 0, 0 } }, {}, {}, {},
+            0 },
         { "a link without its marks", { { toSection, 0, 0, 0 } }, {}, {}, {}, 1 },
         { "hypertex",
             { { "html:<a name=\"page.1\">", 5, 6, 0 }, { "html:</a>", 5, 6, 0 },

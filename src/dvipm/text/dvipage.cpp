@@ -127,6 +127,7 @@ DviPages::DviPages(QByteArray bytes)
     if (*post < firstPage || *post >= end - 6 || quint8(data[*post]) != POST)
         return;
 
+    problem_ = QStringLiteral("the DVI file is damaged");
     Reader postamble(data, *post + 1, end - 6);
     auto last = postamble.signedNumber(4);
     auto num = postamble.signedNumber(4);

@@ -74,21 +74,22 @@ public:
 private:
     FontInfo& infoOf(const DviFont& font)
     {
-        FontInfo& info = fonts_by_number_[font.number];
+        FontInfo& info = fontsByNumber_[font.number];
         if (info.name != font.name || info.scale != font.scale || info.name.isEmpty()) {
             info = FontInfo { font.name, font.scale, fonts_.metrics(font.name), Encoding::unknown, false };
             if (!info.metrics)
-                problems.append(QStringLiteral("%1 has no TeX metrics (.tfm file): its characters are left out")
-                                    .arg(font.name));
+                problems.append(
+                    QStringLiteral("%1 has no TeX metrics (.tfm file): its characters are left out").arg(font.name));
             else if ((info.encoding = encodingOf(font.name, info.metrics->codingScheme())) == Encoding::unknown)
-                problems.append(QStringLiteral("%1 has an encoding dvipm does not know (%2): its characters are no text")
-                                    .arg(font.name, info.metrics->codingScheme()));
+                problems.append(
+                    QStringLiteral("%1 has an encoding dvipm does not know (%2): its characters are no text")
+                        .arg(font.name, info.metrics->codingScheme()));
         }
         return info;
     }
 
     FontMetrics& fonts_;
-    QHash<quint32, FontInfo> fonts_by_number_;
+    QHash<quint32, FontInfo> fontsByNumber_;
 };
 
 // letter with the accent mark over or under it, as one character where
@@ -277,8 +278,9 @@ PageText DviText::page(int page) const
     }
 
     for (const LinkReader::Link& link : collector.links.links())
-        result.links.append({ QRectF(point(link.box.left(), link.box.top()), point(link.box.right(), link.box.bottom())),
-            link.target, link.external });
+        result.links.append(
+            { QRectF(point(link.box.left(), link.box.top()), point(link.box.right(), link.box.bottom())), link.target,
+                link.external });
     // A hypertex link covers its characters, one box for each line.
     for (const LinkReader::Span& span : collector.links.spans()) {
         const QList<Set>& raw = collector.sets;

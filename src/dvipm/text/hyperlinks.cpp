@@ -81,13 +81,14 @@ void LinkReader::special(const QByteArray& text, qint32 h, qint32 v, int charact
 void LinkReader::postScript(const QString& special, qint32 h, qint32 v)
 {
     QString code = special;
-    static const QRegularExpression sdict(QStringLiteral("^SDict\\s+begin\\s+(.*)\\s+end$"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sdict(
+        QStringLiteral("^SDict\\s+begin\\s+(.*)\\s+end$"), QRegularExpression::DotMatchesEverythingOption);
     if (QRegularExpressionMatch match = sdict.match(code); match.hasMatch())
         code = match.captured(1).trimmed();
 
     static const QRegularExpression raised(QStringLiteral("^(-?[0-9]*\\.?[0-9]+)\\s+H\\.[AL]$"));
-    static const QRegularExpression margin(QStringLiteral("^/HyperBorder\\s*\\{\\s*(-?[0-9]*\\.?[0-9]+)\\s+PDFToDvips\\s*\\}\\s*def$"));
+    static const QRegularExpression margin(
+        QStringLiteral("^/HyperBorder\\s*\\{\\s*(-?[0-9]*\\.?[0-9]+)\\s+PDFToDvips\\s*\\}\\s*def$"));
     if (code == u"H.S") {
         start_ = Point { h, v };
         end_.reset();
@@ -107,8 +108,8 @@ void LinkReader::postScript(const QString& special, qint32 h, qint32 v)
         Link link;
         // H.R's corner lies a border beyond the point, H.L's at it.
         double right = end_->h + (raise_ < 0 ? border_ : 0);
-        link.box = QRectF(QPointF(start_->h - border_, end_->v - std::abs(raise_)),
-            QPointF(right, start_->v + border_)).normalized();
+        link.box = QRectF(QPointF(start_->h - border_, end_->v - std::abs(raise_)), QPointF(right, start_->v + border_))
+                       .normalized();
         if (auto uri = valueOf(code, QStringLiteral("/URI"))) {
             link.target = *uri;
             link.external = true;

@@ -23,8 +23,8 @@ public:
     quint8 byte(qsizetype word, int index) const { return quint8(bytes_[word * 4 + index]); }
     qint32 number(qsizetype word) const
     {
-        return qint32(quint32(byte(word, 0)) << 24 | quint32(byte(word, 1)) << 16 | quint32(byte(word, 2)) << 8
-            | byte(word, 3));
+        return qint32(
+            quint32(byte(word, 0)) << 24 | quint32(byte(word, 1)) << 16 | quint32(byte(word, 2)) << 8 | byte(word, 3));
     }
     int half(qsizetype word, int which) const { return byte(word, 2 * which) << 8 | byte(word, 2 * which + 1); }
 
@@ -72,7 +72,8 @@ std::optional<Tfm> Tfm::parse(const QByteArray& bytes)
         }
         if (w >= nw || h >= nh || d >= nd)
             return std::nullopt;
-        tfm.characters_.append(Character { words.number(width + w), words.number(height + h), words.number(depth + d) });
+        tfm.characters_.append(
+            Character { words.number(width + w), words.number(height + h), words.number(depth + d) });
     }
     if (np >= 2)
         tfm.space_ = words.number(param + 1);
