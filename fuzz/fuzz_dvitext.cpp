@@ -24,10 +24,11 @@ QString cmr10()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString metrics = cmr10();
-    static dvitext::FontMetrics fonts([](const QStringList& names) {
+    static dvitext::FontMetrics fonts([](const QStringList& files) {
         QHash<QString, QString> found;
-        for (const QString& name : names)
-            found.insert(name, metrics);
+        for (const QString& file : files)
+            if (file.endsWith(QStringLiteral(".tfm")))
+                found.insert(file, metrics);
         return found;
     });
     dvitext::DviText dvi(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), fonts);

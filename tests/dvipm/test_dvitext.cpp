@@ -28,7 +28,7 @@ QByteArray bigEndian(qint64 value, int bytes)
 
 // A font of characters 0 to 127, each 5pt wide at 10pt, 7pt high, 2pt
 // deep; its interword space is a third of its size.
-QByteArray testFont()
+QByteArray testFont(const QByteArray& scheme = "TEX TEXT")
 {
     const int lh = 12, chars = 128, nw = 2, nh = 2, nd = 2, ni = 1, np = 7;
     const int lf = 6 + lh + chars + nw + nh + nd + ni + np;
@@ -36,7 +36,6 @@ QByteArray testFont()
     for (int half : { lf, lh, 0, chars - 1, nw, nh, nd, ni, 0, 0, 0, np })
         tfm += bigEndian(half, 2);
     tfm += bigEndian(0, 4) + bigEndian(10 << 20, 4);
-    QByteArray scheme = "TEX TEXT";
     tfm += char(scheme.size()) + scheme + QByteArray(39 - scheme.size(), '\0');
     for (int c = 0; c < chars; ++c)
         tfm += QByteArray("\x01\x11\x00\x00", 4);
@@ -47,12 +46,12 @@ QByteArray testFont()
     return tfm;
 }
 
-// A one-page DVI file with font 0 ("testfont" at 10pt) defined in the
-// postamble; the page is body.
-QByteArray dvi(const QByteArray& body)
+// A one-page DVI file with font 0 (at 10pt) defined in the postamble; the
+// page is body.
+QByteArray dvi(const QByteArray& body, const QByteArray& fontName = "testfont")
 {
     QByteArray fontDef = QByteArray(1, char(243)) + '\0' + bigEndian(0, 4) + bigEndian(10 * point, 4)
-        + bigEndian(10 * point, 4) + '\0' + char(8) + "testfont";
+        + bigEndian(10 * point, 4) + '\0' + char(fontName.size()) + fontName;
     QByteArray out = QByteArray(1, char(247)) + char(2) + bigEndian(25400000, 4) + bigEndian(473628672, 4)
         + bigEndian(1000, 4) + '\0';
     qsizetype bop = out.size();
@@ -83,23 +82,29 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        QFile file(dir_.filePath(QStringLiteral("testfont.tfm")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(testFont());
+        write("testfont.tfm", testFont());
     }
 
-    dvitext::PageText page(const QByteArray& body)
+    void write(const char* name, const QByteArray& bytes)
     {
-        dvitext::DviText text(dvi(body), fonts_);
+        QFile file(dir_.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    dvitext::PageText page(const QByteArray& body, const QByteArray& fontName = "testfont")
+    {
+        dvitext::DviText text(dvi(body, fontName), fonts_);
         EXPECT_EQ(text.pageCount(), 1) << text.problem().toStdString();
         return text.page(1);
     }
 
     QTemporaryDir dir_;
-    dvitext::FontMetrics fonts_ { [this](const QStringList& names) {
+    dvitext::FontMetrics fonts_ { [this](const QStringList& files) {
         QHash<QString, QString> found;
-        if (names.contains(QStringLiteral("testfont")))
-            found.insert(QStringLiteral("testfont"), dir_.filePath(QStringLiteral("testfont.tfm")));
+        for (const QString& file : files)
+            if (QFile::exists(dir_.filePath(file)))
+                found.insert(file, dir_.filePath(file));
         return found;
     } };
 };
@@ -176,6 +181,58 @@ TEST_F(Pages, AFontWithoutMetricsIsLeftOutAndSaid)
     EXPECT_TRUE(page.text.isEmpty());
     ASSERT_EQ(page.problems.size(), 1);
     EXPECT_TRUE(page.problems[0].contains(QStringLiteral("testfont has no TeX metrics")));
+}
+
+TEST_F(Pages, AnEncodingFromTheFontMap)
+{
+    // A scheme and a name that say nothing: T1's "fi" is OT1's "ø".
+    write("otherfont.tfm", testFont("FONTSPECIFIC"));
+    dvitext::PageText unknown = page(font + "\x1c", "otherfont");
+    EXPECT_EQ(unknown.text, QString());
+    ASSERT_EQ(unknown.problems.size(), 1);
+    EXPECT_TRUE(unknown.problems[0].contains(QStringLiteral("otherfont has an encoding dvipm does not know")));
+
+    write("pdftex.map", "otherfont Other-Regular \"EncOther ReEncodeFont\" <[lm-ec.enc <other.pfb\n");
+    dvitext::FontMetrics fonts([this](const QStringList& files) {
+        QHash<QString, QString> found;
+        for (const QString& file : files)
+            found.insert(file, dir_.filePath(file));
+        return found;
+    });
+    dvitext::DviText text(dvi(font + "\x1c", "otherfont"), fonts);
+    EXPECT_EQ(text.page(1).text, QStringLiteral("fi"));
+    EXPECT_EQ(text.page(1).problems, QStringList());
+}
+
+TEST(FontMap, EncodingFilesByFont)
+{
+    QByteArray map = "% a comment <x.enc\n"
+                     "cmr10 CMR10 <cmr10.pfb\n"
+                     "ec-lmr10 LMRoman10-Regular \"enclmec ReEncodeFont\" <lm-ec.enc <lmr10.pfb\n"
+                     "  texnansi-qtmr TeXGyreTermes-Regular \"encqtexnansi ReEncodeFont\" <[q-texnansi.enc <qtmr.pfb\n"
+                     "ec-lmr10 Again <other.enc\n";
+    QHash<QString, QString> expected { { QStringLiteral("ec-lmr10"), QStringLiteral("lm-ec.enc") },
+        { QStringLiteral("texnansi-qtmr"), QStringLiteral("q-texnansi.enc") } };
+    EXPECT_EQ(dvitext::FontMetrics::encodingFiles(map), expected);
+
+    const struct {
+        const char* file;
+        Encoding encoding;
+    } files[] = {
+        { "lm-ec.enc", Encoding::t1 },
+        { "q-ec-sc.enc", Encoding::t1 },
+        { "cm-super-t1.enc", Encoding::t1 },
+        { "lm-ts1.enc", Encoding::ts1 },
+        { "texnansi.enc", Encoding::ly1 },
+        { "q-texnansi.enc", Encoding::ly1 },
+        { "lm-rm.enc", Encoding::ot1 },
+        { "lm-rmtt.enc", Encoding::ot1Typewriter },
+        { "8r.enc", Encoding::unknown },
+        { "lm-l7x.enc", Encoding::unknown },
+        { "", Encoding::unknown },
+    };
+    for (const auto& c : files)
+        EXPECT_EQ(dvitext::encodingOfFile(QString::fromUtf8(c.file)), c.encoding) << c.file;
 }
 
 TEST(DviFiles, APieceOrADamagedFileIsSaid)

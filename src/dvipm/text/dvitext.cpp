@@ -80,7 +80,8 @@ private:
             if (!info.metrics)
                 problems.append(
                     QStringLiteral("%1 has no TeX metrics (.tfm file): its characters are left out").arg(font.name));
-            else if ((info.encoding = encodingOf(font.name, info.metrics->codingScheme())) == Encoding::unknown)
+            else if ((info.encoding = encodingOf(font.name, info.metrics->codingScheme())) == Encoding::unknown
+                && (info.encoding = encodingOfFile(fonts_.encodingFile(font.name))) == Encoding::unknown)
                 problems.append(
                     QStringLiteral("%1 has an encoding dvipm does not know (%2): its characters are no text")
                         .arg(font.name, info.metrics->codingScheme()));

@@ -11,6 +11,8 @@
 // font's interword space, lines where the baseline moves; a word
 // hyphenated at a line's end is joined.
 //
+// page() may run on several threads at once, with one FontMetrics.
+//
 // Every place is in big points (1/72 in) from the top left corner of the
 // paper, y down, with TeX's origin one inch in from the left and the top
 // edge (as dvips and dvipng put it), and the file's magnification applied.

@@ -638,6 +638,30 @@ Encoding encodingOf(const QString& fontName, const QString& codingScheme)
     return Encoding::unknown;
 }
 
+Encoding encodingOfFile(const QString& encodingFile)
+{
+    struct Rule {
+        QRegularExpression pattern;
+        Encoding encoding;
+    };
+    auto rule = [](const char* pattern, Encoding encoding) {
+        return Rule { QRegularExpression(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption), encoding };
+    };
+    // The names TeX Live's fonts give their encoding files: lm-ec.enc,
+    // q-ec-sc.enc, cm-super-t1.enc, texnansi.enc, lm-rm.enc (OT1), ...
+    static const Rule files[] = {
+        rule("(^|[-_])(ec|t1|cork)(-sc)?\\.enc$", Encoding::t1),
+        rule("(^|[-_])ts1(-sc)?\\.enc$", Encoding::ts1),
+        rule("(^|[-_])(texnansi|ly1)(-sc)?\\.enc$", Encoding::ly1),
+        rule("(^|[-_])(rmtt|ot1tt)\\.enc$", Encoding::ot1Typewriter),
+        rule("(^|[-_])(rm|ot1)(-sc)?\\.enc$", Encoding::ot1),
+    };
+    for (const Rule& file : files)
+        if (file.pattern.match(encodingFile).hasMatch())
+            return file.encoding;
+    return Encoding::unknown;
+}
+
 QString characterText(Encoding encoding, quint32 code)
 {
     return code < 256 ? tableOf(encoding)[code] : QString();

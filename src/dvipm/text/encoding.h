@@ -22,6 +22,8 @@ enum class Encoding {
 
 // By the coding scheme the font's metrics name, else by the font's name.
 Encoding encodingOf(const QString& fontName, const QString& codingScheme);
+// By the name of the encoding file a font map gives the font ("lm-ec.enc").
+Encoding encodingOfFile(const QString& encodingFile);
 
 // The character's text; empty for one the encoding does not have or that
 // is no text (a compound word mark).

@@ -97,10 +97,8 @@ qint32 Tfm::scaled(qint32 fixWord, qint32 scale)
 }
 
 FontMetrics::FontMetrics()
-    : FontMetrics([](const QStringList& names) {
-        QStringList arguments { QStringLiteral("-no-mktex=tfm") };
-        for (const QString& name : names)
-            arguments.append(name + QStringLiteral(".tfm"));
+    : FontMetrics([](const QStringList& files) {
+        QStringList arguments = QStringList { QStringLiteral("-no-mktex=tfm") } + files;
         QProcess kpsewhich;
         kpsewhich.start(QStringLiteral("kpsewhich"), arguments);
         kpsewhich.closeWriteChannel();
@@ -114,7 +112,7 @@ FontMetrics::FontMetrics()
         for (const QByteArray& line : kpsewhich.readAllStandardOutput().split('\n')) {
             QString path = QString::fromLocal8Bit(line);
             if (!path.isEmpty())
-                found.insert(QFileInfo(path).completeBaseName(), path);
+                found.insert(QFileInfo(path).fileName(), path);
         }
         return found;
     })
@@ -154,16 +152,48 @@ void FontMetrics::lookUp(const QStringList& names)
         }
     if (unknown.isEmpty())
         return;
-    QHash<QString, QString> files = finder_(unknown);
+    QStringList files;
+    for (const QString& name : unknown)
+        files.append(name + QStringLiteral(".tfm"));
+    QHash<QString, QString> found = finder_(files);
     for (const QString& name : unknown) {
         std::shared_ptr<const Tfm> metrics;
-        QFile file(files.value(name));
+        QFile file(found.value(name + QStringLiteral(".tfm")));
         // A TFM file has at most 256 characters: a few kilobytes, never a megabyte.
         if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly) && file.size() < (1 << 20))
             if (auto tfm = Tfm::parse(file.readAll()))
                 metrics = std::make_shared<const Tfm>(std::move(*tfm));
         known_.insert(name, metrics);
     }
+}
+
+QString FontMetrics::encodingFile(const QString& name)
+{
+    std::lock_guard lock(mutex_);
+    if (!encodingFiles_) {
+        const QString map = QStringLiteral("pdftex.map");
+        QFile file(finder_({ map }).value(map));
+        // TeX Live's map is a few hundred kilobytes: a larger file is not one.
+        encodingFiles_ = file.open(QIODevice::ReadOnly) && file.size() < (64 << 20) ? encodingFiles(file.readAll())
+                                                                                    : QHash<QString, QString>();
+    }
+    return encodingFiles_->value(name);
+}
+
+QHash<QString, QString> FontMetrics::encodingFiles(const QByteArray& map)
+{
+    // "ec-lmr10 LMRoman10-Regular "enclmec ReEncodeFont" <lm-ec.enc <lmr10.pfb"
+    static const QRegularExpression encoding(QStringLiteral("<\\[?([^\\s<\\[]+\\.enc)(\\s|$)"));
+    QHash<QString, QString> files;
+    for (const QByteArray& bytes : map.split('\n')) {
+        QString line = QString::fromUtf8(bytes).trimmed();
+        if (line.isEmpty() || line.startsWith(u'%') || line.startsWith(u'#'))
+            continue;
+        QString font = line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+        if (QRegularExpressionMatch match = encoding.match(line); match.hasMatch() && !files.contains(font))
+            files.insert(font, match.captured(1));
+    }
+    return files;
 }
 
 } // namespace dvitext

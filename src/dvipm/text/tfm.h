@@ -2,7 +2,8 @@
 // A font's TeX metrics (its .tfm file): the width, height and depth of each
 // character, the interword space and the coding scheme the font names.
 // FontMetrics finds each font's file once, through kpsewhich, and keeps
-// what it read.
+// what it read; and it reads the encoding file TeX Live's font map
+// (pdftex.map) names for a font, when it is asked.
 #pragma once
 
 #include <QByteArray>
@@ -49,9 +50,9 @@ private:
 
 class FontMetrics {
 public:
-    // The .tfm files of the names it is given, by name; a name without a
-    // file is left out.
-    using Finder = std::function<QHash<QString, QString>(const QStringList& names)>;
+    // The paths of the files it is given ("cmr10.tfm", "pdftex.map"), by
+    // file name; a file it does not find is left out.
+    using Finder = std::function<QHash<QString, QString>(const QStringList& files)>;
 
     // Finds the files with kpsewhich, without making any that are missing.
     FontMetrics();
@@ -61,6 +62,12 @@ public:
     void prepare(const QStringList& names);
     // The metrics of a font; nothing for a font without a readable TFM file.
     std::shared_ptr<const Tfm> metrics(const QString& name);
+    // The encoding file ("lm-ec.enc") the font map gives the font; empty
+    // when it gives none. The map is read the first time.
+    QString encodingFile(const QString& name);
+
+    // The encoding files a font map's lines name, by font.
+    static QHash<QString, QString> encodingFiles(const QByteArray& map);
 
 private:
     void lookUp(const QStringList& names);
@@ -68,6 +75,7 @@ private:
     Finder finder_;
     std::mutex mutex_;
     QHash<QString, std::shared_ptr<const Tfm>> known_;
+    std::optional<QHash<QString, QString>> encodingFiles_;
 };
 
 } // namespace dvitext
