@@ -142,6 +142,52 @@ QList<Set> withAccents(const QList<Set>& sets)
     return out;
 }
 
+// A line's words, each the indices of its characters.
+using Line = QList<QList<int>>;
+
+// Lines where the baseline moves by more than half the font's size (a
+// superscript stays on its line) or the position goes back by more than
+// it; words where the gap is more than a quarter of an interword space.
+QList<Line> intoLines(const QList<Set>& sets)
+{
+    QList<Line> lines;
+    double lineBaseline = 0;
+    const Set* previous = nullptr;
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        const Set& set = sets[i];
+        if (set.text.isEmpty())
+            continue;
+        if (!previous || std::abs(set.baseline - lineBaseline) > set.size / 2 || set.left < previous->left - set.size) {
+            lines.append(Line { QList<int>() });
+            lineBaseline = set.baseline;
+        } else {
+            double space = previous->space > 0 ? previous->space : previous->size / 3;
+            if (set.left - previous->right > space / 4)
+                lines.last().append(QList<int>());
+        }
+        lines.last().last().append(int(i));
+        previous = &set;
+    }
+    return lines;
+}
+
+// A word broken with a hyphen at a line's end and going on in lower case
+// on the next is one word, on the first line; the hyphen goes.
+void joinHyphenated(QList<Line>& lines, const QList<Set>& sets)
+{
+    for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
+        QList<int>& last = lines[l].last();
+        Line& next = lines[l + 1];
+        if (last.size() < 2 || sets[last.last()].text != u"-" || !sets[last[last.size() - 2]].text.back().isLetter()
+            || next.isEmpty() || next.first().isEmpty() || !sets[next.first().first()].text.front().isLower())
+            continue;
+        last.removeLast();
+        last.append(next.takeFirst());
+        if (next.isEmpty())
+            next.append(QList<int>());
+    }
+}
+
 } // namespace
 
 QStringList PageText::words() const
@@ -215,29 +261,8 @@ PageText DviText::page(int page) const
         return QRectF(point(left, top), point(right, bottom)).normalized();
     };
 
-    // Lines where the baseline moves by more than half the font's size (a
-    // superscript stays on its line) or the position goes back a lot;
-    // words where the gap is more than a quarter of an interword space.
     QList<Set> sets = withAccents(collector.sets);
-    QList<QList<QList<int>>> lines;
-    double lineBaseline = 0;
-    const Set* previous = nullptr;
-    for (qsizetype i = 0; i < sets.size(); ++i) {
-        const Set& set = sets[i];
-        if (set.text.isEmpty())
-            continue;
-        if (!previous || std::abs(set.baseline - lineBaseline) > set.size / 2 || set.left < previous->left - set.size) {
-            lines.append(QList<QList<int>> { QList<int>() });
-            lineBaseline = set.baseline;
-        } else {
-            double space = previous->space > 0 ? previous->space : previous->size / 3;
-            if (set.left - previous->right > space / 4)
-                lines.last().append(QList<int>());
-        }
-        lines.last().last().append(int(i));
-        previous = &set;
-    }
-
+    QList<Line> lines = intoLines(sets);
     QList<int> glyphIndex(sets.size(), -1);
     for (qsizetype l = 0; l < lines.size(); ++l)
         for (const QList<int>& word : lines[l])
@@ -247,21 +272,9 @@ PageText DviText::page(int page) const
                 result.glyphs.append({ box(set.left, set.top, set.right, set.bottom), set.text, int(l) });
             }
 
-    // A word broken with a hyphen at a line's end and going on in lower case
-    // on the next is one word; the hyphen goes.
-    for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
-        QList<int>& last = lines[l].last();
-        QList<QList<int>>& next = lines[l + 1];
-        if (last.size() < 2 || sets[last.last()].text != u"-" || !sets[last[last.size() - 2]].text.back().isLetter()
-            || next.isEmpty() || next.first().isEmpty() || !sets[next.first().first()].text.front().isLower())
-            continue;
-        last.removeLast();
-        last.append(next.takeFirst());
-        if (next.isEmpty())
-            next.append(QList<int>());
-    }
+    joinHyphenated(lines, sets);
 
-    for (const QList<QList<int>>& line : lines) {
+    for (const Line& line : lines) {
         bool firstWord = true;
         for (const QList<int>& word : line) {
             if (word.isEmpty())
