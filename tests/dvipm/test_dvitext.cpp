@@ -46,12 +46,14 @@ QByteArray testFont(const QByteArray& scheme = "TEX TEXT")
     return tfm;
 }
 
-// A one-page DVI file with font 0 (at 10pt) defined in the postamble; the
-// page is body.
+// A one-page DVI file with fonts 0 (at 10pt) and 1 (the same at 7pt)
+// defined in the postamble; the page is body.
 QByteArray dvi(const QByteArray& body, const QByteArray& fontName = "testfont")
 {
-    QByteArray fontDef = QByteArray(1, char(243)) + '\0' + bigEndian(0, 4) + bigEndian(10 * point, 4)
-        + bigEndian(10 * point, 4) + '\0' + char(fontName.size()) + fontName;
+    QByteArray fontDef;
+    for (int size : { 10, 7 })
+        fontDef += char(243) + QByteArray(1, char(size == 10 ? 0 : 1)) + bigEndian(0, 4) + bigEndian(size * point, 4)
+            + bigEndian(10 * point, 4) + '\0' + char(fontName.size()) + fontName;
     QByteArray out = QByteArray(1, char(247)) + char(2) + bigEndian(25400000, 4) + bigEndian(473628672, 4)
         + bigEndian(1000, 4) + '\0';
     qsizetype bop = out.size();
@@ -74,6 +76,7 @@ QByteArray down(qint64 by)
     return char(160) + bigEndian(by, 4);
 }
 const QByteArray font = QByteArray(1, char(171));
+const QByteArray small = QByteArray(1, char(172));
 const QByteArray push = QByteArray(1, char(141));
 const QByteArray pop = QByteArray(1, char(142));
 
@@ -128,6 +131,7 @@ TEST_F(Pages, TextFromWhereTheCharactersAreSet)
         { "an accent alone", font + "\x7f" + right(5 * point) + "a", "¨ a", "" },
         { "a line below", font + push + "ab" + pop + down(12 * point) + "cd", "ab\ncd", "" },
         { "a superscript", font + "a" + down(-3 * point) + "b", "ab", "" },
+        { "a superscript in a smaller size", font + "a" + small + down(-4 * point) + "b", "ab", "" },
         { "a hyphenated word", font + push + "ab-" + pop + down(12 * point) + "cd" + right(3 * point) + "ef",
             "abcd\nef", "" },
         { "a hyphen before a capital", font + push + "ab-" + pop + down(12 * point) + "Cd", "ab-\nCd", "" },

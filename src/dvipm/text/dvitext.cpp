@@ -145,26 +145,35 @@ QList<Set> withAccents(const QList<Set>& sets)
 // A line's words, each the indices of its characters.
 using Line = QList<QList<int>>;
 
-// Lines where the baseline moves by more than half the font's size (a
-// superscript stays on its line) or the position goes back by more than
-// it; words where the gap is more than a quarter of an interword space.
+// A new line where a character lies wholly above or below the line so far
+// (a superscript or a footnote mark overlaps it), or where the position
+// goes back by more than the font's size; a new word where the gap is more
+// than a quarter of an interword space. Characters that are no text (a big
+// operator's sign) hold the line together as the others do.
 QList<Line> intoLines(const QList<Set>& sets)
 {
     QList<Line> lines;
-    double lineBaseline = 0;
+    double lineTop = 0, lineBottom = 0, lastLeft = 0;
     const Set* previous = nullptr;
     for (qsizetype i = 0; i < sets.size(); ++i) {
         const Set& set = sets[i];
+        // A character without height or depth still has its baseline.
+        double top = std::min(set.top, set.baseline - 1), bottom = std::max(set.bottom, set.baseline + 1);
+        if (lines.isEmpty() || top >= lineBottom || bottom <= lineTop || set.left < lastLeft - set.size) {
+            lines.append(Line());
+            lineTop = top;
+            lineBottom = bottom;
+            previous = nullptr;
+        } else {
+            lineTop = std::min(lineTop, top);
+            lineBottom = std::max(lineBottom, bottom);
+        }
+        lastLeft = set.left;
         if (set.text.isEmpty())
             continue;
-        if (!previous || std::abs(set.baseline - lineBaseline) > set.size / 2 || set.left < previous->left - set.size) {
-            lines.append(Line { QList<int>() });
-            lineBaseline = set.baseline;
-        } else {
-            double space = previous->space > 0 ? previous->space : previous->size / 3;
-            if (set.left - previous->right > space / 4)
-                lines.last().append(QList<int>());
-        }
+        double space = !previous ? 0 : previous->space > 0 ? previous->space : previous->size / 3;
+        if (!previous || set.left - previous->right > space / 4)
+            lines.last().append(QList<int>());
         lines.last().last().append(int(i));
         previous = &set;
     }
@@ -176,6 +185,8 @@ QList<Line> intoLines(const QList<Set>& sets)
 void joinHyphenated(QList<Line>& lines, const QList<Set>& sets)
 {
     for (qsizetype l = 0; l + 1 < lines.size(); ++l) {
+        if (lines[l].isEmpty())
+            continue;
         QList<int>& last = lines[l].last();
         Line& next = lines[l + 1];
         if (last.size() < 2 || sets[last.last()].text != u"-" || !sets[last[last.size() - 2]].text.back().isLetter()
