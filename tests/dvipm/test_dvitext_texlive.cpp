@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -157,6 +159,26 @@ TEST_P(Documents, LinksLieOverTheirWordsAndLeadToTheirTargets)
         for (const dvitext::Destination& destination : pages_[page - 1].destinations)
             EXPECT_TRUE(QRectF(0, 0, 612, 792).contains(destination.at)) << destination.name.toStdString();
     }
+}
+
+TEST_P(Documents, PagesReadOnSeveralThreadsAtOnceAreTheSame)
+{
+    // A reader of its own and metrics still to find, shared by the threads.
+    QFile file(dir_->filePath(QString::fromUtf8(GetParam().name) + ".dvi"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    dvitext::FontMetrics fonts;
+    dvitext::DviText dvi(file.readAll(), fonts);
+    QList<QStringList> texts(4);
+    std::vector<std::thread> threads;
+    for (QStringList& text : texts)
+        threads.emplace_back([&dvi, &text] {
+            for (int page = 1; page <= dvi.pageCount(); ++page)
+                text.append(dvi.page(page).text);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QStringList& text : texts)
+        EXPECT_EQ(text, (QStringList { pages_[0].text, pages_[1].text, pages_[2].text }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,8 +8,10 @@
 // over a letter becomes the accented letter. Characters of a font without
 // metrics are left out, and the page says so in its problems. Words are
 // split where the space between characters is more than a quarter of the
-// font's interword space, lines where the baseline moves; a word
-// hyphenated at a line's end is joined.
+// font's interword space, lines where a character lies wholly above or
+// below the line so far or the position goes back; a word hyphenated at a
+// line's end is joined. Links and destinations are hyperref's, in both the
+// forms it writes into DVI (see hyperlinks.h).
 //
 // page() may run on several threads at once, with one FontMetrics.
 //
