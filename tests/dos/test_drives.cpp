@@ -306,6 +306,37 @@ TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
     std::filesystem::remove_all(dir);
 }
 
+TEST(DrivePath, NamesOfSeveralDirectoriesFollowRenamesInEach)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path top = pattern;
+    std::filesystem::create_directories(top / "bin");
+    std::filesystem::create_directories(top / "docs");
+    std::ofstream(top / "bin" / "tool") << "x";
+    std::ofstream(top / "docs" / "paper.tex") << "x";
+    timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    for (const char* dir : { "bin", "docs" })
+        ASSERT_EQ(utimensat(AT_FDCWD, (top / dir).c_str(), old, 0), 0);
+    // Looked up in turn, as a program start looks through every directory of
+    // its path.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "tool");
+        EXPECT_EQ(os2::dos::findEntry((top / "docs").string(), "PAPER.TEX"), "paper.tex");
+    }
+    std::filesystem::rename(top / "docs" / "paper.tex", top / "docs" / "essay.tex");
+    EXPECT_EQ(os2::dos::findEntry((top / "docs").string(), "PAPER.TEX"), "");
+    EXPECT_EQ(os2::dos::findEntry((top / "docs").string(), "ESSAY.TEX"), "essay.tex");
+    EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "tool");
+    // A rename that keeps the directory's modification time (set back, as an
+    // unpacking program does) still shows.
+    std::filesystem::rename(top / "bin" / "tool", top / "bin" / "other");
+    ASSERT_EQ(utimensat(AT_FDCWD, (top / "bin").c_str(), old, 0), 0);
+    EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "");
+    EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "OTHER"), "other");
+    std::filesystem::remove_all(top);
+}
+
 // Case twins: an exact match wins over one in another case, and among
 // matches in another case the closest one (most letters in the same case).
 TEST(Drives, CaseTwinsResolveToTheClosestName)

@@ -74,7 +74,8 @@ std::optional<Start> receiveStart(int shell)
                 close(fd);
         }
     }
-    if (static_cast<size_t>(n) != sizeof header && !readAll(shell, reinterpret_cast<char*>(&header) + n, sizeof header - n))
+    if (static_cast<size_t>(n) != sizeof header
+        && !readAll(shell, reinterpret_cast<char*>(&header) + n, sizeof header - n))
         return std::nullopt;
     std::string data(header.size, '\0');
     if (!readAll(shell, data.data(), data.size()) || count < kStartQueue
