@@ -143,9 +143,38 @@ FILEFINDBUF3 describe(const std::string& name, int dirFd, const char* linuxName,
     return info;
 }
 
+// An entry described by its name and the type reading the directory gave,
+// without looking it up: a type that says what the entry is, and no need
+// for its permissions.
+std::optional<FILEFINDBUF3> describeByType(const std::string& name, unsigned char type)
+{
+    if (type == DT_LNK || type == DT_UNKNOWN)
+        return std::nullopt;
+    FILEFINDBUF3 info {};
+    if (type == DT_DIR)
+        info.attrFile |= FILE_DIRECTORY;
+    else if (type != DT_REG)
+        info.attrFile |= FILE_SYSTEM;
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        info.attrFile |= FILE_HIDDEN;
+    info.cchName = UCHAR(name.size());
+    std::memcpy(info.achName, name.c_str(), name.size() + 1);
+    return info;
+}
+
+// What a search for names only gives of an entry that had to be looked up.
+void keepNameAndType(FILEFINDBUF3& info, bool readOnly)
+{
+    FILEFINDBUF3 bare {};
+    bare.attrFile = readOnly ? info.attrFile : info.attrFile & ~ULONG(FILE_READONLY);
+    bare.cchName = info.cchName;
+    std::memcpy(bare.achName, info.achName, info.cchName + 1u);
+    info = bare;
+}
+
 class Search {
 public:
-    APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count)
+    APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count, bool namesOnly)
     {
         if (!count || *count == 0 || !buffer)
             return ERROR_INVALID_PARAMETER;
@@ -153,7 +182,7 @@ public:
         entries_.clear();
         next_ = 0;
         open_ = false;
-        if (APIRET rc = collect(spec, attributes))
+        if (APIRET rc = collect(spec, attributes, namesOnly))
             return rc;
         open_ = true;
         return handOut(buffer, cb, count);
@@ -178,7 +207,7 @@ public:
     }
 
 private:
-    APIRET collect(std::string_view spec, ULONG attributes)
+    APIRET collect(std::string_view spec, ULONG attributes, bool namesOnly)
     {
         size_t start = spec.size() >= 2 && spec[1] == ':' ? 2 : 0;
         size_t cut = spec.find_last_of("\\/");
@@ -200,10 +229,15 @@ private:
 
         Credentials credentials;
         ULONG mustHave = (attributes >> 8) & mustHaveAttributes;
+        // Read-only needs the entry's permissions, even for names only.
+        bool byType = namesOnly && !(mustHave & FILE_READONLY);
         auto add = [&](const std::string& name, const char* linuxName, unsigned char type) {
             if (typeKeepsOut(type, attributes) || !matchesPattern(pattern, name))
                 return;
-            FILEFINDBUF3 info = describe(name, dirFd.get(), linuxName, credentials);
+            std::optional<FILEFINDBUF3> known = byType ? describeByType(name, type) : std::nullopt;
+            FILEFINDBUF3 info = known ? *known : describe(name, dirFd.get(), linuxName, credentials);
+            if (namesOnly && !known)
+                keepNameAndType(info, !byType);
             if ((info.attrFile & selectiveAttributes & ~attributes) == 0 && (info.attrFile & mustHave) == mustHave)
                 entries_.push_back(info);
         };
@@ -264,11 +298,12 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
 {
     if (!pszFileSpec || !phdir)
         return ERROR_INVALID_PARAMETER;
-    if (ulInfoLevel != FIL_STANDARD)
+    if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_NAMESONLY)
         return ERROR_INVALID_LEVEL;
     if (*phdir != HDIR_SYSTEM)
         return ERROR_INVALID_HANDLE;
-    return os2::processWide<Search>().first(pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames);
+    return os2::processWide<Search>().first(
+        pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames, ulInfoLevel == FIL_NAMESONLY);
 }
 
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)

@@ -9,9 +9,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace os2::pm {
 namespace {
@@ -51,6 +54,41 @@ void notify(HWND hwnd, USHORT code)
 {
     if (Window* window = processWide<WindowTable>().find(hwnd); window && !window->destroying)
         notifyOwner(*window, code);
+}
+
+// Texts each in its sorted place, after the equal items as LM_INSERTITEM
+// puts them, in as few insertions as there are places: sorted first (in the
+// order they came where equal), so that a directory's names, which come in
+// order, go in at one place.
+void insertSorted(ListWidget* list, const std::vector<std::string>& texts, int sign)
+{
+    auto before = [sign](const std::string& a, const std::string& b) { return sign * dos::compareNames(a, b) < 0; };
+    std::vector<const std::string*> order;
+    order.reserve(texts.size());
+    for (const std::string& text : texts)
+        order.push_back(&text);
+    std::stable_sort(
+        order.begin(), order.end(), [&before](const std::string* a, const std::string* b) { return before(*a, *b); });
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(list->count()));
+    for (int row = 0; row < list->count(); ++row)
+        items.push_back(list->text(row));
+    auto placeOf = [&](const std::string* text) { return std::upper_bound(items.begin(), items.end(), *text, before); };
+    // From the last place to the first, so that each place is still where
+    // it was found.
+    auto end = order.end();
+    while (end != order.begin()) {
+        auto place = placeOf(*(end - 1));
+        auto first = end - 1;
+        while (first != order.begin() && placeOf(*(first - 1)) == place)
+            --first;
+        std::vector<std::string> run;
+        run.reserve(static_cast<size_t>(end - first));
+        for (auto it = first; it != end; ++it)
+            run.push_back(**it);
+        list->insertTexts(static_cast<int>(place - items.begin()), run);
+        end = first;
+    }
 }
 
 } // namespace
@@ -94,6 +132,19 @@ void ListWidget::insertText(int row, const std::string& text)
     auto* it = new QListWidgetItem(toQt(text));
     it->setData(kTextRole, QByteArray::fromStdString(text));
     insertItem(row, it);
+}
+
+void ListWidget::insertTexts(int row, const std::vector<std::string>& texts)
+{
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts)
+        labels.append(toQt(text));
+    insertItems(row, labels);
+    // The view shows the labels; the texts beside them are no news to it.
+    QSignalBlocker quietModel(model());
+    for (size_t i = 0; i < texts.size(); ++i)
+        item(row + static_cast<int>(i))->setData(kTextRole, QByteArray::fromStdString(texts[i]));
 }
 
 void ListWidget::setText(int row, const std::string& text)
@@ -163,6 +214,30 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         }
         list->insertText(index, text);
         result = MRFROMLONG(index);
+        return true;
+    }
+    case LM_INSERTMULTITEMS: {
+        const auto* info = static_cast<const LBOXINFO*>(mp1);
+        const auto* given = static_cast<const PCSZ*>(mp2);
+        if (!info || (!given && info->ulItemCount)) {
+            result = 0;
+            return true;
+        }
+        std::vector<std::string> texts;
+        texts.reserve(info->ulItemCount);
+        for (ULONG i = 0; i < info->ulItemCount; ++i)
+            texts.emplace_back(given[i] ? given[i] : "");
+        LONG where = info->lItemIndex;
+        auto inserted = static_cast<LONG>(texts.size());
+        if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING)
+            insertSorted(list, texts, where == LIT_SORTASCENDING ? 1 : -1);
+        else if (where == LIT_END || where >= count)
+            list->insertTexts(count, texts);
+        else if (where >= 0)
+            list->insertTexts(where, texts);
+        else
+            inserted = 0;
+        result = MRFROMLONG(inserted);
         return true;
     }
     case LM_DELETEITEM: {
