@@ -69,24 +69,39 @@ void insertSorted(ListWidget* list, const std::vector<std::string>& texts, int s
         order.push_back(&text);
     std::stable_sort(
         order.begin(), order.end(), [&before](const std::string* a, const std::string* b) { return before(*a, *b); });
-    std::vector<std::string> items;
-    items.reserve(static_cast<size_t>(list->count()));
-    for (int row = 0; row < list->count(); ++row)
-        items.push_back(list->text(row));
-    auto placeOf = [&](const std::string* text) { return std::upper_bound(items.begin(), items.end(), *text, before); };
+    // The row each text goes to, after the items equal to it, all found
+    // before anything is inserted; the last item is looked at first.
+    int count = list->count();
+    std::string last = count > 0 ? list->text(count - 1) : std::string();
+    auto placeOf = [&](const std::string& text) {
+        if (count == 0 || !before(text, last))
+            return count;
+        int low = 0, high = count - 1;
+        while (low < high) {
+            int middle = low + (high - low) / 2;
+            if (before(text, list->text(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    std::vector<int> places;
+    places.reserve(order.size());
+    for (const std::string* text : order)
+        places.push_back(placeOf(*text));
     // From the last place to the first, so that each place is still where
     // it was found.
-    auto end = order.end();
-    while (end != order.begin()) {
-        auto place = placeOf(*(end - 1));
-        auto first = end - 1;
-        while (first != order.begin() && placeOf(*(first - 1)) == place)
+    size_t end = order.size();
+    while (end > 0) {
+        size_t first = end - 1;
+        while (first > 0 && places[first - 1] == places[end - 1])
             --first;
         std::vector<std::string> run;
-        run.reserve(static_cast<size_t>(end - first));
-        for (auto it = first; it != end; ++it)
-            run.push_back(**it);
-        list->insertTexts(static_cast<int>(place - items.begin()), run);
+        run.reserve(end - first);
+        for (size_t i = first; i < end; ++i)
+            run.push_back(*order[i]);
+        list->insertTexts(places[end - 1], run);
         end = first;
     }
 }
