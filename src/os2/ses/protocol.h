@@ -6,9 +6,10 @@
 // `StartHeader` carrying the descriptors (the session's end of a socket pair,
 // the working directory, standard output and error, and for a session with a
 // termination queue a socket connected to the queue), then the start itself
-// (encodeStart). The server forks one helper per session, with the pair's
-// end as descriptor 3 and the queue's socket as descriptor 4; when the shell's
-// end of the stream goes, the server ends, and the sessions run on.
+// (encodeStart). Each session's helper, forked by the server ahead of its
+// start, reads the start itself and runs the session with the pair's end as
+// descriptor 3 and the queue's socket as descriptor 4; when the shell's end of
+// the stream goes, the server ends, and the sessions run on.
 // The helper answers once, with `started` or `failed`; the shell says
 // `recorded` when it has noted the session (and traced its start), and may
 // later ask it to `stop` the session. The helper reports the end only after

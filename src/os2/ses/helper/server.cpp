@@ -169,17 +169,44 @@ int runServer()
         return 1;
     if (pid > 0)
         _exit(0);
-    while (std::optional<Start> start = receiveStart(kControlFd)) {
-        pid_t session = fork();
-        if (session == 0)
+    // Each session's helper is forked ahead of its start and takes the start
+    // itself, so that no fork lies between the shell's request and the
+    // program's start; the server forks the next one once it has.
+    for (;;) {
+        int taken[2];
+        if (pipe2(taken, O_CLOEXEC) != 0)
+            return 1;
+        UniqueFd told(taken[0]);
+        pid_t helper = fork();
+        if (helper == 0) {
+            told.reset();
+            std::optional<Start> start = receiveStart(kControlFd);
+            if (!start)
+                _exit(0);
+            ssize_t ignored = write(taken[1], "", 1);
+            (void)ignored;
+            close(taken[1]);
             runSession(*start);
-        if (session < 0) {
-            Message failed { MessageKind::failed, errno, 0 };
+        }
+        close(taken[1]);
+        if (helper < 0) {
+            // Without a helper the start fails, and the next one tries again.
+            int error = errno;
+            std::optional<Start> start = receiveStart(kControlFd);
+            if (!start)
+                return 0;
+            Message failed { MessageKind::failed, error, 0 };
             ssize_t ignored = write(start->fds[kStartControl].get(), &failed, sizeof failed);
             (void)ignored;
+            continue;
         }
+        // The helper took a start, or found the shell gone.
+        char byte;
+        ssize_t n;
+        while ((n = read(told.get(), &byte, 1)) < 0 && errno == EINTR) { }
+        if (n != 1)
+            return 0;
     }
-    return 0;
 }
 
 } // namespace os2::ses
