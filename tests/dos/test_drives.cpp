@@ -306,6 +306,24 @@ TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
     std::filesystem::remove_all(dir);
 }
 
+TEST(DrivePath, ListingIsInTheOrderOfCompareNames)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path dir = pattern;
+    // Case twins, a prefix, accented letters (UTF-8 on disk) above and below
+    // ASCII in CP850, and signs between the cases of ASCII.
+    for (const char* name :
+        { "b", "B", "a", "A", "Ab", "aB", "ab", "_x", "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "Z", "[", "a.tex", "A.TEX" })
+        std::ofstream(dir / name) << "x";
+    std::shared_ptr<const std::vector<os2::dos::DirEntry>> listing = os2::dos::listDirectory(dir.string());
+    ASSERT_EQ(listing->size(), 15u);
+    for (size_t i = 1; i < listing->size(); ++i)
+        EXPECT_LT(os2::dos::compareNames((*listing)[i - 1].name, (*listing)[i].name), 0)
+            << (*listing)[i - 1].linuxName << " before " << (*listing)[i].linuxName;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(DrivePath, NamesOfSeveralDirectoriesFollowRenamesInEach)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();

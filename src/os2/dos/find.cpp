@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -172,6 +174,23 @@ void keepNameAndType(FILEFINDBUF3& info, bool readOnly)
     info = bare;
 }
 
+// FILEFINDBUF3 up to its name.
+constexpr size_t kHeadSize = offsetof(FILEFINDBUF3, achName);
+
+// A found entry as a search hands it out, its name apart: a search of a
+// large directory holds no full buffer for every entry.
+struct Found {
+    explicit Found(const FILEFINDBUF3& info)
+        : name(info.achName, info.cchName)
+    {
+        FILEFINDBUF3 copy = info;
+        copy.oNextEntryOffset = 0; // set when handed out
+        std::memcpy(head.data(), &copy, kHeadSize);
+    }
+    std::array<std::byte, kHeadSize> head;
+    std::string name;
+};
+
 class Search {
 public:
     APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count, bool namesOnly)
@@ -239,14 +258,16 @@ private:
             if (namesOnly && !known)
                 keepNameAndType(info, !byType);
             if ((info.attrFile & selectiveAttributes & ~attributes) == 0 && (info.attrFile & mustHave) == mustHave)
-                entries_.push_back(info);
+                entries_.push_back(Found(info));
         };
         // A drive's root has no "." and "..", as on OS/2.
         if (!dir.names.empty()) {
             add(".", ".", DT_DIR);
             add("..", "..", DT_DIR);
         }
-        for (const auto& e : listDirectory(dir.linuxPath))
+        std::shared_ptr<const std::vector<DirEntry>> listing = listDirectory(dir.linuxPath);
+        entries_.reserve(listing->size() + 2);
+        for (const auto& e : *listing)
             add(e.name, e.linuxName.c_str(), e.type);
         return entries_.empty() ? ERROR_NO_MORE_FILES : NO_ERROR;
     }
@@ -262,16 +283,16 @@ private:
         size_t offset = 0, previous = 0;
         ULONG written = 0;
         while (written < *count && next_ < entries_.size()) {
-            FILEFINDBUF3& info = entries_[next_];
-            size_t size = offsetof(FILEFINDBUF3, achName) + info.cchName + 1;
+            const Found& found = entries_[next_];
+            size_t size = kHeadSize + found.name.size() + 1;
             if (offset + size > cb)
                 break;
             if (written > 0) {
                 ULONG step = ULONG(offset - previous);
                 std::memcpy(out + previous + offsetof(FILEFINDBUF3, oNextEntryOffset), &step, sizeof step);
             }
-            info.oNextEntryOffset = 0;
-            std::memcpy(out + offset, &info, size);
+            std::memcpy(out + offset, found.head.data(), kHeadSize);
+            std::memcpy(out + offset + kHeadSize, found.name.c_str(), found.name.size() + 1);
             previous = offset;
             offset = (offset + size + alignof(FILEFINDBUF3) - 1) / alignof(FILEFINDBUF3) * alignof(FILEFINDBUF3);
             ++written;
@@ -285,7 +306,7 @@ private:
 
     std::mutex mutex_;
     bool open_ = false;
-    std::vector<FILEFINDBUF3> entries_; // oNextEntryOffset is set when handed out
+    std::vector<Found> entries_;
     size_t next_ = 0;
 };
 

@@ -116,7 +116,8 @@ struct DirectoryNames {
     bool settled = false;
     bool sorted = false;
     unsigned long used = 0;
-    std::vector<DirEntry> entries;
+    // Replaced, never changed, once a listing has been handed out.
+    std::shared_ptr<std::vector<DirEntry>> entries = std::make_shared<std::vector<DirEntry>>();
 
     bool current(const struct stat& st) const
     {
@@ -127,7 +128,7 @@ struct DirectoryNames {
 
     bool read(const std::string& linuxDir, const struct stat& st)
     {
-        entries.clear();
+        entries = std::make_shared<std::vector<DirEntry>>();
         sorted = false;
         settled = false;
         std::unique_ptr<DIR, DirCloser> d(opendir(linuxDir.c_str()));
@@ -140,7 +141,7 @@ struct DirectoryNames {
             auto name = cp850::fromUtf8(linuxName);
             if (!name || name->find('\\') != std::string::npos)
                 continue;
-            entries.push_back({ std::move(*name), std::string(linuxName), e->d_type });
+            entries->push_back({ std::move(*name), std::string(linuxName), e->d_type });
         }
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
@@ -186,6 +187,37 @@ struct NameCache {
     }
 };
 
+// The entries in the listing's order. Each name's upper case is worked out
+// once, not in every comparison: a directory of 100,000 files takes some
+// two million of them.
+std::shared_ptr<std::vector<DirEntry>> sortedEntries(std::vector<DirEntry>& entries)
+{
+    struct Key {
+        std::string upper;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string key = entries[i].name;
+        for (char& c : key)
+            c = static_cast<char>(upper(c));
+        keys.push_back({ std::move(key), i });
+    }
+    // The upper cases in byte order, then the names themselves: the order
+    // compareNames gives.
+    std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+        if (int c = a.upper.compare(b.upper))
+            return c < 0;
+        return entries[a.index].name < entries[b.index].name;
+    });
+    auto sorted = std::make_shared<std::vector<DirEntry>>();
+    sorted->reserve(entries.size());
+    for (const Key& key : keys)
+        sorted->push_back(std::move(entries[key.index]));
+    return sorted;
+}
+
 } // namespace
 
 bool sameName(std::string_view a, std::string_view b)
@@ -214,15 +246,15 @@ bool matchesPattern(std::string_view pattern, std::string_view name)
     return pattern.ends_with(".*") && matchFrom(pattern.substr(0, pattern.size() - 2), name);
 }
 
-std::vector<DirEntry> listDirectory(const std::string& linuxDir)
+std::shared_ptr<const std::vector<DirEntry>> listDirectory(const std::string& linuxDir)
 {
     NameCache& cache = processWide<NameCache>();
     std::lock_guard lock(cache.mutex);
     DirectoryNames* names = cache.hold(linuxDir);
     if (!names)
-        return {};
+        return std::make_shared<const std::vector<DirEntry>>();
     if (!names->sorted) {
-        std::sort(names->entries.begin(), names->entries.end(), listedBefore);
+        names->entries = sortedEntries(*names->entries);
         names->sorted = true;
     }
     return names->entries;
@@ -256,7 +288,7 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     };
     const DirEntry* closest = nullptr;
     size_t closeness = 0;
-    for (const auto& entry : names->entries) {
+    for (const auto& entry : *names->entries) {
         if (!sameName(entry.name, name))
             continue;
         size_t n = sameCase(entry.name);

@@ -168,10 +168,12 @@ private:
         pid_t first;
         if (int error = posix_spawn(&first, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ))
             return startError(error);
-        // The first process only forks the server proper and exits.
-        int status;
-        while (waitpid(first, &status, 0) < 0 && errno == EINTR) { }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        // The first process only forks the server proper and exits (reaped
+        // by the system already when the shell ignores its children's ends).
+        int status = 0;
+        pid_t waited;
+        while ((waited = waitpid(first, &status, 0)) < 0 && errno == EINTR) { }
+        if (waited == first && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
             return ERROR_BAD_FORMAT;
         socket_ = std::move(shellEnd);
         return NO_ERROR;
