@@ -86,6 +86,11 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
 // File search.
 #define HDIR_SYSTEM ((HDIR)1)
 #define FIL_STANDARD 1
+// The platform's own level: FILEFINDBUF3 with the name and the directory,
+// system and hidden attributes only (no sizes, times or FILE_READONLY, unless
+// the search must have FILE_READONLY), which a listing of names gets without
+// looking up every entry.
+#define FIL_NAMESONLY 0x0101
 #define CCHMAXPATHCOMP 256
 
 typedef struct _FDATE {
