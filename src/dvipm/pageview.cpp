@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pageview.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -14,6 +15,13 @@ PageView::PageView(QWidget* parent)
     page_.setWordWrap(true);
     page_.setMargin(margin);
     setWidget(&page_);
+    mark_.setParent(&page_);
+    mark_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_.setStyleSheet(QStringLiteral("background: rgba(255, 200, 0, 90); border: 2px solid rgba(230, 120, 0, 200);"));
+    mark_.hide();
+    markTime_.setSingleShot(true);
+    markTime_.setInterval(1500);
+    connect(&markTime_, &QTimer::timeout, &mark_, &QWidget::hide);
 }
 
 PageView::~PageView()
@@ -49,6 +57,35 @@ void PageView::setPosition(QPointF position)
 {
     horizontalScrollBar()->setValue(qRound(position.x() * horizontalScrollBar()->maximum()));
     verticalScrollBar()->setValue(qRound(position.y() * verticalScrollBar()->maximum()));
+}
+
+void PageView::mark(QRectF place)
+{
+    if (!showsPage())
+        return;
+    QSizeF size = page_.pixmap().deviceIndependentSize();
+    QRect box = QRectF(margin + place.x() * size.width(), margin + place.y() * size.height(),
+        place.width() * size.width(), place.height() * size.height())
+                    .toAlignedRect()
+                    .adjusted(-3, -3, 3, 3);
+    mark_.setGeometry(box);
+    mark_.show();
+    mark_.raise();
+    ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 50, box.height() / 2 + 50);
+    markTime_.start();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier) || !showsPage()) {
+        QScrollArea::mousePressEvent(event);
+        return;
+    }
+    QSizeF size = page_.pixmap().deviceIndependentSize();
+    QPointF at = page_.mapFrom(viewport(), event->position()) - QPointF(margin, margin);
+    if (at.x() >= 0 && at.y() >= 0 && at.x() < size.width() && at.y() < size.height())
+        emit sourceClicked(QPointF(at.x() / size.width(), at.y() / size.height()));
+    event->accept();
 }
 
 void PageView::wheelEvent(QWheelEvent* event)

@@ -5,9 +5,11 @@
 // Ctrl it zooms.
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTimer>
 
 class PageView : public QScrollArea {
     Q_OBJECT
@@ -28,15 +30,24 @@ public:
     QPointF position() const;
     void setPosition(QPointF position);
 
+    // Marks a place on the page for a moment and brings it into view; the
+    // place as fractions of the page's width and height.
+    void mark(QRectF place);
+
 signals:
     void pastEnd();
     void pastTop();
     void zoomIn();
     void zoomOut();
+    // Ctrl+click on the page, at fractions of its width and height.
+    void sourceClicked(QPointF at);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QLabel page_;
+    QFrame mark_;
+    QTimer markTime_;
 };

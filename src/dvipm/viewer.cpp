@@ -59,6 +59,19 @@ Viewer::Viewer(const QString& path)
     });
     connect(&view_, &PageView::zoomIn, this, [this] { zoomBy(1); });
     connect(&view_, &PageView::zoomOut, this, [this] { zoomBy(-1); });
+    connect(&view_, &PageView::sourceClicked, this, [this](QPointF at) {
+        QSizeF paper = paperInBigPoints();
+        syncTexLink_.edit(page_, QPointF(at.x() * paper.width(), at.y() * paper.height()));
+    });
+    connect(&syncTexLink_, &SyncTexLink::showPlace, this, [this](int page, QRectF box) {
+        QSizeF paper = paperInBigPoints();
+        pendingMark_ = { page,
+            QRectF(box.x() / paper.width(), box.y() / paper.height(), box.width() / paper.width(),
+                box.height() / paper.height()) };
+        goTo(page, page == page_ ? std::nullopt : std::optional(QPointF(0, 0)));
+    });
+    connect(&syncTexLink_, &SyncTexLink::message, this,
+        [this](const QString& text) { statusBar()->showMessage(text, 10000); });
     // A window being resized by hand sends many sizes: fit the width to
     // the last one.
     resized_.setSingleShot(true);
@@ -136,6 +149,7 @@ void Viewer::documentChanged()
 {
     page_ = std::clamp(page_, 1, document_.pageCount());
     renderProblem_.clear();
+    syncTexLink_.setDocument(document_.copyOf());
     renderer_.setDocument(
         document_.copy(), QFileInfo(document_.path()).absolutePath(), document_.pageCount(), document_.paperSize());
     if (fitWidth_)
@@ -164,6 +178,11 @@ void Viewer::pageReady(int page, const QImage& image)
     if (pendingPosition_)
         view_.setPosition(*pendingPosition_);
     pendingPosition_.reset();
+    if (pendingMark_ && pendingMark_->first == page) {
+        view_.mark(pendingMark_->second);
+        pendingMark_.reset();
+    }
+    syncTexLink_.pageShown(page);
     if (renderProblem_.startsWith(tr("dvipng could not draw page %1").arg(page)))
         renderProblem_.clear();
     showState();
@@ -174,6 +193,7 @@ void Viewer::renderFailed(int page, const QString& message)
     if (page == page_ || !message.startsWith(tr("dvipng could not draw")))
         renderProblem_ = message;
     showState();
+    syncTexLink_.pageShown(page);
 }
 
 void Viewer::fontsMissing(const QStringList& fonts)
@@ -216,6 +236,11 @@ void Viewer::fitWidth()
     double dpi = std::floor(room * devicePixelRatioF() / (paper.width() / 72.27));
     double zoom = dpi / (logicalDpiX() * devicePixelRatioF());
     setZoom(std::clamp(zoom, zoomSteps.front(), zoomSteps.back()));
+}
+
+QSizeF Viewer::paperInBigPoints() const
+{
+    return document_.paperSize() * (72 / 72.27);
 }
 
 double Viewer::dotsPerInch() const

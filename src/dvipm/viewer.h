@@ -8,6 +8,7 @@
 #include "document.h"
 #include "pageview.h"
 #include "renderer.h"
+#include "synctexlink.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -23,6 +24,8 @@ class Viewer : public QMainWindow {
 public:
     // path may be empty: the window then waits for a drop.
     explicit Viewer(const QString& path);
+
+    SyncTexLink& syncTexLink() { return syncTexLink_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -42,6 +45,8 @@ private:
     void fitWidth();
     double dotsPerInch() const;
     void showState();
+    // Between the page's fractions and SyncTeX's big points.
+    QSizeF paperInBigPoints() const;
 
     Document document_;
     Renderer renderer_;
@@ -58,4 +63,7 @@ private:
     QString renderProblem_;
     QString fontProblem_;
     QTimer resized_;
+    SyncTexLink syncTexLink_;
+    // The place to mark once its page is drawn, as fractions of the page.
+    std::optional<std::pair<int, QRectF>> pendingMark_;
 };
