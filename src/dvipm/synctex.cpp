@@ -57,7 +57,8 @@ bool SyncTex::load()
     if (scanner_ && dataFile == dataFile_ && time == dataTime_)
         return true;
     scanner_.reset();
-    synctex_scanner_p scanner = synctex_scanner_new_with_output_file(QFile::encodeName(output_).constData(), nullptr, 1);
+    synctex_scanner_p scanner
+        = synctex_scanner_new_with_output_file(QFile::encodeName(output_).constData(), nullptr, 1);
     if (!scanner)
         return false;
     scanner_ = std::make_unique<Scanner>(scanner);

@@ -52,7 +52,10 @@ QStringList SyncTexEditor::commandLine(const SourcePlace& place) const
                 QRegularExpressionMatch match = it.next();
                 expanded += word.mid(from, match.capturedStart() - from);
                 QChar which = match.captured().at(1);
-                expanded += which == u'f' ? place.file : which == u'l' ? line : which == u'c' ? column : QStringLiteral("%");
+                expanded += which == u'f' ? place.file
+                    : which == u'l'       ? line
+                    : which == u'c'       ? column
+                                          : QStringLiteral("%");
                 from = match.capturedEnd();
             }
             editor << expanded + word.mid(from);

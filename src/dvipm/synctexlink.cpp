@@ -66,8 +66,9 @@ void SyncTexLink::edit(int page, QPointF point)
         return;
     }
     QString problem = editor_.open(*place);
-    emit message(problem.isEmpty() ? tr("Opening %1 at line %2.").arg(QFileInfo(place->file).fileName()).arg(place->line)
-                                   : problem);
+    emit message(problem.isEmpty()
+            ? tr("Opening %1 at line %2.").arg(QFileInfo(place->file).fileName()).arg(place->line)
+            : problem);
 }
 
 QString SyncTexLink::forward(const ForwardRequest& request)
