@@ -62,8 +62,8 @@ APIRET fromErrno(int error)
 
 } // namespace
 
-APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULONG fsOpenFlags,
-    ULONG fsOpenMode, PVOID peaop2)
+APIRET APIENTRY DosOpen(
+    PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2)
 {
     if (!pszFileName || !phf || !pulAction || peaop2 || fsOpenFlags != OPEN_ACTION_OPEN_IF_EXISTS
         || (fsOpenMode & ~OPEN_SHARE_DENYNONE) != OPEN_ACCESS_READONLY)
