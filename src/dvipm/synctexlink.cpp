@@ -42,6 +42,10 @@ void SyncTexLink::setDocument(const QString& file)
 {
     if (file.isEmpty())
         return;
+    // Another document may have data where this one had none.
+    if (file != file_)
+        noDataSaid_ = false;
+    file_ = file;
     syncTex_.setOutput(file);
     server_.listenFor(file);
 }

@@ -46,6 +46,7 @@ private:
     SyncTex syncTex_;
     SyncTexEditor editor_;
     ForwardServer server_;
+    QString file_;
     QPointer<QLocalSocket> waiting_;
     int waitingPage_ = 0;
     bool noDataSaid_ = false;

@@ -36,7 +36,8 @@ protected:
         dir_ = std::make_unique<QTemporaryDir>();
         // The sockets of the windows, in a runtime directory of the test's.
         ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("run")));
-        QFile::setPermissions(dir_->filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            dir_->filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_->filePath(QStringLiteral("run"))));
         write(QStringLiteral("paper.tex"),
             "\\documentclass{article}\n\\begin{document}\nThe first page.\n\\newpage\n\\input{chapter}\n\\newpage\n"
@@ -50,11 +51,13 @@ protected:
         // The editor records its arguments, one a line.
         write(QStringLiteral("record"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
         QFile::setPermissions(dir_->filePath(QStringLiteral("record")), QFile::ReadOwner | QFile::ExeOwner);
-        // The same under the name of an editor of the table.
+        // The same under the names of editors of the table.
         QFile::link(dir_->filePath(QStringLiteral("record")), dir_->filePath(QStringLiteral("code")));
+        QFile::link(dir_->filePath(QStringLiteral("record")), dir_->filePath(QStringLiteral("vim")));
         std::string dir = dir_->path().toStdString();
-        ASSERT_EQ(std::system(("cd '" + dir + "' && latex -synctex=1 -interaction=batchmode paper.tex >/dev/null && "
-                               "latex -interaction=batchmode plain.tex >/dev/null")
+        ASSERT_EQ(std::system(("cd '" + dir
+                      + "' && latex -synctex=1 -interaction=batchmode paper.tex >/dev/null && "
+                        "latex -interaction=batchmode plain.tex >/dev/null")
                                   .c_str()),
             0);
     }
@@ -77,7 +80,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    static QString path(const char* name) { return QDir(dir_->path()).canonicalPath() + u'/' + QString::fromUtf8(name); }
+    static QString path(const char* name)
+    {
+        return QDir(dir_->path()).canonicalPath() + u'/' + QString::fromUtf8(name);
+    }
     static QLabel* page(Viewer& viewer) { return static_cast<QLabel*>(viewer.findChild<PageView*>()->widget()); }
     static bool shows(Viewer& viewer, int number, int pages)
     {
@@ -106,7 +112,8 @@ protected:
     static QStringList recorded(const char* editor)
     {
         QFile file(dir_->filePath(QString::fromUtf8(editor) + ".args"));
-        if (!QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000) || !file.open(QIODevice::ReadOnly))
+        if (!QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000)
+            || !file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
@@ -130,16 +137,24 @@ TEST_F(SyncTexLinks, ControlClickOpensTheEditorAtTheLineOfTheInputFile)
     struct Case {
         const char* what;
         QString editor; // --editor
+        QString environment; // $EDITOR
         const char* recorder;
         // Where the file and the line are in its arguments.
         int file;
         int line;
     } cases[] = {
-        { "placeholders", path("record") + QStringLiteral(" --at %l \"%f\""), "record", 2, 1 },
-        { "an editor of the table", path("code"), "code", 1, -1 },
+        { "placeholders", path("record") + QStringLiteral(" --at %l \"%f\""), {}, "record", 2, 1 },
+        { "an editor of the table", path("code"), {}, "code", 1, -1 },
+        // A text editor runs in the terminal, which records what it runs.
+        { "$EDITOR, in a terminal", {}, QStringLiteral("vim"), "record", 3, 2 },
     };
+    qputenv("OS2_TERMINAL", QFile::encodeName(path("record")));
+    qputenv("PATH", QFile::encodeName(dir_->path()) + ':' + qgetenv("PATH"));
+    qunsetenv("VISUAL");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        qputenv("EDITOR", c.environment.toUtf8());
+        QFile::remove(dir_->filePath(QString::fromUtf8(c.recorder) + ".args"));
         Viewer viewer(dir_->filePath(QStringLiteral("paper.dvi")));
         viewer.syncTexLink().setEditor(c.editor);
         viewer.show();
@@ -149,7 +164,11 @@ TEST_F(SyncTexLinks, ControlClickOpensTheEditorAtTheLineOfTheInputFile)
         ASSERT_GE(arguments.size(), 2) << arguments.join(u' ').toStdString();
         QString file = arguments[c.file];
         int line = 0;
-        if (c.line >= 0) {
+        if (!c.environment.isEmpty()) {
+            EXPECT_EQ(arguments.mid(0, 2), (QStringList { QStringLiteral("-e"), path("vim") }));
+            EXPECT_TRUE(arguments[c.line].startsWith(u'+'));
+            line = arguments[c.line].mid(1).toInt();
+        } else if (c.line >= 0) {
             EXPECT_EQ(arguments[0], QStringLiteral("--at"));
             line = arguments[c.line].toInt();
         } else {
@@ -183,7 +202,8 @@ TEST_F(SyncTexLinks, ForwardShowsTheLinesPageInTheWindowThatShowsTheFile)
         SCOPED_TRACE(c.request.toStdString());
         QProcess dvipm;
         dvipm.setWorkingDirectory(dir_->path());
-        dvipm.start(QStringLiteral(DVIPM_BINARY), { QStringLiteral("--forward=") + c.request, QStringLiteral("paper") });
+        dvipm.start(
+            QStringLiteral(DVIPM_BINARY), { QStringLiteral("--forward=") + c.request, QStringLiteral("paper") });
         // It ends by itself: it opened no window of its own.
         ASSERT_TRUE(QTest::qWaitFor([&] { return dvipm.state() == QProcess::NotRunning; }, 15000));
         QByteArray errors = dvipm.readAllStandardError();
@@ -202,7 +222,8 @@ TEST_F(SyncTexLinks, ADocumentWithoutSyncTexDataSaysSoOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, 1); }, 10000));
     QStatusBar* status = viewer.statusBar();
     controlClick(viewer, QPointF(0.3, 0.15));
-    EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("no SyncTeX data"))) << status->currentMessage().toStdString();
+    EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("no SyncTeX data")))
+        << status->currentMessage().toStdString();
     status->clearMessage();
     controlClick(viewer, QPointF(0.3, 0.15));
     EXPECT_TRUE(status->currentMessage().isEmpty()) << status->currentMessage().toStdString();
