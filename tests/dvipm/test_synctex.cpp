@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -84,11 +83,10 @@ protected:
     {
         return QDir(dir_->path()).canonicalPath() + u'/' + QString::fromUtf8(name);
     }
-    static QLabel* page(Viewer& viewer) { return static_cast<QLabel*>(viewer.findChild<PageView*>()->widget()); }
     static bool shows(Viewer& viewer, int number, int pages)
     {
         return viewer.windowTitle().contains(QStringLiteral("(page %1 of %2)").arg(number).arg(pages))
-            && !page(viewer)->pixmap().isNull();
+            && viewer.findChild<PageView*>()->showsPage();
     }
     static void turnTo(Viewer& viewer, int number, int pages)
     {
@@ -102,12 +100,14 @@ protected:
     static void controlClick(Viewer& viewer, QPointF at)
     {
         PageView* view = viewer.findChild<PageView*>();
-        QSizeF size = page(viewer)->pixmap().deviceIndependentSize();
-        QPointF inPage(PageView::margin + at.x() * size.width(), PageView::margin + at.y() * size.height());
-        QPoint point = page(viewer)->mapTo(view->viewport(), inPage.toPoint());
-        view->ensureVisible(point.x(), point.y());
-        point = page(viewer)->mapTo(view->viewport(), inPage.toPoint());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point);
+        QSize size = view->pageSize();
+        auto point = [&] {
+            return view->viewportPoint({}) + QPointF(at.x() * size.width(), at.y() * size.height()).toPoint();
+        };
+        // Scrolled into view first: the scroll area's own coordinates.
+        QPoint inView = point() + view->widget()->pos() * -1;
+        view->ensureVisible(inView.x(), inView.y());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, point());
     }
     static QStringList recorded(const char* editor)
     {
