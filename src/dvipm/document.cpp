@@ -1,34 +1,51 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "document.h"
 
-#include "papersize.h"
+#include "dvisource.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // TeX writes its DVI file in pieces; a change is read once it has been
-// quiet for this long.
+// quiet for this long, or once it has gone on changing for the longer time.
 constexpr int quietMs = 150;
+constexpr int changingMs = 2000;
 
 } // namespace
 
+Document::Kind Document::kindOf(const QByteArray&)
+{
+    return Kind::dvi;
+}
+
+std::unique_ptr<PageSource> Document::makeSource(Kind kind)
+{
+    switch (kind) {
+    case Kind::dvi:
+        break;
+    }
+    return std::make_unique<DviSource>();
+}
+
 Document::Document(QObject* parent)
     : QObject(parent)
-    , dir_(QDir::tempPath() + QStringLiteral("/dvipm-XXXXXX"))
 {
     quiet_.setSingleShot(true);
     quiet_.setInterval(quietMs);
     connect(&quiet_, &QTimer::timeout, this, &Document::reload);
-    auto changedOnDisk = [this] {
-        watch();
-        quiet_.start();
-    };
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changedOnDisk);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changedOnDisk);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &Document::changedOnDisk);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &Document::changedOnDisk);
 }
+
+Document::~Document() = default;
 
 void Document::open(const QString& path)
 {
@@ -55,58 +72,96 @@ void Document::watch()
         watcher_.addPath(path_);
 }
 
+void Document::changedOnDisk()
+{
+    watch();
+    if (!quiet_.isActive())
+        changing_.start();
+    if (changing_.elapsed() >= changingMs)
+        reload();
+    else
+        quiet_.start();
+}
+
+std::optional<QByteArray> Document::read()
+{
+    QString name = QFileInfo(path_).fileName();
+    // Not blocked by a FIFO without a writer, nor made its terminal by a
+    // device: such files are told by their type and left unread.
+    int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        setProblem(tr("Cannot open %1: %2.").arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+        return std::nullopt;
+    }
+    struct stat st;
+    QString problem;
+    if (fstat(fd, &st) != 0)
+        problem = tr("Cannot read %1: %2.").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (S_ISDIR(st.st_mode))
+        problem = tr("%1 is a directory, not a file.").arg(name);
+    else if (S_ISFIFO(st.st_mode))
+        problem = tr("%1 is a FIFO, not a file: it is not read.").arg(name);
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        problem = tr("%1 is a device, not a file: it is not read.").arg(name);
+    else if (!S_ISREG(st.st_mode))
+        problem = tr("%1 is not a regular file: it is not read.").arg(name);
+    else if (st.st_size > maxBytes)
+        problem = tr("%1 is larger than %2 MiB, more than a document can be: it is not read.")
+                      .arg(name)
+                      .arg(maxBytes >> 20);
+    if (!problem.isEmpty()) {
+        close(fd);
+        setProblem(problem);
+        return std::nullopt;
+    }
+    // As much as there was when it was looked at, and no more: a file that
+    // grows meanwhile is read again when it has stopped.
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + at, size_t(bytes.size() - at));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            problem = tr("Cannot read %1: %2.").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        if (n == 0)
+            break; // it has shrunk
+        at += n;
+    }
+    close(fd);
+    if (!problem.isEmpty()) {
+        setProblem(problem);
+        return std::nullopt;
+    }
+    bytes.truncate(at);
+    return bytes;
+}
+
 void Document::reload()
 {
     quiet_.stop();
-    QString name = QFileInfo(path_).fileName();
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setProblem(tr("Cannot open %1: %2.").arg(path_, file.errorString()));
+    std::optional<QByteArray> bytes = read();
+    if (!bytes)
         return;
-    }
-    QByteArray bytes = file.readAll();
-    if (bytes == bytes_ && !copy_.isEmpty()) {
+    if (*bytes == bytes_ && source_ && shownPath_ == path_) {
         setProblem({});
         return;
     }
-    DviFile dvi = DviFile::read(bytes);
-    switch (dvi.state()) {
-    case DviFile::State::good:
-        break;
-    case DviFile::State::empty:
-    case DviFile::State::incomplete:
-        setProblem(tr("%1 is incomplete: TeX may still be writing it.").arg(name));
-        return;
-    case DviFile::State::notDvi:
-        setProblem(tr("%1 is not a DVI file.").arg(name));
-        return;
-    case DviFile::State::damaged:
-        setProblem(tr("%1 is damaged.").arg(name));
+    Kind kind = kindOf(*bytes);
+    std::unique_ptr<PageSource> fresh = source_ && kind == kind_ ? nullptr : makeSource(kind);
+    PageSource& target = fresh ? *fresh : *source_;
+    QString problem = target.load(*bytes, path_);
+    if (!problem.isEmpty()) {
+        setProblem(problem);
         return;
     }
-    if (dvi.pageCount() == 0) {
-        setProblem(tr("%1 has no pages.").arg(name));
-        return;
-    }
-    if (!dir_.isValid()) {
-        setProblem(tr("Cannot make a temporary directory: %1.").arg(dir_.errorString()));
-        return;
-    }
-    // Each version under a name of its own: a page still being drawn from
-    // the one before reads a file that does not change under it.
-    QString copy = dir_.filePath(QStringLiteral("version-%1.dvi").arg(++version_));
-    QSaveFile out(copy);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        setProblem(tr("Cannot copy %1 to %2: %3.").arg(name, copy, out.errorString()));
-        return;
-    }
-    if (!copy_.isEmpty())
-        QFile::remove(copy_);
-    copy_ = copy;
-    copyOf_ = path_;
-    bytes_ = bytes;
-    pages_ = dvi.pageCount();
-    paper_ = dvi.paperSize().isEmpty() ? PaperSize::systemDefault() : dvi.paperSize();
+    if (fresh)
+        source_ = std::move(fresh);
+    kind_ = kind;
+    shownPath_ = path_;
+    bytes_ = *bytes;
     setProblem({});
     emit changed();
 }

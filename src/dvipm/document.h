@@ -1,27 +1,35 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The DVI file shown, and the last good version of it. Each version that
-// reads as a whole DVI file is copied aside, so that the renderer always
-// reads a complete file, however the original is being rewritten meanwhile;
-// a version that does not read so leaves the last good one in place.
+// The file shown, and the last good version of it. The file is read, never
+// more than its size and only when it is a regular file of a sane size, and
+// each version is handed to the PageSource of its kind (see pagesource.h);
+// a version that does not read as a whole document leaves the last good one
+// in place.
 //
 // The file is watched: a change is read after a short quiet time, as TeX
-// writes its output in several pieces.
+// writes its output in several pieces; a file that never stops changing is
+// read all the same after a while, and said to be incomplete.
 #pragma once
 
-#include "dvifile.h"
+#include "pagesource.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QSizeF>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 class Document : public QObject {
     Q_OBJECT
 
 public:
+    // The largest file read, far more than a real document needs.
+    static constexpr qint64 maxBytes = qint64(256) << 20;
+
     explicit Document(QObject* parent = nullptr);
+    ~Document() override;
 
     // Shows path from now on (a dropped file, or the same one again) and
     // reads it at once.
@@ -30,36 +38,40 @@ public:
     void reload();
 
     const QString& path() const { return path_; }
-    // The copy of the last good version, and the file it is of (the one
-    // dropped before, when a dropped file was no good); empty while there
-    // is none.
-    const QString& copy() const { return copy_; }
-    const QString& copyOf() const { return copyOf_; }
-    int pageCount() const { return pages_; }
-    // In TeX points.
-    QSizeF paperSize() const { return paper_; }
+    // The source of the last good version, and the file it is of (the one
+    // dropped before, when a dropped file was no good); null and empty while
+    // there is none.
+    PageSource* source() const { return source_.get(); }
+    const QString& shownPath() const { return shownPath_; }
     // What is wrong with the file as it is now; empty when nothing is.
     const QString& problem() const { return problem_; }
 
 signals:
-    // A new good version is there.
+    // A new good version is there; source() may be another object.
     void changed();
     // The problem changed (it may have gone).
     void problemChanged();
 
 private:
+    // The kinds of document, told by their first bytes (kindOf). Another
+    // kind is a PageSource of its own, made by makeSource.
+    enum class Kind { dvi };
+    static Kind kindOf(const QByteArray& bytes);
+    static std::unique_ptr<PageSource> makeSource(Kind kind);
+
     void watch();
+    void changedOnDisk();
     void setProblem(const QString& problem);
+    // The file's bytes, or nothing with the problem set.
+    std::optional<QByteArray> read();
 
     QString path_;
-    QString copy_;
-    QString copyOf_;
+    QString shownPath_;
     QByteArray bytes_;
-    int pages_ = 0;
-    QSizeF paper_;
+    std::unique_ptr<PageSource> source_;
+    Kind kind_ = Kind::dvi;
     QString problem_;
-    int version_ = 0;
-    QTemporaryDir dir_;
     QFileSystemWatcher watcher_;
     QTimer quiet_;
+    QElapsedTimer changing_;
 };

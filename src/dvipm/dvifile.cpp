@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dvifile.h"
 
-#include <QList>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -34,7 +35,7 @@ public:
     }
 
     qsizetype size() const { return bytes_.size(); }
-    std::optional<quint32> unsignedAt(qsizetype at, int count) const
+    std::optional<quint32> unsignedAt(qint64 at, int count) const
     {
         if (at < 0 || count < 1 || count > 4 || at + count > bytes_.size())
             return std::nullopt;
@@ -43,12 +44,12 @@ public:
             value = value << 8 | quint8(bytes_[at + i]);
         return value;
     }
-    std::optional<qint32> signedAt(qsizetype at) const
+    std::optional<qint32> signedAt(qint64 at) const
     {
         auto value = unsignedAt(at, 4);
         return value ? std::optional<qint32>(qint32(*value)) : std::nullopt;
     }
-    QByteArray mid(qsizetype at, qsizetype count) const { return bytes_.mid(at, count); }
+    QByteArray mid(qint64 at, qint64 count) const { return bytes_.mid(at, count); }
 
 private:
     const QByteArray& bytes_;
@@ -97,7 +98,10 @@ std::optional<QSizeF> paperSpecial(const QByteArray& special)
     auto height = points(parts[1]);
     if (!width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
-    return QSizeF(*width, *height);
+    // No paper is larger than 200 inches a side (PDF's own bound) or smaller
+    // than a point: what a special asks beyond that is held to it.
+    auto bounded = [](double length) { return std::clamp(length, 1.0, 200 * 72.27); };
+    return QSizeF(bounded(*width), bounded(*height));
 }
 
 // The number of parameter bytes that follow a command between a page's bop
@@ -134,10 +138,10 @@ std::optional<int> parameterBytes(quint8 command)
 }
 
 // The paper size the specials of the page at bop ask for; the last one wins.
-std::optional<QSizeF> pagePaper(const Bytes& bytes, qsizetype bop, qsizetype end)
+std::optional<QSizeF> pagePaper(const Bytes& bytes, qint64 bop, qint64 end)
 {
     std::optional<QSizeF> paper;
-    qsizetype at = bop + 45;
+    qint64 at = bop + 45;
     while (at < end) {
         auto command = bytes.unsignedAt(at, 1);
         if (!command || *command == EOP)
@@ -146,7 +150,7 @@ std::optional<QSizeF> pagePaper(const Bytes& bytes, qsizetype bop, qsizetype end
         if (*command >= XXX1 && *command < FNT_DEF1) {
             int lengthBytes = int(*command - XXX1 + 1);
             auto length = bytes.unsignedAt(at, lengthBytes);
-            if (!length || *length > quint32(end - at - lengthBytes))
+            if (!length || qint64(*length) > end - at - lengthBytes)
                 break;
             if (auto size = paperSpecial(bytes.mid(at + lengthBytes, *length)))
                 paper = size;
@@ -193,36 +197,46 @@ DviFile DviFile::read(const QByteArray& data)
         || quint8(data[end - 6]) != POST_POST)
         return file;
 
+    // Every pointer from the file is taken as the signed number it is and
+    // checked against the bytes there are before it is used: 64 bits hold
+    // any sum of them with a small offset.
     file.state_ = State::damaged;
     auto post = bytes.signedAt(end - 5);
     auto k = bytes.unsignedAt(14, 1);
     if (!post || !k)
         return file;
-    qsizetype firstPage = 15 + *k;
+    qint64 firstPage = 15 + qint64(*k);
     if (*post < firstPage || *post >= end - 6 || quint8(data[*post]) != POST)
         return file;
-    auto pages = bytes.unsignedAt(*post + 27, 2);
-    auto last = bytes.signedAt(*post + 1);
+    auto pages = bytes.unsignedAt(qint64(*post) + 27, 2);
+    auto last = bytes.signedAt(qint64(*post) + 1);
     if (!pages || !last)
         return file;
 
-    // Every page's bop points back at the one before; the first at -1.
-    QList<qsizetype> bops;
-    qsizetype limit = *post;
-    for (qint32 bop = *last; bop != -1; bop = *bytes.signedAt(bop + 41)) {
-        if (bop < firstPage || bop + 45 > limit || quint8(data[bop]) != BOP || bops.size() >= int(*pages))
+    // Every page's bop points back at the one before, the first at -1,
+    // each before the last: the chain ends. Its length is the page count,
+    // which the postamble gives only modulo 65536.
+    qint64 count = 0;
+    qint64 first = -1, second = -1;
+    qint64 limit = *post;
+    for (qint64 bop = *last; bop != -1;) {
+        if (bop < firstPage || bop + 45 > limit || quint8(data[bop]) != BOP)
             return file;
-        bops.prepend(bop);
+        auto before = bytes.signedAt(bop + 41);
+        if (!before)
+            return file;
+        ++count;
+        second = first;
+        first = bop;
         limit = bop;
+        bop = *before;
     }
-    if (bops.size() != int(*pages))
+    if (count % 65536 != *pages || count > std::numeric_limits<int>::max())
         return file;
-    if (!bops.isEmpty()) {
-        qsizetype firstEnd = bops.size() > 1 ? bops[1] : *post;
-        if (auto paper = pagePaper(bytes, bops[0], firstEnd))
+    if (first >= 0)
+        if (auto paper = pagePaper(bytes, first, second >= 0 ? second : qint64(*post)))
             file.paper_ = *paper;
-    }
-    file.pages_ = int(*pages);
+    file.pages_ = int(count);
     file.state_ = State::good;
     return file;
 }

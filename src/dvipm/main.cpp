@@ -3,25 +3,89 @@
 // the one it shows, on the same page; the previewer the shell keeps up to
 // date after each TeX run by dropping the new DVI file on it.
 #include "filename.h"
+#include "instancedir.h"
 #include "viewer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = { -1, -1 };
+
+void onSignal(int signal)
+{
+    unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &number, 1);
+}
+
+const char description[] = "Shows a DVI file and the files dropped on its window.";
+const char fileHelp[] = "The DVI file, with or without .dvi, or as a drive path (H:\\DOCS\\PAPER.DVI). "
+                        "Arguments before it are those of other previewers, and are not used.";
+
+// --help and --version are answered before Qt is started, so that they
+// need no display.
+bool answered(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-?") == 0) {
+            std::printf("Usage: dvipm [options] [file]\n%s\n\nOptions:\n"
+                        "  -h, --help     Displays help on commandline options.\n"
+                        "  -v, --version  Displays version information.\n\n"
+                        "Arguments:\n  file           %s\n",
+                description, fileHelp);
+            return true;
+        }
+        if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            std::printf("dvipm %s\n", DVIPM_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (answered(argc, argv))
+        return 0;
+    // What the renderer starts is dvipm's to wait for once the renderer has
+    // gone, so that none of it is left.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dvipm"));
     QApplication::setApplicationVersion(QStringLiteral(DVIPM_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Shows a DVI file and the files dropped on its window."));
+    parser.setApplicationDescription(QString::fromUtf8(description));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"),
-        QStringLiteral("The DVI file, with or without .dvi, or as a drive path (H:\\DOCS\\PAPER.DVI). "
-                       "Arguments before it are those of other previewers, and are not used."));
+    parser.addPositionalArgument(QStringLiteral("file"), QString::fromUtf8(fileHelp));
     parser.process(app);
+
+    // Ended as by Q on the signals a session ends with: the renderer's
+    // processes and the temporary directory go too.
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        for (int signal : { SIGTERM, SIGINT, SIGHUP })
+            sigaction(signal, &action, nullptr);
+    }
+    QSocketNotifier ending(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&ending, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
+    InstanceDir::get();
 
     // The file is the last argument: a template written for another
     // previewer puts that one's options first.

@@ -1,41 +1,111 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pageview.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+// The page with the desk around it.
+class PageView::Sheet : public QWidget {
+public:
+    explicit Sheet(PageView* view)
+        : view_(view)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+        const QImage& image = view_->image_;
+        if (image.isNull()) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(
+                rect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, view_->message_);
+            return;
+        }
+        QRect page(QPoint(margin, margin), view_->size_);
+        QRect shown = page.intersected(event->rect());
+        if (image.isNull() || shown.isEmpty())
+            return;
+        // Only the part in view is taken from the image, which may be large.
+        double sx = double(image.width()) / page.width();
+        double sy = double(image.height()) / page.height();
+        QRectF from((shown.left() - page.left()) * sx, (shown.top() - page.top()) * sy, shown.width() * sx,
+            shown.height() * sy);
+        QRect part = from.toAlignedRect().intersected(image.rect());
+        QRectF to(page.left() + part.left() / sx, page.top() + part.top() / sy, part.width() / sx, part.height() / sy);
+        bool exact = qAbs(sx - devicePixelRatioF()) < 0.01 && qAbs(sy - devicePixelRatioF()) < 0.01;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
+        painter.drawImage(to, image.copy(part));
+    }
+
+private:
+    PageView* view_;
+};
+
 PageView::PageView(QWidget* parent)
     : QScrollArea(parent)
+    , sheet_(new Sheet(this))
 {
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Dark);
     setFocusPolicy(Qt::StrongFocus);
-    page_.setAlignment(Qt::AlignCenter);
-    page_.setWordWrap(true);
-    page_.setMargin(margin);
-    setWidget(&page_);
+    setWidget(sheet_);
 }
 
-PageView::~PageView()
-{
-    // The label is a member: the scroll area must not delete it.
-    takeWidget();
-}
-
-void PageView::showPage(const QPixmap& page)
+void PageView::showPage(const QImage& image, QSize size, QSizeF paper)
 {
     QPointF at = position();
-    page_.setBackgroundRole(QPalette::Dark);
-    page_.setPixmap(page);
-    page_.resize(page_.sizeHint());
+    image_ = image;
+    size_ = size;
+    paper_ = paper;
+    message_.clear();
+    sheet_->resize(size + QSize(2 * margin, 2 * margin));
+    sheet_->update();
     setPosition(at);
 }
 
 void PageView::showMessage(const QString& message)
 {
-    page_.setPixmap({});
-    page_.setText(message);
-    page_.resize(viewport()->size());
+    image_ = {};
+    message_ = message;
+    sheet_->resize(viewport()->size());
+    sheet_->update();
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    if (image_.isNull())
+        sheet_->resize(viewport()->size());
+}
+
+QPoint PageView::pageOrigin() const
+{
+    return sheet_->pos() + QPoint(margin, margin);
+}
+
+std::optional<QPointF> PageView::pagePoint(QPoint viewportPoint) const
+{
+    if (image_.isNull() || size_.isEmpty())
+        return std::nullopt;
+    QPoint in = viewportPoint - pageOrigin();
+    if (!QRect(QPoint(0, 0), size_).contains(in))
+        return std::nullopt;
+    return QPointF(in.x() * paper_.width() / size_.width(), in.y() * paper_.height() / size_.height());
+}
+
+QPoint PageView::viewportPoint(QPointF pagePoint) const
+{
+    if (paper_.isEmpty())
+        return pageOrigin();
+    return pageOrigin()
+        + QPointF(pagePoint.x() * size_.width() / paper_.width(), pagePoint.y() * size_.height() / paper_.height())
+              .toPoint();
 }
 
 QPointF PageView::position() const

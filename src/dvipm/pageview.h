@@ -3,11 +3,16 @@
 // no page to show. The wheel turning past the end of the page turns to the
 // next one, past its top to the one before, as in a continuous view; with
 // Ctrl it zooms.
+//
+// The page is painted from its image as far as it is in view, at its size
+// on the screen: an image drawn at the screen's device pixel ratio is sharp,
+// and one drawn smaller (a page too large for one image) is stretched.
 #pragma once
 
-#include <QLabel>
-#include <QPixmap>
+#include <QImage>
 #include <QScrollArea>
+
+#include <optional>
 
 class PageView : public QScrollArea {
     Q_OBJECT
@@ -17,12 +22,21 @@ public:
     static constexpr int margin = 12;
 
     explicit PageView(QWidget* parent = nullptr);
-    ~PageView() override;
 
-    // Replaces the page and keeps the scroll position.
-    void showPage(const QPixmap& page);
+    // Replaces the page: its image, shown at size (logical pixels), of a
+    // page of paper (TeX points). Keeps the scroll position.
+    void showPage(const QImage& image, QSize size, QSizeF paper);
     void showMessage(const QString& message);
-    bool showsPage() const { return !page_.pixmap().isNull(); }
+    bool showsPage() const { return !image_.isNull(); }
+    const QImage& page() const { return image_; }
+    // The size the page is shown at, in logical pixels.
+    QSize pageSize() const { return size_; }
+
+    // Where a point of the viewport is on the page, in TeX points from the
+    // paper's top left corner; nothing off the page. And back. The one
+    // place where view and page coordinates meet.
+    std::optional<QPointF> pagePoint(QPoint viewportPoint) const;
+    QPoint viewportPoint(QPointF pagePoint) const;
 
     // The place within the page, as fractions of the scroll ranges.
     QPointF position() const;
@@ -36,7 +50,17 @@ signals:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QLabel page_;
+    class Sheet;
+    friend class Sheet;
+    // The page's top left corner in the viewport.
+    QPoint pageOrigin() const;
+
+    Sheet* sheet_; // owned by the scroll area
+    QString message_;
+    QImage image_;
+    QSize size_;
+    QSizeF paper_;
 };

@@ -46,11 +46,8 @@ Viewer::Viewer(const QString& path)
 
     connect(&document_, &Document::changed, this, &Viewer::documentChanged);
     connect(&document_, &Document::problemChanged, this, &Viewer::showState);
-    connect(&renderer_, &Renderer::pageReady, this, &Viewer::pageReady);
-    connect(&renderer_, &Renderer::failed, this, &Viewer::renderFailed);
-    connect(&renderer_, &Renderer::fontsMissing, this, &Viewer::fontsMissing);
     connect(&view_, &PageView::pastEnd, this, [this] {
-        if (page_ < document_.pageCount())
+        if (page_ < pageCount())
             goTo(page_ + 1);
     });
     connect(&view_, &PageView::pastTop, this, [this] {
@@ -68,14 +65,13 @@ Viewer::Viewer(const QString& path)
             fitWidth();
     });
 
-    renderer_.setDpi(dotsPerInch());
     if (path.isEmpty())
         showState();
     else
         document_.open(path);
 
     // As wide as the page at its natural size, as high as the screen allows.
-    QSizeF paper = document_.copy().isEmpty() ? QSizeF(595, 842) : document_.paperSize();
+    QSizeF paper = this->paper();
     QRect screen = QApplication::primaryScreen()->availableGeometry();
     int width = qRound(paper.width() / 72.27 * logicalDpiX()) + 2 * view_.frameWidth()
         + view_.verticalScrollBar()->sizeHint().width() + 2 * PageView::margin;
@@ -111,7 +107,7 @@ void Viewer::addActions()
     tools->addWidget(&pageBox_);
     tools->addWidget(&pageCount_);
     action(tr("Next"), { Qt::Key_PageDown, Qt::Key_N, Qt::Key_Space }, [this] { goTo(page_ + 1); });
-    action(tr("Last"), { Qt::Key_End, Qt::CTRL | Qt::Key_End }, [this] { goTo(document_.pageCount()); });
+    action(tr("Last"), { Qt::Key_End, Qt::CTRL | Qt::Key_End }, [this] { goTo(pageCount()); });
     tools->addSeparator();
     action(tr("Zoom out"), { Qt::Key_Minus, QKeySequence::ZoomOut }, [this] { zoomBy(-1); });
     action(tr("Zoom in"), { Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn }, [this] { zoomBy(1); });
@@ -132,12 +128,25 @@ void Viewer::addActions()
         tr("Quit"), { Qt::Key_Q, QKeySequence::Quit }, [this] { close(); }, false);
 }
 
+int Viewer::pageCount() const
+{
+    return document_.source() ? document_.source()->pageCount() : 0;
+}
+
+QSizeF Viewer::paper() const
+{
+    return document_.source() ? document_.source()->pageSize(page_) : QSizeF(595, 842);
+}
+
 void Viewer::documentChanged()
 {
-    page_ = std::clamp(page_, 1, document_.pageCount());
+    PageSource* source = document_.source();
+    connect(source, &PageSource::drawn, this, &Viewer::pageDrawn, Qt::UniqueConnection);
+    connect(source, &PageSource::failed, this, &Viewer::pageFailed, Qt::UniqueConnection);
+    connect(source, &PageSource::remark, this, &Viewer::remark, Qt::UniqueConnection);
+    page_ = std::clamp(page_, 1, pageCount());
     renderProblem_.clear();
-    renderer_.setDocument(
-        document_.copy(), QFileInfo(document_.path()).absolutePath(), document_.pageCount(), document_.paperSize());
+    drawn_.clear();
     if (fitWidth_)
         fitWidth();
     // The page drawn from the new version goes where the old one is.
@@ -146,41 +155,73 @@ void Viewer::documentChanged()
 
 void Viewer::goTo(int page, std::optional<QPointF> position)
 {
-    if (document_.copy().isEmpty())
+    if (!document_.source())
         return;
-    int wanted = std::clamp(page, 1, document_.pageCount());
+    int wanted = std::clamp(page, 1, pageCount());
     if (wanted != page_ || !position)
         pendingPosition_ = position;
     page_ = wanted;
     showState();
-    renderer_.request(page_);
+    want();
 }
 
-void Viewer::pageReady(int page, const QImage& image)
+void Viewer::want()
 {
-    if (page != page_)
+    double dpi = dotsPerInch();
+    if (dpi != drawnDpi_) {
+        drawn_.clear();
+        drawnDpi_ = dpi;
+    }
+    for (auto it = drawn_.begin(); it != drawn_.end();)
+        it = std::abs(it.key() - page_) > 1 ? drawn_.erase(it) : std::next(it);
+    QList<int> pages;
+    for (int page : { page_, page_ + 1, page_ - 1 })
+        if (page >= 1 && page <= pageCount() && !(drawn_.contains(page) && drawn_[page].complete))
+            pages << page;
+    document_.source()->want(pages, dpi);
+    if (drawn_.contains(page_))
+        showImage(drawn_[page_].image);
+}
+
+void Viewer::pageDrawn(int page, const QImage& image, bool complete)
+{
+    if (std::abs(page - page_) > 1)
         return;
-    view_.showPage(QPixmap::fromImage(image));
+    drawn_.insert(page, { image, complete });
+    if (page == page_)
+        showImage(image);
+}
+
+// At the size the zoom gives, which is the image's own on this screen
+// unless the page was too large to be drawn at the resolution wanted.
+void Viewer::showImage(const QImage& image)
+{
+    double ratio = devicePixelRatioF();
+    QSizeF wanted = paper() / 72.27 * dotsPerInch() / ratio;
+    QSizeF natural = QSizeF(image.size()) / ratio;
+    bool whole = std::abs(natural.width() - wanted.width()) <= std::max(2.0, wanted.width() * 0.015);
+    view_.showPage(image, (whole ? natural : wanted).toSize(), paper());
     if (pendingPosition_)
         view_.setPosition(*pendingPosition_);
     pendingPosition_.reset();
-    if (renderProblem_.startsWith(tr("dvipng could not draw page %1").arg(page)))
+    if (renderProblem_.startsWith(tr("dvipng could not draw page %1:").arg(page_)))
         renderProblem_.clear();
     showState();
 }
 
-void Viewer::renderFailed(int page, const QString& message)
+void Viewer::pageFailed(int page, const QString& message)
 {
+    // A quick image that stays as it is.
+    if (drawn_.contains(page))
+        drawn_[page].complete = true;
     if (page == page_ || !message.startsWith(tr("dvipng could not draw")))
         renderProblem_ = message;
     showState();
 }
 
-void Viewer::fontsMissing(const QStringList& fonts)
+void Viewer::remark(const QString& message)
 {
-    fontProblem_ = fonts.isEmpty()
-        ? QString()
-        : tr("Fonts not found: %1; their characters are left out.").arg(fonts.join(QStringLiteral(", ")));
+    remark_ = message;
     showState();
 }
 
@@ -201,18 +242,17 @@ void Viewer::zoomBy(int steps)
 void Viewer::setZoom(double zoom)
 {
     zoom_ = zoom;
-    renderer_.setDpi(dotsPerInch());
     goTo(page_, std::nullopt);
     showState();
 }
 
 void Viewer::fitWidth()
 {
-    QSizeF paper = document_.copy().isEmpty() ? QSizeF(595, 842) : document_.paperSize();
+    QSizeF paper = this->paper();
     int room = view_.viewport()->width() - 2 * PageView::margin;
     if (room <= 0)
         return;
-    // dvipng takes whole dots per inch: the most that fit.
+    // Whole dots per inch, as dvipng takes them: the most that fit.
     double dpi = std::floor(room * devicePixelRatioF() / (paper.width() / 72.27));
     double zoom = dpi / (logicalDpiX() * devicePixelRatioF());
     setZoom(std::clamp(zoom, zoomSteps.front(), zoomSteps.back()));
@@ -233,8 +273,8 @@ void Viewer::resizeEvent(QResizeEvent* event)
 // The page number and count, the zoom, the title and what is wrong.
 void Viewer::showState()
 {
-    int pages = document_.copy().isEmpty() ? 0 : document_.pageCount();
-    QString shown = pages > 0 ? document_.copyOf() : document_.path();
+    int pages = pageCount();
+    QString shown = pages > 0 ? document_.shownPath() : document_.path();
     QString name = shown.isEmpty() ? QString() : QFileInfo(shown).fileName();
     pageBox_.setEnabled(pages > 0);
     pageBox_.blockSignals(true);
@@ -248,7 +288,7 @@ void Viewer::showState()
                              : tr("%1 - dvipm").arg(name));
 
     QStringList problems;
-    for (const QString& problem : { document_.problem(), renderProblem_, fontProblem_ })
+    for (const QString& problem : { document_.problem(), renderProblem_, remark_ })
         if (!problem.isEmpty())
             problems << problem;
     if (!problems.isEmpty() && view_.showsPage() && !document_.problem().isEmpty())

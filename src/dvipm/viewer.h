@@ -7,8 +7,9 @@
 
 #include "document.h"
 #include "pageview.h"
-#include "renderer.h"
 
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointF>
@@ -33,10 +34,16 @@ protected:
 private:
     void addActions();
     void documentChanged();
-    void pageReady(int page, const QImage& image);
-    void renderFailed(int page, const QString& message);
-    void fontsMissing(const QStringList& fonts);
+    void pageDrawn(int page, const QImage& image, bool complete);
+    void pageFailed(int page, const QString& message);
+    void remark(const QString& message);
     void goTo(int page, std::optional<QPointF> position = QPointF(0, 0));
+    // Asks the source for the page shown and those beside it, that are not
+    // drawn yet.
+    void want();
+    void showImage(const QImage& image);
+    int pageCount() const;
+    QSizeF paper() const;
     void zoomBy(int steps);
     void setZoom(double zoom);
     void fitWidth();
@@ -44,7 +51,6 @@ private:
     void showState();
 
     Document document_;
-    Renderer renderer_;
     PageView view_;
     QSpinBox pageBox_;
     QLabel pageCount_;
@@ -55,7 +61,15 @@ private:
     bool fitWidth_ = false;
     // Where the view goes within the next page drawn; nothing: where it is.
     std::optional<QPointF> pendingPosition_;
+    // The pages drawn at the resolution wanted, the page shown and those
+    // beside it: whether each image is complete.
+    struct Drawn {
+        QImage image;
+        bool complete = false;
+    };
+    QHash<int, Drawn> drawn_;
+    double drawnDpi_ = 0;
     QString renderProblem_;
-    QString fontProblem_;
+    QString remark_;
     QTimer resized_;
 };

@@ -43,6 +43,10 @@ TEST(DviFile, WholeFilesGiveTheirPagesAndPaper)
         { 1, { "papersize=612bp,792bp", "papersize=5in,7in" }, 5 * 72.27, 7 * 72.27 }, // the last one holds
         { 1, { "papersize=wide,tall" }, 0, 0 },
         { 1, { "papersize=10furlong,3in" }, 0, 0 },
+        // Held to 200 inches and one point a side.
+        { 1, { "papersize=100000in,0.001pt" }, 200 * 72.27, 1 },
+        // Counted from the chain of pages: the postamble says 70000 % 65536.
+        { 70000, {}, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pages << " pages, " << c.specials.size() << " specials");
@@ -118,6 +122,36 @@ TEST(DviFile, OtherFilesAndDamagedOnesAreToldApart)
             [&] {
                 QByteArray b = good;
                 put32(b, lastBop + 41, lastBop);
+                return b;
+            }(),
+            State::damaged },
+        // Pointers near the largest signed 32-bit number, and negative ones,
+        // which sums with small offsets must not wrap.
+        { "postamble pointer near 2^31",
+            [&] {
+                QByteArray b = good;
+                put32(b, b.lastIndexOf('\x02') - 4, 0x7ffffff0);
+                return b;
+            }(),
+            State::damaged },
+        { "last page pointer near 2^31",
+            [&] {
+                QByteArray b = good;
+                put32(b, post + 1, 0x7fffffe0);
+                return b;
+            }(),
+            State::damaged },
+        { "a back pointer near 2^31",
+            [&] {
+                QByteArray b = good;
+                put32(b, lastBop + 41, 0x7fffffd5);
+                return b;
+            }(),
+            State::damaged },
+        { "a back pointer below -1",
+            [&] {
+                QByteArray b = good;
+                put32(b, lastBop + 41, -0x7fffffff);
                 return b;
             }(),
             State::damaged },

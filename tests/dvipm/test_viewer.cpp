@@ -67,7 +67,7 @@ protected:
     static QString shown() { return dir_->filePath(QStringLiteral("shown.dvi")); }
 
     static PageView* view(Viewer& viewer) { return viewer.findChild<PageView*>(); }
-    static QPixmap page(Viewer& viewer) { return static_cast<QLabel*>(view(viewer)->widget())->pixmap(); }
+    static QImage page(Viewer& viewer) { return view(viewer)->page(); }
     static bool showsPage(Viewer& viewer, int page, int pages)
     {
         return viewer.windowTitle().contains(QStringLiteral("(page %1 of %2)").arg(page).arg(pages));

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "dvisource.h"
+
+#include "dvifile.h"
+#include "instancedir.h"
+#include "papersize.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A page no longer wanted that has been drawn for this long is given up at
+// once; one started just now may finish first, which is cheaper than a new
+// dvipng.
+constexpr int giveUpMs = 50;
+
+QString errorText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+DviSource::DviSource(QObject* parent)
+    : PageSource(parent)
+{
+    static int sources = 0;
+    file_ = InstanceDir::get().filePath(QStringLiteral("document-%1.dvi").arg(++sources));
+    giveUp_.setSingleShot(true);
+    connect(&giveUp_, &QTimer::timeout, this, &DviSource::next);
+}
+
+DviSource::~DviSource()
+{
+    dvipng_.reset();
+    if (written_ >= 0) {
+        close(written_);
+        QFile::remove(file_);
+    }
+}
+
+QString DviSource::load(const QByteArray& bytes, const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    DviFile dvi = DviFile::read(bytes);
+    switch (dvi.state()) {
+    case DviFile::State::good:
+        break;
+    case DviFile::State::empty:
+    case DviFile::State::incomplete:
+        return tr("%1 is incomplete: TeX may still be writing it.").arg(name);
+    case DviFile::State::notDvi:
+        return tr("%1 is not a DVI file.").arg(name);
+    case DviFile::State::damaged:
+        return tr("%1 is damaged.").arg(name);
+    }
+    if (dvi.pageCount() == 0)
+        return tr("%1 has no pages.").arg(name);
+    const InstanceDir& dir = InstanceDir::get();
+    if (!dir.error().isEmpty() || dir.path().isEmpty())
+        return tr("Cannot make a temporary directory: %1.").arg(dir.error());
+
+    // Written beside it and put in its place: dvipng still reads the one it
+    // has open, which does not change. A private copy needs no sync.
+    QString next = file_ + QStringLiteral(".next");
+    int fd = open(QFile::encodeName(next).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    qsizetype at = 0;
+    while (fd >= 0 && at < bytes.size()) {
+        ssize_t n = write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    if (fd < 0 || at != bytes.size() || rename(QFile::encodeName(next).constData(), QFile::encodeName(file_).constData()) != 0) {
+        QString why = errorText();
+        if (fd >= 0)
+            close(fd);
+        QFile::remove(next);
+        return tr("Cannot copy %1 to %2: %3.").arg(name, file_, why);
+    }
+    // dvipng reads its file again when the time stamp of the one it has open
+    // changes, to the second: the old one gets one of long ago.
+    if (written_ >= 0) {
+        const timespec times[2] = { { 0, UTIME_OMIT }, { 1, 0 } };
+        futimens(written_, times);
+        close(written_);
+    }
+    written_ = fd;
+
+    QString directory = QFileInfo(path).absolutePath();
+    if (!dvipng_ || directory != directory_) {
+        directory_ = directory;
+        dvipng_ = std::make_unique<Dvipng>(file_, directory_, InstanceDir::get().path());
+        connect(dvipng_.get(), &Dvipng::drawn, this, &DviSource::pageDrawn);
+        connect(dvipng_.get(), &Dvipng::failed, this, &DviSource::pageFailed);
+    }
+    pages_ = dvi.pageCount();
+    paper_ = dvi.paperSize().isEmpty() ? PaperSize::systemDefault() : dvi.paperSize();
+    postScript_.clear();
+    without_.clear();
+    newRound();
+    return {};
+}
+
+void DviSource::newRound()
+{
+    ++round_;
+    quick_.clear();
+    failed_.clear();
+    wanted_.clear();
+}
+
+void DviSource::want(const QList<int>& pages, double dpi)
+{
+    int bounded = qRound(boundedDpi(paper_, dpi));
+    if (bounded != dpi_) {
+        dpi_ = bounded;
+        newRound();
+    }
+    wanted_.clear();
+    for (int page : pages)
+        if (page >= 1 && page <= pages_ && !failed_.contains(page))
+            wanted_ << page;
+    next();
+}
+
+void DviSource::next()
+{
+    giveUp_.stop();
+    if (!dvipng_)
+        return;
+    // The first page wanted that has no quick image yet: 0 when all have.
+    int quick = 0;
+    for (int wanted : std::as_const(wanted_))
+        if (!quick_.contains(wanted) || !postScript_.contains(wanted) || without_.contains(wanted)) {
+            quick = wanted;
+            break;
+        }
+    if (dvipng_->busy()) {
+        const Dvipng::Page& page = dvipng_->drawing();
+        // A complete image waits for the quick ones.
+        if (drawingRound_ == round_ && wanted_.contains(page.number) && !(page.postScript && quick != 0))
+            return;
+        qint64 left = giveUpMs - dvipng_->elapsedMs();
+        if (left > 0) {
+            giveUp_.start(int(left));
+            return;
+        }
+        dvipng_->cancel();
+    }
+    if (wanted_.isEmpty())
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("dvipng")).isEmpty()) {
+        emit remark(tr("The renderer dvipng is not installed (Debian package dvipng): pages cannot be shown."));
+        failed_.unite(QSet<int>(wanted_.begin(), wanted_.end()));
+        wanted_.clear();
+        return;
+    }
+    Dvipng::Page page;
+    page.dpi = dpi_;
+    page.paper = paper_;
+    page.number = quick != 0 ? quick : wanted_.first();
+    page.postScript = quick == 0;
+    drawingRound_ = round_;
+    dvipng_->draw(page);
+}
+
+void DviSource::pageDrawn(const Dvipng::Page& page, const QImage& image, const QString& output)
+{
+    if (drawingRound_ == round_) {
+        // What it says of a page drawn without Ghostscript that needs it.
+        bool needsPostScript = !page.postScript && output.contains(QStringLiteral("disallowed by --nogs"));
+        if (needsPostScript)
+            postScript_.insert(page.number);
+        if (page.postScript || !needsPostScript || without_.contains(page.number))
+            quick_.remove(page.number);
+        else
+            quick_.insert(page.number);
+        if (page.postScript || !needsPostScript || without_.contains(page.number))
+            wanted_.removeAll(page.number);
+        static const QRegularExpression font(QStringLiteral("font (\\S+) at \\d+ dpi not found"));
+        QStringList fonts;
+        for (auto it = font.globalMatch(output); it.hasNext();) {
+            QString name = it.next().captured(1);
+            if (!fonts.contains(name))
+                fonts << name;
+        }
+        emit remark(fonts.isEmpty() ? QString()
+                                    : tr("Fonts not found: %1; their characters are left out.")
+                                          .arg(fonts.join(QStringLiteral(", "))));
+        emit drawn(page.number, image, !quick_.contains(page.number));
+    }
+    next();
+}
+
+void DviSource::pageFailed(const Dvipng::Page& page, const QString& why)
+{
+    if (drawingRound_ == round_) {
+        wanted_.removeAll(page.number);
+        if (page.postScript) {
+            // The quick image stays, as the complete one.
+            without_.insert(page.number);
+            quick_.remove(page.number);
+            emit failed(page.number,
+                tr("The PostScript of page %1 could not be drawn (dvipng: %2); the page is shown without it.")
+                    .arg(page.number)
+                    .arg(why));
+        } else {
+            failed_.insert(page.number);
+            emit failed(page.number, tr("dvipng could not draw page %1: %2").arg(page.number).arg(why));
+        }
+    }
+    next();
+}
