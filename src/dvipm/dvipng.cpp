@@ -255,7 +255,8 @@ void Dvipng::ended()
             send();
         return;
     }
-    fail(why + (said_.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(said_.trimmed())));
+    fail(
+        why + (said_.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + QString::fromLocal8Bit(said_.trimmed())));
 }
 
 void Dvipng::done()

@@ -82,7 +82,8 @@ QString DviSource::load(const QByteArray& bytes, const QString& path)
             break;
         at += n;
     }
-    if (fd < 0 || at != bytes.size() || rename(QFile::encodeName(next).constData(), QFile::encodeName(file_).constData()) != 0) {
+    if (fd < 0 || at != bytes.size()
+        || rename(QFile::encodeName(next).constData(), QFile::encodeName(file_).constData()) != 0) {
         QString why = errorText();
         if (fd >= 0)
             close(fd);
@@ -196,9 +197,9 @@ void DviSource::pageDrawn(const Dvipng::Page& page, const QImage& image, const Q
             if (!fonts.contains(name))
                 fonts << name;
         }
-        emit remark(fonts.isEmpty() ? QString()
-                                    : tr("Fonts not found: %1; their characters are left out.")
-                                          .arg(fonts.join(QStringLiteral(", "))));
+        emit remark(fonts.isEmpty()
+                ? QString()
+                : tr("Fonts not found: %1; their characters are left out.").arg(fonts.join(QStringLiteral(", "))));
         emit drawn(page.number, image, !quick_.contains(page.number));
     }
     next();

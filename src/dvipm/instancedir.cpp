@@ -39,7 +39,8 @@ bool left(const QString& dir)
 InstanceDir::InstanceDir()
 {
     QDir temp(QDir::tempPath());
-    const QStringList entries = temp.entryList({ QStringLiteral("dvipm-*") }, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    const QStringList entries
+        = temp.entryList({ QStringLiteral("dvipm-*") }, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
     for (const QString& entry : entries)
         if (left(temp.filePath(entry)))
             QDir(temp.filePath(entry)).removeRecursively();
@@ -50,8 +51,8 @@ InstanceDir::InstanceDir()
         return;
     }
     path_ = QFile::decodeName(pattern);
-    lock_ = open(QFile::encodeName(filePath(QLatin1String(lockName))).constData(),
-        O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    lock_ = open(
+        QFile::encodeName(filePath(QLatin1String(lockName))).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (lock_ < 0 || flock(lock_, LOCK_EX) != 0)
         error_ = QString::fromLocal8Bit(std::strerror(errno));
 }

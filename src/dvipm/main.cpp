@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// dvipm: a DVI previewer whose window shows a dropped DVI file in place of
-// the one it shows, on the same page; the previewer the shell keeps up to
+// dvipm: a DVI and PDF previewer whose window shows a dropped file in place
+// of the one it shows, on the same page; the previewer the shell keeps up to
 // date after each TeX run by dropping the new DVI file on it.
 #include "filename.h"
 #include "instancedir.h"
@@ -27,8 +27,8 @@ void onSignal(int signal)
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &number, 1);
 }
 
-const char description[] = "Shows a DVI file and the files dropped on its window.";
-const char fileHelp[] = "The DVI file, with or without .dvi, or as a drive path (H:\\DOCS\\PAPER.DVI). "
+const char description[] = "Shows a DVI or PDF file and the files dropped on its window.";
+const char fileHelp[] = "The DVI or PDF file, with or without .dvi or .pdf, or as a drive path (H:\\DOCS\\PAPER.DVI). "
                         "Arguments before it are those of other previewers, and are not used.";
 
 // --help and --version are answered before Qt is started, so that they
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     // The file is the last argument: a template written for another
     // previewer puts that one's options first.
     QStringList arguments = parser.positionalArguments();
-    Viewer viewer(arguments.isEmpty() ? QString() : FileName::dviFile(arguments.last()));
+    Viewer viewer(arguments.isEmpty() ? QString() : FileName::documentFile(arguments.last()));
     viewer.show();
     return app.exec();
 }

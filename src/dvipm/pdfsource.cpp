@@ -7,9 +7,7 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -17,17 +15,6 @@ namespace {
 
 // PDF's points are 1/72 inch, TeX's 1/72.27.
 constexpr double texPointsPerPoint = 72.27 / 72;
-
-// The most dots a page is drawn with, whatever the zoom.
-constexpr double maxPixels = 64.0 * 1024 * 1024;
-
-double boundedDpi(QSizeF size, double dpi)
-{
-    double inches = size.width() / 72.27 * size.height() / 72.27;
-    if (inches <= 0)
-        return dpi;
-    return std::max(1.0, std::min(dpi, std::floor(std::sqrt(maxPixels / inches))));
-}
 
 bool shouldAbort(const QVariant& flag)
 {
@@ -60,7 +47,7 @@ struct PdfSource::Shared {
 };
 
 PdfSource::PdfSource(QObject* parent)
-    : QObject(parent)
+    : PageSource(parent)
     , shared_(std::make_unique<Shared>())
 {
     static std::once_flag once;
@@ -208,7 +195,7 @@ void PdfSource::delivered(int page, int version, double dpi, const QImage& image
     }
     if (image.isNull()) {
         failed_.insert(page);
-        emit failed(page, tr("poppler could not draw page %1.").arg(page));
+        emit failed(page, tr("poppler could not draw page %1: it is damaged or too large.").arg(page));
         return;
     }
     emit drawn(page, image, true);

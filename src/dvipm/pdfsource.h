@@ -9,43 +9,28 @@
 // midway.
 #pragma once
 
-#include <QImage>
-#include <QList>
-#include <QObject>
+#include "pagesource.h"
+
 #include <QSet>
+
+#include <QList>
 #include <QSizeF>
-#include <QString>
 
 #include <memory>
 #include <thread>
 
-class PdfSource : public QObject {
+class PdfSource : public PageSource {
     Q_OBJECT
 
 public:
-    // The largest PDF file read: far above what TeX writes, even with
-    // pictures, and still held in memory without harm.
-    static constexpr qint64 maxBytes = 1024LL * 1024 * 1024;
-
     explicit PdfSource(QObject* parent = nullptr);
     ~PdfSource() override;
 
-    // Takes a version of the document, the whole file at path as read.
-    // Returns what is wrong with it, empty when the version is good and
-    // shown from now on; a version that is not good changes nothing.
-    QString load(const QByteArray& bytes, const QString& path);
-    // Of the version loaded last; 0 before one is.
-    int pageCount() const { return static_cast<int>(sizes_.size()); }
-    // In TeX points (72.27 to the inch); pages of a PDF file may differ.
-    QSizeF pageSize(int page) const;
-    // The pages to draw at dpi dots per inch, the most wanted first. A page
-    // not in the list is not drawn.
-    void want(const QList<int>& pages, double dpi);
-
-signals:
-    void drawn(int page, const QImage& image, bool complete);
-    void failed(int page, const QString& message);
-    void remark(const QString& message);
+    QString load(const QByteArray& bytes, const QString& path) override;
+    int pageCount() const override { return static_cast<int>(sizes_.size()); }
+    // Pages of a PDF file may differ in size.
+    QSizeF pageSize(int page) const override;
+    void want(const QList<int>& pages, double dpi) override;
 
 private:
     struct Shared;

@@ -99,7 +99,10 @@ protected:
             &source_, &PdfSource::failed, [this](int page, const QString& message) { failed_ << page << message; });
     }
 
-    bool drawnAll(int count) { return QTest::qWaitFor([&] { return drawn_.size() >= count; }, 20000); }
+    bool drawnAll(int count)
+    {
+        return QTest::qWaitFor([&] { return drawn_.size() >= count; }, 20000);
+    }
     // Whether the image is black at x, y (points at 72 dpi, from the top).
     static bool black(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 64; }
 

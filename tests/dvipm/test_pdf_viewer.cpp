@@ -29,8 +29,7 @@ protected:
         static char name[] = "test_dvipm_pdfviewer";
         static char* argv[] = { name, nullptr };
         app_ = std::make_unique<QApplication>(argc, argv);
-        if (std::system("kpsewhich -engine=pdftex pdflatex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null")
-            != 0)
+        if (std::system("kpsewhich -engine=pdftex pdflatex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
             return;
         dir_ = std::make_unique<QTemporaryDir>();
         for (const char* name : { "four", "again" }) {
@@ -46,8 +45,8 @@ protected:
             file.close();
             // The DVI file and the PDF file of the same paper.
             for (const char* tex : { "latex", "pdflatex" }) {
-                std::string command = "cd '" + dir_->path().toStdString() + "' && " + tex
-                    + " -interaction=batchmode " + name + ".tex >/dev/null";
+                std::string command = "cd '" + dir_->path().toStdString() + "' && " + tex + " -interaction=batchmode "
+                    + name + ".tex >/dev/null";
                 ASSERT_EQ(std::system(command.c_str()), 0) << command;
             }
         }
@@ -151,14 +150,12 @@ TEST_F(PdfPapers, AVersionCutShortOrNoPdfKeepsTheLastGoodPages)
         SCOPED_TRACE(c.what);
         write(QStringLiteral("shown.pdf"), c.bytes);
         QString said = c.problem + QStringLiteral(" Showing the last good version.");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer) == said; }, 10000))
-            << message(viewer).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer) == said; }, 10000)) << message(viewer).toStdString();
         EXPECT_EQ(viewer.windowTitle(), title);
         EXPECT_EQ(page(viewer), shown);
         // The good version again, for the next case: nothing new to draw.
         write(QStringLiteral("shown.pdf"), good);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer).isEmpty(); }, 10000))
-            << message(viewer).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer).isEmpty(); }, 10000)) << message(viewer).toStdString();
     }
 
     // The next version whole: drawn, on the same page.
