@@ -7,8 +7,10 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -36,8 +38,8 @@ struct PdfSource::Shared {
     int version = 0;
     QList<int> wanted;
     double dpi = 0;
-    // Pages drawn whose images are on their way to the window's thread.
-    QSet<int> sent;
+    // Pages drawn, on their way to the window's thread.
+    std::deque<Drawn> done;
     // The page being drawn, 0 when none is, and for what.
     int drawing = 0;
     int drawingVersion = 0;
@@ -109,7 +111,7 @@ QString PdfSource::load(const QByteArray& bytes, const QString& path)
         shared_->document = std::move(document);
         shared_->version = ++version_;
         shared_->wanted.clear();
-        shared_->sent.clear();
+        shared_->done.clear();
         if (shared_->drawing)
             shared_->abort = true;
     }
@@ -128,12 +130,14 @@ void PdfSource::want(const QList<int>& pages, double dpi)
     dpi_ = dpi;
     {
         std::lock_guard lock(shared_->mutex);
-        if (dpi != shared_->dpi)
-            shared_->sent.clear();
+        auto waiting = [&](int page) {
+            return std::any_of(shared_->done.begin(), shared_->done.end(), [&](const Drawn& drawn) {
+                return drawn.page == page && drawn.version == version_ && drawn.dpi == dpi;
+            });
+        };
         QList<int> wanted;
         for (int page : pages)
-            if (page >= 1 && page <= pageCount() && !failed_.contains(page) && !shared_->sent.contains(page)
-                && !wanted.contains(page))
+            if (page >= 1 && page <= pageCount() && !failed_.contains(page) && !waiting(page) && !wanted.contains(page))
                 wanted << page;
         // The page being drawn goes on while it is what is most wanted.
         bool drawingFirst = shared_->drawing && shared_->drawingVersion == version_ && shared_->drawingDpi == dpi
@@ -148,7 +152,9 @@ void PdfSource::want(const QList<int>& pages, double dpi)
     shared_->wake.notify_one();
 }
 
-// The drawing thread: one page at a time, the first wanted.
+// The drawing thread: one page at a time, the first wanted. What it draws
+// goes to the window's thread through the shared queue; the event posted
+// only wakes that thread.
 void PdfSource::run()
 {
     std::unique_lock lock(shared_->mutex);
@@ -156,21 +162,18 @@ void PdfSource::run()
         shared_->wake.wait(lock, [this] { return shared_->quit || !shared_->wanted.isEmpty(); });
         if (shared_->quit)
             return;
-        int page = shared_->wanted.takeFirst();
-        int version = shared_->version;
-        double dpi = shared_->dpi;
+        Drawn drawn { shared_->wanted.takeFirst(), shared_->version, shared_->dpi, {} };
         std::shared_ptr<Poppler::Document> document = shared_->document;
-        shared_->drawing = page;
-        shared_->drawingVersion = version;
-        shared_->drawingDpi = dpi;
+        shared_->drawing = drawn.page;
+        shared_->drawingVersion = drawn.version;
+        shared_->drawingDpi = drawn.dpi;
         shared_->abort = false;
         lock.unlock();
 
-        QImage image;
-        if (std::unique_ptr<Poppler::Page> p = document->page(page - 1)) {
-            double at = boundedDpi(p->pageSizeF() * texPointsPerPoint, dpi);
-            image = p->renderToImage(at, at, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr, shouldAbort,
-                QVariant::fromValue(reinterpret_cast<quintptr>(&shared_->abort)));
+        if (std::unique_ptr<Poppler::Page> page = document->page(drawn.page - 1)) {
+            double dpi = boundedDpi(page->pageSizeF() * texPointsPerPoint, drawn.dpi);
+            drawn.image = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
+                shouldAbort, QVariant::fromValue(reinterpret_cast<quintptr>(&shared_->abort)));
         }
         document.reset();
 
@@ -178,25 +181,27 @@ void PdfSource::run()
         shared_->drawing = 0;
         if (shared_->abort || shared_->quit)
             continue;
-        if (!image.isNull())
-            shared_->sent.insert(page);
-        QMetaObject::invokeMethod(
-            this, [this, page, version, dpi, image] { delivered(page, version, dpi, image); }, Qt::QueuedConnection);
+        shared_->done.push_back(std::move(drawn));
+        if (shared_->done.size() == 1)
+            QMetaObject::invokeMethod(this, "takeDrawn", Qt::QueuedConnection);
     }
 }
 
-void PdfSource::delivered(int page, int version, double dpi, const QImage& image)
+void PdfSource::takeDrawn()
 {
-    if (version != version_ || dpi != dpi_)
-        return;
+    std::deque<Drawn> done;
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->sent.remove(page);
+        done.swap(shared_->done);
     }
-    if (image.isNull()) {
-        failed_.insert(page);
-        emit failed(page, tr("poppler could not draw page %1: it is damaged or too large.").arg(page));
-        return;
+    for (const Drawn& drawn : done) {
+        if (drawn.version != version_ || drawn.dpi != dpi_)
+            continue;
+        if (drawn.image.isNull()) {
+            failed_.insert(drawn.page);
+            emit failed(drawn.page, tr("poppler could not draw page %1: it is damaged or too large.").arg(drawn.page));
+        } else {
+            emit this->drawn(drawn.page, drawn.image, true);
+        }
     }
-    emit drawn(page, image, true);
 }

@@ -6,14 +6,14 @@
 //
 // The first page wanted is drawn first: a page being drawn for a version, a
 // resolution or a place in the list that is no longer wanted is given up
-// midway.
+// midway. The pages drawn come back through a queue of its own under its
+// mutex; the event posted to the window's thread only wakes it.
 #pragma once
 
 #include "pagesource.h"
 
-#include <QSet>
-
 #include <QList>
+#include <QSet>
 #include <QSizeF>
 
 #include <memory>
@@ -34,8 +34,16 @@ public:
 
 private:
     struct Shared;
+    // A page drawn for a version at a resolution; no image when it could
+    // not be drawn.
+    struct Drawn {
+        int page = 0;
+        int version = 0;
+        double dpi = 0;
+        QImage image;
+    };
     void run();
-    void delivered(int page, int version, double dpi, const QImage& image);
+    Q_INVOKABLE void takeDrawn();
 
     QList<QSizeF> sizes_;
     int version_ = 0;
