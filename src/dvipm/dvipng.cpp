@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -46,9 +47,44 @@ Dvipng::Dvipng(const QString& dviFile, const QString& workingDir, const QString&
 Dvipng::~Dvipng()
 {
     stop();
+    if (open_ >= 0)
+        close(open_);
+    QFile::remove(dviFile_);
+    QFile::remove(dviFile_ + QStringLiteral(".next"));
 }
 
-bool Dvipng::start()
+QString Dvipng::setVersion(const QByteArray& bytes)
+{
+    // A private copy needs no sync.
+    QByteArray next = QFile::encodeName(dviFile_ + QStringLiteral(".next"));
+    int fd = open(next.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    qsizetype at = 0;
+    while (fd >= 0 && at < bytes.size()) {
+        ssize_t n = write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    QString why = fd < 0 || at != bytes.size() ? errorText(errno) : QString();
+    if (fd >= 0 && close(fd) != 0 && why.isEmpty())
+        why = errorText(errno);
+    newVersion_ = why.isEmpty();
+    return why;
+}
+
+void Dvipng::reread()
+{
+    struct stat st;
+    if (open_ < 0 || fstat(open_, &st) != 0)
+        return;
+    // dvipng compares whole seconds.
+    const timespec times[2] = { { 0, UTIME_OMIT }, { st.st_mtim.tv_sec > 1 ? st.st_mtim.tv_sec - 1 : 2, 0 } };
+    futimens(open_, times);
+}
+
+bool Dvipng::start(int dpi)
 {
     QString program = QStandardPaths::findExecutable(QStringLiteral("dvipng"));
     if (program.isEmpty()) {
@@ -80,7 +116,9 @@ bool Dvipng::start()
     tcsetattr(child, TCSANOW, &mode);
     fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
 
-    std::vector<QByteArray> strings = { QFile::encodeName(program), "-o",
+    // The resolution is given before the file: dvipng takes its scale when
+    // it opens the file.
+    std::vector<QByteArray> strings = { QFile::encodeName(program), "-D", QByteArray::number(dpi), "-o",
         QFile::encodeName(outputDir_ + QStringLiteral("/page%d.png")), QFile::encodeName(dviFile_), "-" };
     std::vector<char*> argv;
     for (QByteArray& s : strings)
@@ -128,6 +166,8 @@ bool Dvipng::start()
     end_ = std::make_unique<QSocketNotifier>(pidfd_, QSocketNotifier::Read);
     connect(end_.get(), &QSocketNotifier::activated, this, &Dvipng::ended);
     fresh_ = true;
+    current_ = {};
+    current_.dpi = dpi;
     said_.clear();
     promptsDue_ = 1; // its first
     return true;
@@ -158,7 +198,20 @@ void Dvipng::draw(const Page& page)
     tries_ = 1;
     clock_.start();
     limit_.start(timeLimitMs);
-    if (pid_ == 0 && !start())
+    if (newVersion_) {
+        // dvipng waits for a line: the file it has open is not read now.
+        QByteArray file = QFile::encodeName(dviFile_);
+        if (rename(QFile::encodeName(dviFile_ + QStringLiteral(".next")).constData(), file.constData()) != 0) {
+            fail(tr("its copy of the file cannot be written: %1").arg(errorText(errno)));
+            return;
+        }
+        newVersion_ = false;
+        reread();
+        if (open_ >= 0)
+            close(open_);
+        open_ = open(file.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (pid_ == 0 && !start(page.dpi))
         return;
     send();
 }
@@ -186,6 +239,9 @@ void Dvipng::send()
     // around the ink), with TeX's origin one inch in from the top left
     // corner, which dvipng leaves out once it is given the size.
     bool dpi = drawing_.dpi != current_.dpi;
+    // It takes its scale again when it reads its file again.
+    if (dpi && !fresh_)
+        reread();
     set(dpi, "-D " + QByteArray::number(drawing_.dpi));
     set(dpi || drawing_.paper != current_.paper,
         "-T " + QByteArray::number(drawing_.paper.width(), 'f', 3) + "pt,"
@@ -203,7 +259,7 @@ void Dvipng::send()
         stop();
         if (tries_++ >= 2)
             fail(tr("it does not take its input: %1").arg(errorText(error)));
-        else if (start())
+        else if (start(drawing_.dpi))
             send();
     }
 }
@@ -251,7 +307,7 @@ void Dvipng::ended()
                                     : tr("it was ended by signal %1").arg(WTERMSIG(status));
     // Once more, in a new process; a page that ends it twice fails.
     if (tries_++ < 2) {
-        if (start())
+        if (start(drawing_.dpi))
             send();
         return;
     }

@@ -36,10 +36,17 @@ public:
         bool postScript = false; // with Ghostscript, else without
     };
 
-    // dviFile is read with workingDir as the working directory (where the
-    // file's own pictures are found); pages are written into outputDir.
+    // dviFile, its copy of the document, is read with workingDir as the
+    // working directory (where the file's own pictures are found); pages are
+    // written into outputDir.
     Dvipng(const QString& dviFile, const QString& workingDir, const QString& outputDir);
+    // Ends the process and removes the copy.
     ~Dvipng() override;
+
+    // The version drawn from the next page on; what went wrong in writing
+    // it, empty when nothing did. It is put in the copy's place when dvipng
+    // waits for its next line, so that it never reads a file that changes.
+    QString setVersion(const QByteArray& bytes);
 
     // Draws a page; drawn or failed follows. One at a time.
     void draw(const Page& page);
@@ -58,8 +65,11 @@ signals:
     void failed(const Dvipng::Page& page, const QString& why);
 
 private:
-    bool start();
+    bool start(int dpi);
     void stop();
+    // Makes dvipng read its file again at the next line: the time stamp of
+    // the one it has open changes.
+    void reread();
     void send();
     void readable();
     void ended();
@@ -67,6 +77,8 @@ private:
     void fail(const QString& why);
 
     QString dviFile_;
+    bool newVersion_ = false;
+    int open_ = -1; // the copy dvipng has open
     QString workingDir_;
     QString outputDir_;
     QByteArray prompt_;

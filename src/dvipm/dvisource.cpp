@@ -10,23 +10,12 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // A page no longer wanted that has been drawn for this long is given up at
 // once; one started just now may finish first, which is cheaper than a new
 // dvipng.
 constexpr int giveUpMs = 50;
-
-QString errorText()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 } // namespace
 
@@ -39,14 +28,7 @@ DviSource::DviSource(QObject* parent)
     connect(&giveUp_, &QTimer::timeout, this, &DviSource::next);
 }
 
-DviSource::~DviSource()
-{
-    dvipng_.reset();
-    if (written_ >= 0) {
-        close(written_);
-        QFile::remove(file_);
-    }
-}
+DviSource::~DviSource() = default;
 
 QString DviSource::load(const QByteArray& bytes, const QString& path)
 {
@@ -69,43 +51,18 @@ QString DviSource::load(const QByteArray& bytes, const QString& path)
     if (!dir.error().isEmpty() || dir.path().isEmpty())
         return tr("Cannot make a temporary directory: %1.").arg(dir.error());
 
-    // Written beside it and put in its place: dvipng still reads the one it
-    // has open, which does not change. A private copy needs no sync.
-    QString next = file_ + QStringLiteral(".next");
-    int fd = open(QFile::encodeName(next).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    qsizetype at = 0;
-    while (fd >= 0 && at < bytes.size()) {
-        ssize_t n = write(fd, bytes.constData() + at, size_t(bytes.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        at += n;
-    }
-    if (fd < 0 || at != bytes.size()
-        || rename(QFile::encodeName(next).constData(), QFile::encodeName(file_).constData()) != 0) {
-        QString why = errorText();
-        if (fd >= 0)
-            close(fd);
-        QFile::remove(next);
-        return tr("Cannot copy %1 to %2: %3.").arg(name, file_, why);
-    }
-    // dvipng reads its file again when the time stamp of the one it has open
-    // changes, to the second: the old one gets one of long ago.
-    if (written_ >= 0) {
-        const timespec times[2] = { { 0, UTIME_OMIT }, { 1, 0 } };
-        futimens(written_, times);
-        close(written_);
-    }
-    written_ = fd;
-
     QString directory = QFileInfo(path).absolutePath();
     if (!dvipng_ || directory != directory_) {
         directory_ = directory;
+        dvipng_.reset();
         dvipng_ = std::make_unique<Dvipng>(file_, directory_, InstanceDir::get().path());
         connect(dvipng_.get(), &Dvipng::drawn, this, &DviSource::pageDrawn);
         connect(dvipng_.get(), &Dvipng::failed, this, &DviSource::pageFailed);
+        installed_ = !QStandardPaths::findExecutable(QStringLiteral("dvipng")).isEmpty();
     }
+    QString why = dvipng_->setVersion(bytes);
+    if (!why.isEmpty())
+        return tr("Cannot copy %1 to %2: %3.").arg(name, file_, why);
     pages_ = dvi.pageCount();
     paper_ = dvi.paperSize().isEmpty() ? PaperSize::systemDefault() : dvi.paperSize();
     postScript_.clear();
@@ -162,7 +119,7 @@ void DviSource::next()
     }
     if (wanted_.isEmpty())
         return;
-    if (QStandardPaths::findExecutable(QStringLiteral("dvipng")).isEmpty()) {
+    if (!installed_) {
         emit remark(tr("The renderer dvipng is not installed (Debian package dvipng): pages cannot be shown."));
         failed_.unite(QSet<int>(wanted_.begin(), wanted_.end()));
         wanted_.clear();

@@ -40,8 +40,8 @@ private:
     void newRound();
 
     QString file_;
-    int written_ = -1; // the copy last written, which dvipng may have open
     QString directory_;
+    bool installed_ = false;
     int pages_ = 0;
     QSizeF paper_;
     std::unique_ptr<Dvipng> dvipng_;

@@ -18,8 +18,9 @@ namespace {
 const char lockName[] = "running";
 
 // Whether dir is one of ours left by an instance that has ended: its lock is
-// free. One without a lock is taken for left when it is older than any
-// instance's first moments, between making the directory and locking.
+// free. One without a lock (made by an earlier dvipm, or by one in its first
+// moments, between making the directory and locking it) is taken for left
+// after an hour.
 bool left(const QString& dir)
 {
     struct stat st;
@@ -28,7 +29,7 @@ bool left(const QString& dir)
     int fd = open(QFile::encodeName(dir + u'/' + QLatin1String(lockName)).constData(),
         O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return errno == ENOENT && st.st_mtime < QDateTime::currentSecsSinceEpoch() - 60;
+        return errno == ENOENT && st.st_mtime < QDateTime::currentSecsSinceEpoch() - 3600;
     bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
     close(fd);
     return free;

@@ -14,9 +14,14 @@
 #include <QDir>
 #include <QImage>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using e2e::contents;
@@ -122,6 +128,53 @@ protected:
             return still >= 20;
         });
         return last;
+    }
+
+    // dvipm on the file, its standard error in log, with a temporary
+    // directory of the test's own and a mark in its environment that all
+    // it starts inherits.
+    Process startDvipm(
+        const Desktop& desktop, const std::string& file, const fs::path& log, std::vector<std::string> env = {}) const
+    {
+        fs::create_directories(temp());
+        // Qt's runtime directory elsewhere: it would make one in TMPDIR.
+        fs::create_directories(root_ / "run");
+        fs::permissions(root_ / "run", fs::perms::owner_all);
+        env.insert(env.end(),
+            { "DISPLAY=" + desktop.display(), "QT_QPA_PLATFORM=xcb", "TMPDIR=" + temp().string(),
+                "XDG_RUNTIME_DIR=" + (root_ / "run").string(), mark() });
+        return Process({ "/bin/sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", DVIPM_BINARY, file, log.string() }, env);
+    }
+    fs::path temp() const { return root_ / "tmp"; }
+    std::string mark() const { return "DVIPM_TEST_MARK=" + root_.string(); }
+
+    // The processes, not yet ended, whose environment has this test's mark.
+    std::vector<pid_t> marked() const
+    {
+        std::vector<pid_t> found;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            pid_t pid = std::atoi(entry.path().filename().c_str());
+            if (pid <= 0)
+                continue;
+            std::string stat = contents(entry.path() / "stat");
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0)
+                continue;
+            std::istringstream vars(contents(entry.path() / "environ"));
+            for (std::string var; std::getline(vars, var, '\0');)
+                if (var == mark())
+                    found.push_back(pid);
+        }
+        return found;
+    }
+    // Of them, the renderer's (dvipm's own process is started by sh).
+    std::vector<pid_t> markedNamed(const std::string& name) const
+    {
+        std::vector<pid_t> found;
+        for (pid_t pid : marked())
+            if (contents("/proc/" + std::to_string(pid) + "/comm") == name + "\n")
+                found.push_back(pid);
+        return found;
     }
 
     // Kept for looking at, in the build directory.
@@ -336,6 +389,271 @@ TEST_F(Dvipm, SaysWhatIsWrongWhenThereIsNothingToShow)
         dvipm.stop();
         ASSERT_TRUE(waitUntil([&] { return dvipmWindow(desktop) == 0; }));
     }
+}
+
+// A plain TeX document of pages full of text, each saying its number; extra
+// goes on the second page, preamble before all. Typeset in dir as name.dvi.
+void typesetPages(const fs::path& dir, const std::string& name, int pages, const std::string& extra = "",
+    const std::string& preamble = "")
+{
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+        text += "Lines of plain text set in Computer Modern Roman, which is drawn. ";
+    std::string tex;
+    for (int page = 1; page <= pages; ++page)
+        tex += "{\\bf Page " + std::to_string(page) + ".} " + (page == 2 ? extra : "") + text + "\\eject\n";
+    write(dir / (name + ".tex"), preamble + tex + "\\bye\n");
+    std::string command = "cd '" + dir.string() + "' && tex -interaction=batchmode " + name + ".tex >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// The DVI file's last page: where its back pointer is.
+size_t lastBop(const std::string& dvi)
+{
+    size_t end = dvi.find_last_not_of('\xdf');
+    auto at = [&](size_t i) {
+        return size_t(quint8(dvi[i])) << 24 | size_t(quint8(dvi[i + 1])) << 16 | size_t(quint8(dvi[i + 2])) << 8
+            | quint8(dvi[i + 3]);
+    };
+    return at(at(end - 4) + 1);
+}
+
+// Files a previewer is given that are no documents, or odd ones: the file
+// shown is replaced by each, and dvipm says what it is without waiting for
+// it, still answers keys, and leaves neither process nor directory behind,
+// whichever way it is ended.
+TEST_F(Dvipm, HostileFilesNeitherBlockNorLeaveAnythingBehind)
+{
+    std::string good = typeset("one");
+    ASSERT_FALSE(good.empty());
+    std::string damaged = good;
+    size_t bop = lastBop(damaged);
+    ASSERT_EQ(quint8(damaged[bop]), 139u);
+    const char nearTop[] = { '\x7f', '\xff', '\xff', '\xd5' };
+    damaged.replace(bop + 41, 4, nearTop, 4);
+    // A paper far larger than any, and a document of more pages than the
+    // postamble's count holds.
+    write(root_ / "huge.tex", "\\special{papersize=100000in,100000in}Huge paper.\\eject Two.\\bye\n");
+    write(root_ / "long.tex",
+        "\\count1=0 \\loop Page \\the\\count1.\\eject\\advance\\count1 by 1 \\ifnum\\count1<70000 \\repeat\\bye\n");
+    std::string command = "cd '" + root_.string() + "' && tex -interaction=batchmode huge.tex >/dev/null"
+        + " && tex -interaction=batchmode long.tex >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    fs::path dvi = documents() / "paper.dvi";
+    std::atomic<bool> growing { false };
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* said; // in the log; nothing: a page drawn, as the title says
+        const char* title; // once it has been taken
+        const char* end; // how dvipm is ended
+    } cases[] = {
+        { "a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dvi); }, "paper.dvi is a device", nullptr,
+            "TERM" },
+        { "a FIFO", [&] { ASSERT_EQ(mkfifo(dvi.c_str(), 0600), 0); }, "paper.dvi is a FIFO", nullptr, "INT" },
+        { "a 2.5 GB sparse file",
+            [&] {
+                int fd = open(dvi.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(ftruncate(fd, 2560ll << 20), 0);
+                close(fd);
+            },
+            "larger than 256 MiB", nullptr, "HUP" },
+        { "a directory", [&] { fs::create_directory(dvi); }, "paper.dvi is a directory", nullptr, "q" },
+        { "a file that grows without end",
+            [&] {
+                write(dvi, good.substr(0, 100));
+                growing = true;
+            },
+            "paper.dvi is incomplete", nullptr, "ctrl+q" },
+        { "a back pointer near 2^31", [&] { write(dvi, damaged); }, "paper.dvi is damaged", nullptr, "TERM" },
+        { "a paper of 100000 inches", [&] { fs::copy_file(root_ / "huge.dvi", dvi); }, nullptr,
+            "paper.dvi (page 2 of 2) - dvipm", "TERM" },
+        { "70000 pages", [&] { fs::copy_file(root_ / "long.dvi", dvi); }, nullptr,
+            "paper.dvi (page 2 of 70000) - dvipm", "TERM" },
+    };
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dvi);
+        write(dvi, good);
+        fs::path log = root_ / "dvipm.log";
+        write(log, "");
+        Process dvipm = startDvipm(desktop, dvi.string(), log);
+        unsigned long window = 0;
+        ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+        desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window), "key", "--clearmodifiers", "n" });
+        ASSERT_TRUE(waitUntil([&] { return title(desktop, window) == "paper.dvi (page 2 of 4) - dvipm"; }));
+        ASSERT_TRUE(waitUntil([&] { return !markedNamed("dvipng").empty(); })) << "no renderer runs";
+
+        fs::remove_all(dvi);
+        c.make();
+        std::thread writer([&] {
+            while (growing) {
+                std::ofstream(dvi, std::ios::binary | std::ios::app) << std::string(65536, 'x');
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+        if (c.said)
+            EXPECT_TRUE(waitUntil([&] { return contents(log).find(c.said) != std::string::npos; })) << contents(log);
+        else
+            EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == c.title; }, 60s)) << title(desktop, window);
+        // A key is answered at once: a window that waits on the file would
+        // answer none.
+        std::string before = title(desktop, window);
+        desktop.run({ "xdotool", "key", "--clearmodifiers", "p" });
+        EXPECT_TRUE(waitUntil([&] { return title(desktop, window) != before; }, 5s)) << before;
+        EXPECT_EQ(contents(log).find("could not draw"), std::string::npos) << contents(log);
+        EXPECT_FALSE(dvipm.waitForExit(0ms)) << "dvipm ended";
+
+        if (std::string(c.end) == "q" || std::string(c.end) == "ctrl+q")
+            desktop.run({ "xdotool", "key", "--clearmodifiers", c.end });
+        else
+            kill(dvipm.pid(), std::string(c.end) == "TERM" ? SIGTERM : std::string(c.end) == "INT" ? SIGINT : SIGHUP);
+        EXPECT_TRUE(dvipm.waitForExit(20s)) << "dvipm did not end on " << c.end;
+        growing = false;
+        writer.join();
+        EXPECT_TRUE(waitUntil([&] { return marked().empty(); })) << "a process of dvipm's is left";
+        EXPECT_TRUE(fs::is_empty(temp()))
+            << "a temporary directory is left: " << fs::directory_iterator(temp())->path();
+    }
+}
+
+// The renderer ended under dvipm, once and again: it is started anew, and
+// the pages go on being drawn.
+TEST_F(Dvipm, ARendererKilledIsStartedAgain)
+{
+    typesetPages(documents(), "paper", 4);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    fs::path log = root_ / "dvipm.log";
+    Process dvipm = startDvipm(desktop, "paper.dvi", log);
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+    QImage shown = settled(desktop, window);
+    ASSERT_TRUE(hasText(pageArea(shown)));
+    for (int page = 2; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        std::vector<pid_t> renderer;
+        ASSERT_TRUE(waitUntil([&] { return (renderer = markedNamed("dvipng")).size() == 1; }));
+        ASSERT_EQ(kill(renderer.front(), SIGKILL), 0);
+        ASSERT_TRUE(waitUntil([&] { return markedNamed("dvipng") != renderer; }));
+        desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window), "key", "--clearmodifiers", "n" });
+        std::string wanted = "paper.dvi (page " + std::to_string(page) + " of 4) - dvipm";
+        EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == wanted; })) << title(desktop, window);
+        QImage now;
+        EXPECT_TRUE(waitUntil([&] { return pageArea(now = settled(desktop, window)) != pageArea(shown); }))
+            << "the next page is not drawn";
+        EXPECT_TRUE(hasText(pageArea(now)));
+        shown = now;
+    }
+    EXPECT_EQ(contents(log).find("could not draw"), std::string::npos) << contents(log);
+    dvipm.stop();
+    EXPECT_TRUE(waitUntil([&] { return marked().empty(); })) << "a process of dvipm's is left";
+}
+
+// A page whose PostScript never ends: it is shown without it at once, the
+// other pages are drawn meanwhile, and after the time limit Ghostscript is
+// ended and that is said.
+TEST_F(Dvipm, APostScriptPageThatNeverEndsIsShownWithoutIt)
+{
+    typesetPages(documents(), "loop", 3, "\\special{ps: {} loop}");
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    fs::path log = root_ / "dvipm.log";
+    Process dvipm = startDvipm(desktop, "loop.dvi", log);
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+    QImage first = settled(desktop, window);
+    desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window), "key", "--clearmodifiers", "n" });
+    ASSERT_TRUE(waitUntil([&] { return title(desktop, window) == "loop.dvi (page 2 of 3) - dvipm"; }));
+    EXPECT_TRUE(waitUntil([&] { return !markedNamed("gs").empty(); })) << "Ghostscript does not draw the page";
+    QImage quick;
+    EXPECT_TRUE(waitUntil([&] { return pageArea(quick = windowImage(desktop.display(), window)) != pageArea(first); }))
+        << "page 2 is not drawn while its PostScript runs";
+    EXPECT_TRUE(hasText(pageArea(quick)));
+    // The page after it is drawn meanwhile.
+    desktop.run({ "xdotool", "key", "--clearmodifiers", "n" });
+    EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == "loop.dvi (page 3 of 3) - dvipm"; }));
+    QImage third;
+    EXPECT_TRUE(waitUntil([&] { return pageArea(third = windowImage(desktop.display(), window)) != pageArea(quick); }))
+        << "page 3 waits for page 2";
+    EXPECT_TRUE(markedNamed("gs").empty() || contents(log).find("PostScript of page 2") == std::string::npos);
+    desktop.run({ "xdotool", "key", "--clearmodifiers", "p" });
+    EXPECT_TRUE(waitUntil([&] {
+        return contents(log).find("The PostScript of page 2 could not be drawn") != std::string::npos;
+    })) << contents(log);
+    EXPECT_TRUE(waitUntil([&] { return markedNamed("gs").empty(); })) << "Ghostscript runs on";
+    keep(settled(desktop, window), "postscript-never-ends");
+    EXPECT_FALSE(dvipm.waitForExit(0ms)) << "dvipm ended";
+    dvipm.stop();
+    EXPECT_TRUE(waitUntil([&] { return marked().empty(); })) << "a process of dvipm's is left";
+}
+
+// At 400 % on a screen of device pixel ratio 2 the page is drawn, sharp,
+// however large its image.
+TEST_F(Dvipm, FourHundredPercentOnARatioTwoScreen)
+{
+    // The text from the paper's corner, where the view is.
+    typesetPages(documents(), "paper", 4, "", "\\hoffset=-0.9in \\voffset=-0.9in ");
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    fs::path log = root_ / "dvipm.log";
+    Process dvipm = startDvipm(desktop, "paper.dvi", log, { "QT_SCALE_FACTOR=2" });
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+    QImage normal = settled(desktop, window);
+    keep(normal, "ratio-2-100");
+    ASSERT_TRUE(hasText(pageArea(normal)));
+    desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window) });
+    for (int step = 0; step < 8; ++step)
+        desktop.run({ "xdotool", "key", "--clearmodifiers", "plus" });
+    QImage large;
+    EXPECT_TRUE(waitUntil([&] { return pageArea(large = settled(desktop, window)) != pageArea(normal); }));
+    keep(large, "ratio-2-400");
+    EXPECT_TRUE(hasText(pageArea(large)));
+    EXPECT_EQ(contents(log).find("could not draw"), std::string::npos) << contents(log);
+    EXPECT_FALSE(dvipm.waitForExit(0ms)) << "dvipm ended";
+}
+
+// Directories of instances that have ended are removed at start; that of
+// one that runs, and others' files, are left.
+TEST_F(Dvipm, DirectoriesOfEndedInstancesAreRemovedAtStart)
+{
+    write(documents() / "paper.dvi", typeset("one"));
+    fs::create_directories(temp());
+    auto made = [&](const std::string& name, bool lockFile) {
+        fs::create_directories(temp() / name);
+        write(temp() / name / "document-1.dvi", "old");
+        if (lockFile)
+            write(temp() / name / "running", "");
+    };
+    made("dvipm-ended1", true);
+    made("dvipm-lockless", false);
+    made("dvipm-running", true);
+    made("other-dir", false);
+    // Two hours ago: long after an instance's first moments.
+    timespec old[2] = { { time(nullptr) - 7200, 0 }, { time(nullptr) - 7200, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, (temp() / "dvipm-lockless").c_str(), old, 0), 0);
+    int lock = open((temp() / "dvipm-running" / "running").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Process dvipm = startDvipm(desktop, "paper.dvi", root_ / "dvipm.log");
+    ASSERT_TRUE(waitUntil([&] { return dvipmWindow(desktop) != 0; })) << "dvipm shows no window";
+    EXPECT_FALSE(fs::exists(temp() / "dvipm-ended1"));
+    EXPECT_FALSE(fs::exists(temp() / "dvipm-lockless"));
+    EXPECT_TRUE(fs::exists(temp() / "dvipm-running" / "document-1.dvi"));
+    EXPECT_TRUE(fs::exists(temp() / "other-dir"));
+    dvipm.stop();
+    close(lock);
+    fs::remove_all(temp() / "dvipm-running");
+    fs::remove_all(temp() / "other-dir");
+    EXPECT_TRUE(fs::is_empty(temp())) << "dvipm's own directory is left";
 }
 
 } // namespace
