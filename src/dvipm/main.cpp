@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// dvipm: a DVI previewer whose window shows a dropped DVI file in place of
-// the one it shows, on the same page; the previewer the shell keeps up to
+// dvipm: a DVI and PDF previewer whose window shows a dropped file in place
+// of the one it shows, on the same page; the previewer the shell keeps up to
 // date after each TeX run by dropping the new DVI file on it.
 #include "filename.h"
 #include "forward.h"
@@ -28,12 +28,12 @@ void onSignal(int signal)
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &number, 1);
 }
 
-const char description[] = "Shows a DVI file and the files dropped on its window.";
+const char description[] = "Shows a DVI or PDF file and the files dropped on its window.";
 const char editorHelp[]
     = "The editor a Ctrl+click on a page opens at the line: a program, or a command in which %f stands for the "
       "file, %l for the line and %c for the column. Default: $VISUAL, else $EDITOR.";
 const char forwardHelp[] = "Shows the page of the source line in the window that shows the file, or in a new one.";
-const char fileHelp[] = "The DVI file, with or without .dvi, or as a drive path (H:\\DOCS\\PAPER.DVI). "
+const char fileHelp[] = "The DVI or PDF file, with or without .dvi or .pdf, or as a drive path (H:\\DOCS\\PAPER.DVI). "
                         "Arguments before it are those of other previewers, and are not used.";
 
 // --help and --version are answered before Qt is started, so that they
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
             return 2;
         }
         QString answer;
-        switch (forwardToWindow(FileName::dviFile(arguments.last()), *request, &answer)) {
+        switch (forwardToWindow(FileName::documentFile(arguments.last()), *request, &answer)) {
         case ForwardResult::shown:
             return 0;
         case ForwardResult::notShown:
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     // The file is the last argument: a template written for another
     // previewer puts that one's options first.
     QStringList arguments = parser.positionalArguments();
-    Viewer viewer(arguments.isEmpty() ? QString() : FileName::dviFile(arguments.last()));
+    Viewer viewer(arguments.isEmpty() ? QString() : FileName::documentFile(arguments.last()));
     viewer.syncTexLink().setEditor(parser.value(QStringLiteral("editor")));
     if (request) {
         // No window shows the file yet: this one does, from the line's page.

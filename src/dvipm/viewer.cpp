@@ -219,7 +219,7 @@ void Viewer::showImage(const QImage& image)
         pendingMark_.reset();
     }
     syncTexLink_.pageShown(page_);
-    if (renderProblem_.startsWith(tr("dvipng could not draw page %1:").arg(page_)))
+    if (renderProblem_.contains(tr(" could not draw page %1:").arg(page_)))
         renderProblem_.clear();
     showState();
 }
@@ -229,7 +229,7 @@ void Viewer::pageFailed(int page, const QString& message)
     // A quick image that stays as it is.
     if (drawn_.contains(page))
         drawn_[page].complete = true;
-    if (page == page_ || !message.startsWith(tr("dvipng could not draw")))
+    if (page == page_ || !message.contains(tr(" could not draw page ")))
         renderProblem_ = message;
     showState();
     syncTexLink_.pageShown(page);
@@ -318,7 +318,7 @@ void Viewer::showState()
         if (!problems.isEmpty())
             view_.showMessage(problems.join(u'\n'));
         else if (document_.path().isEmpty())
-            view_.showMessage(tr("Drop a DVI file on this window to show it."));
+            view_.showMessage(tr("Drop a DVI or PDF file on this window to show it."));
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // dvipm's way between pages and sources, with a three-page LaTeX document
-// of Debian's TeX Live whose second page comes from an \input file: a
+// of Debian's TeX Live whose second page comes from an \input file, as
+// DVI and as PDF: a
 // Ctrl+click on page 2 starts the editor on that file at a line of page 2;
 // the real dvipm --forward turns this window to page 3 and opens none of
 // its own; and a document without SyncTeX data says so once.
@@ -30,7 +31,9 @@ protected:
         static char name[] = "test_dvipm_synctex";
         static char* argv[] = { name, nullptr };
         app_ = std::make_unique<QApplication>(argc, argv);
-        if (std::system("kpsewhich -engine=pdftex latex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
+        if (std::system("kpsewhich -engine=pdftex latex.fmt >/dev/null 2>&1 && kpsewhich -engine=pdftex pdflatex.fmt "
+                        ">/dev/null 2>&1 && command -v dvipng >/dev/null")
+            != 0)
             return;
         dir_ = std::make_unique<QTemporaryDir>();
         // The sockets of the windows, in a runtime directory of the test's.
@@ -56,6 +59,7 @@ protected:
         std::string dir = dir_->path().toStdString();
         ASSERT_EQ(std::system(("cd '" + dir
                       + "' && latex -synctex=1 -interaction=batchmode paper.tex >/dev/null && "
+                        "pdflatex -synctex=1 -interaction=batchmode -jobname=paperpdf paper.tex >/dev/null && "
                         "latex -interaction=batchmode plain.tex >/dev/null")
                                   .c_str()),
             0);
@@ -90,7 +94,8 @@ protected:
     }
     static void turnTo(Viewer& viewer, int number, int pages)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, pages); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, pages); }, 10000))
+            << viewer.windowTitle().toStdString();
         for (int next = 2; next <= number; ++next) {
             QTest::keySequence(&viewer, QKeySequence(Qt::Key_N));
             ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, next, pages); }, 10000));
@@ -129,6 +134,9 @@ protected:
     static std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// The same document as latex and pdflatex write it.
+const char* const outputs[] = { "paper.dvi", "paperpdf.pdf" };
+
 std::unique_ptr<QApplication> SyncTexLinks::app_;
 std::unique_ptr<QTemporaryDir> SyncTexLinks::dir_;
 
@@ -151,66 +159,70 @@ TEST_F(SyncTexLinks, ControlClickOpensTheEditorAtTheLineOfTheInputFile)
     qputenv("OS2_TERMINAL", QFile::encodeName(path("record")));
     qputenv("PATH", QFile::encodeName(dir_->path()) + ':' + qgetenv("PATH"));
     qunsetenv("VISUAL");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        qputenv("EDITOR", c.environment.toUtf8());
-        QFile::remove(dir_->filePath(QString::fromUtf8(c.recorder) + ".args"));
-        Viewer viewer(dir_->filePath(QStringLiteral("paper.dvi")));
-        viewer.syncTexLink().setEditor(c.editor);
-        viewer.show();
-        turnTo(viewer, 2, 3);
-        controlClick(viewer, QPointF(0.4, 0.3));
-        QStringList arguments = recorded(c.recorder);
-        ASSERT_GE(arguments.size(), 2) << arguments.join(u' ').toStdString();
-        QString file = arguments[c.file];
-        int line = 0;
-        if (!c.environment.isEmpty()) {
-            EXPECT_EQ(arguments.mid(0, 2), (QStringList { QStringLiteral("-e"), path("vim") }));
-            EXPECT_TRUE(arguments[c.line].startsWith(u'+'));
-            line = arguments[c.line].mid(1).toInt();
-        } else if (c.line >= 0) {
-            EXPECT_EQ(arguments[0], QStringLiteral("--at"));
-            line = arguments[c.line].toInt();
-        } else {
-            // code: -g FILE:LINE
-            EXPECT_EQ(arguments[0], QStringLiteral("-g"));
-            line = file.section(u':', -1).toInt();
-            file = file.section(u':', 0, -2);
+    for (const char* output : outputs)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(output) + ", " + c.what);
+            qputenv("EDITOR", c.environment.toUtf8());
+            QFile::remove(dir_->filePath(QString::fromUtf8(c.recorder) + ".args"));
+            Viewer viewer(dir_->filePath(QString::fromUtf8(output)));
+            viewer.syncTexLink().setEditor(c.editor);
+            viewer.show();
+            turnTo(viewer, 2, 3);
+            controlClick(viewer, QPointF(0.4, 0.3));
+            QStringList arguments = recorded(c.recorder);
+            ASSERT_GE(arguments.size(), 2) << arguments.join(u' ').toStdString();
+            QString file = arguments[c.file];
+            int line = 0;
+            if (!c.environment.isEmpty()) {
+                EXPECT_EQ(arguments.mid(0, 2), (QStringList { QStringLiteral("-e"), path("vim") }));
+                EXPECT_TRUE(arguments[c.line].startsWith(u'+'));
+                line = arguments[c.line].mid(1).toInt();
+            } else if (c.line >= 0) {
+                EXPECT_EQ(arguments[0], QStringLiteral("--at"));
+                line = arguments[c.line].toInt();
+            } else {
+                // code: -g FILE:LINE
+                EXPECT_EQ(arguments[0], QStringLiteral("-g"));
+                line = file.section(u':', -1).toInt();
+                file = file.section(u':', 0, -2);
+            }
+            EXPECT_EQ(file, path("chapter.tex"));
+            EXPECT_TRUE(lineOf(file, line).contains(QStringLiteral("on the second page")))
+                << line << ": " << lineOf(file, line).toStdString();
         }
-        EXPECT_EQ(file, path("chapter.tex"));
-        EXPECT_TRUE(lineOf(file, line).contains(QStringLiteral("on the second page")))
-            << line << ": " << lineOf(file, line).toStdString();
-    }
 }
 
 TEST_F(SyncTexLinks, ForwardShowsTheLinesPageInTheWindowThatShowsTheFile)
 {
-    Viewer viewer(dir_->filePath(QStringLiteral("paper.dvi")));
-    viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, 3); }, 10000));
-    struct Case {
-        QString request;
-        int exitCode;
-        int page; // the page shown afterwards
-    } cases[] = {
-        { QStringLiteral("9:paper.tex"), 0, 3 },
-        { QStringLiteral("5:") + path("chapter.tex"), 0, 2 },
-        { QStringLiteral("80:paper.tex"), 1, 2 },
-        { QStringLiteral("3:other.tex"), 1, 2 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.request.toStdString());
-        QProcess dvipm;
-        dvipm.setWorkingDirectory(dir_->path());
-        dvipm.start(
-            QStringLiteral(DVIPM_BINARY), { QStringLiteral("--forward=") + c.request, QStringLiteral("paper") });
-        // It ends by itself: it opened no window of its own.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dvipm.state() == QProcess::NotRunning; }, 15000));
-        QByteArray errors = dvipm.readAllStandardError();
-        EXPECT_EQ(dvipm.exitCode(), c.exitCode) << errors.toStdString();
-        EXPECT_EQ(errors.contains("is not in the document"), c.exitCode != 0) << errors.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shows(viewer, c.page, 3); }, 10000))
-            << viewer.windowTitle().toStdString();
+    for (const char* output : outputs) {
+        SCOPED_TRACE(output);
+        Viewer viewer(dir_->filePath(QString::fromUtf8(output)));
+        viewer.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, 3); }, 10000));
+        struct Case {
+            QString request;
+            int exitCode;
+            int page; // the page shown afterwards
+        } cases[] = {
+            { QStringLiteral("9:paper.tex"), 0, 3 },
+            { QStringLiteral("5:") + path("chapter.tex"), 0, 2 },
+            { QStringLiteral("80:paper.tex"), 1, 2 },
+            { QStringLiteral("3:other.tex"), 1, 2 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.request.toStdString());
+            QProcess dvipm;
+            dvipm.setWorkingDirectory(dir_->path());
+            dvipm.start(
+                QStringLiteral(DVIPM_BINARY), { QStringLiteral("--forward=") + c.request, QString::fromUtf8(output) });
+            // It ends by itself: it opened no window of its own.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dvipm.state() == QProcess::NotRunning; }, 15000));
+            QByteArray errors = dvipm.readAllStandardError();
+            EXPECT_EQ(dvipm.exitCode(), c.exitCode) << errors.toStdString();
+            EXPECT_EQ(errors.contains("is not in the document"), c.exitCode != 0) << errors.toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shows(viewer, c.page, 3); }, 10000))
+                << viewer.windowTitle().toStdString();
+        }
     }
 }
 
