@@ -4,6 +4,7 @@
 #include "editors/editors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -37,7 +38,10 @@ QStringList SyncTexEditor::commandLine(const SourcePlace& place) const
     for (const char* variable : { "VISUAL", "EDITOR" })
         if (command.trimmed().isEmpty())
             command = qEnvironmentVariable(variable);
-    QStringList words = QProcess::splitCommand(command);
+    // A program's path as it is, blanks and all, is the program.
+    QFileInfo whole(command);
+    QStringList words
+        = whole.isFile() && whole.isExecutable() ? QStringList { command } : QProcess::splitCommand(command);
     if (words.isEmpty())
         return {};
     QString line = QString::number(place.line);

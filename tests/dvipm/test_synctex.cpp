@@ -56,6 +56,8 @@ protected:
         // The same under the names of editors of the table.
         QFile::link(dir_->filePath(QStringLiteral("record")), dir_->filePath(QStringLiteral("code")));
         QFile::link(dir_->filePath(QStringLiteral("record")), dir_->filePath(QStringLiteral("vim")));
+        ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("an editor")));
+        QFile::link(dir_->filePath(QStringLiteral("record")), dir_->filePath(QStringLiteral("an editor/code")));
         std::string dir = dir_->path().toStdString();
         ASSERT_EQ(std::system(("cd '" + dir
                       + "' && latex -synctex=1 -interaction=batchmode paper.tex >/dev/null && "
@@ -73,7 +75,7 @@ protected:
     {
         if (!dir_)
             GTEST_SKIP() << "TeX Live or dvipng is not installed; scripts/install-deps installs them";
-        for (const char* name : { "record.args", "code.args" })
+        for (const char* name : { "record.args", "code.args", "an editor/code.args" })
             QFile::remove(dir_->filePath(QString::fromUtf8(name)));
     }
 
@@ -153,6 +155,7 @@ TEST_F(SyncTexLinks, ControlClickOpensTheEditorAtTheLineOfTheInputFile)
     } cases[] = {
         { "placeholders", path("record") + QStringLiteral(" --at %l \"%f\""), {}, "record", 2, 1 },
         { "an editor of the table", path("code"), {}, "code", 1, -1 },
+        { "its path with a blank", path("an editor/code"), {}, "an editor/code", 1, -1 },
         // A text editor runs in the terminal, which records what it runs.
         { "$EDITOR, in a terminal", {}, QStringLiteral("vim"), "record", 3, 2 },
     };
