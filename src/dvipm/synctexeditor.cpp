@@ -28,8 +28,10 @@ SyncTexEditor::SyncTexEditor(QObject* parent)
 
 SyncTexEditor::~SyncTexEditor()
 {
-    for (Child& child : children_)
+    for (Child& child : children_) {
+        child.notifier.reset();
         close(child.pidfd);
+    }
 }
 
 QStringList SyncTexEditor::commandLine(const SourcePlace& place) const
