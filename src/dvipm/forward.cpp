@@ -72,7 +72,11 @@ QString forwardSocket(const QString& file, QString* problem)
         return {};
     if (!privateDirectory(dir, problem))
         return {};
+    // ":0.0" is the display ":0" too.
     QString display = qEnvironmentVariable("DISPLAY", qEnvironmentVariable("WAYLAND_DISPLAY"));
+    static const QRegularExpression screen(QStringLiteral("^(.*:\\d+)\\.\\d+$"));
+    if (QRegularExpressionMatch match = screen.match(display); match.hasMatch())
+        display = match.captured(1);
     QByteArray key = (display + u'\n' + canonical(file)).toUtf8();
     return dir + u'/' + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(32));
 }
