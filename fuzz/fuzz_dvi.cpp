@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(dvi.pageCount() >= 0 && qint64(dvi.pageCount()) * 46 <= qint64(size));
     QSizeF paper = dvi.paperSize();
     if (!paper.isEmpty())
-        FUZZ_CHECK(paper.width() >= 1 && paper.height() >= 1 && paper.width() <= 200 * 72.27
-            && paper.height() <= 200 * 72.27);
+        FUZZ_CHECK(
+            paper.width() >= 1 && paper.height() >= 1 && paper.width() <= 200 * 72.27 && paper.height() <= 200 * 72.27);
     // The same file a byte shorter is never whole: the padding or the
     // postamble is cut.
     FUZZ_CHECK(DviFile::read(bytes.left(bytes.size() - 1)).state() != DviFile::State::good
