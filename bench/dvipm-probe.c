@@ -11,16 +11,26 @@
  *       drops FILE on WINDOW over XDND, as a file manager does, and prints
  *       "<ms from XdndDrop to XdndFinished> <ms from XdndDrop to the window
  *       first showing its settled image>"
+ *   dvipm-probe key WINDOW KEYSYM
+ *       presses and releases the key through XTest (WINDOW has the focus)
+ *       and prints the ms from the press to the window first showing its
+ *       settled image
  *   dvipm-probe change WINDOW FROM TO
  *       copies FROM over TO and prints the ms from the copy's end to the
  *       window first showing its settled image
  *
- * A window has settled when its image has not changed for 1.5 s.
+ * A window has settled when it has not changed for a second. Changes are
+ * told by the DAMAGE extension, and the window's image is read once after
+ * each burst of them: the probe does not poll, and takes no time from what
+ * it measures.
  */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -63,30 +73,92 @@ static uint64_t image_hash(Display* d, Window w)
     return h ? h : 1;
 }
 
-/* Polls the window from start until its image has not changed for 1.5 s
- * (or 30 s have gone) and returns the ms from start to the first moment it
- * showed that last image. */
-static double settle(Display* d, Window w, double start)
+/* A window watched for changes: each image it showed, from when. Changes
+ * come in bursts of damage; the image is read once a burst has ended, and
+ * was reached with the burst's last damage. No request waits for a reply
+ * while a burst goes on, so each damage is seen when it comes. */
+enum { MAX_CHANGES = 100000, BURST_MS = 30, QUIET_MS = 1000 };
+static struct {
+    Window window;
+    Damage damage;
+    int event;
+    int n;
+    double times[MAX_CHANGES];
+    uint64_t hashes[MAX_CHANGES];
+    uint64_t last;
+    double last_damage; /* of the burst going on; 0 when none is */
+    double last_change;
+} watched;
+
+static void watch(Display* d, Window w)
 {
-    enum { MAX = 100000 };
-    static double times[MAX];
-    static uint64_t hashes[MAX];
-    int n = 0;
-    double last_change = now_ms();
-    uint64_t last = 0;
-    while (now_ms() - last_change < 1500 && now_ms() - start < 30000 && n < MAX) {
-        uint64_t h = image_hash(d, w);
-        if (h != last) {
-            times[n] = now_ms();
-            hashes[n++] = h;
-            last = h;
-            last_change = now_ms();
-        }
+    int errors;
+    if (!XDamageQueryExtension(d, &watched.event, &errors)) {
+        fprintf(stderr, "dvipm-probe: the X server has no DAMAGE extension\n");
+        exit(1);
     }
-    int first = n - 1;
-    while (first > 0 && hashes[first - 1] == last)
+    watched.window = w;
+    watched.damage = XDamageCreate(d, w, XDamageReportNonEmpty);
+    watched.n = 0;
+    watched.last = image_hash(d, w);
+    watched.last_damage = 0;
+    watched.last_change = now_ms();
+    XSync(d, False);
+}
+
+/* Whether the event is a damage of the window. */
+static int damaged(Display* d, const XEvent* ev)
+{
+    if (ev->type != watched.event + XDamageNotify)
+        return 0;
+    XDamageSubtract(d, watched.damage, None, None);
+    watched.last_damage = watched.last_change = now_ms();
+    return 1;
+}
+
+static void burst_ended(Display* d)
+{
+    uint64_t h = image_hash(d, watched.window);
+    if (h != watched.last && watched.n < MAX_CHANGES) {
+        watched.times[watched.n] = watched.last_damage;
+        watched.hashes[watched.n++] = h;
+        watched.last = h;
+    }
+    watched.last_damage = 0;
+}
+
+/* Waits until the window has not changed for a second (or 30 s have gone
+ * since start) and returns the ms from start to the first moment it showed
+ * its last image; -1 when it never changed. */
+static double settle(Display* d, double start)
+{
+    for (;;) {
+        double now = now_ms();
+        if (watched.last_damage > 0 && now - watched.last_damage >= BURST_MS) {
+            burst_ended(d);
+            continue;
+        }
+        double left = watched.last_damage > 0 ? BURST_MS - (now - watched.last_damage)
+                                              : QUIET_MS - (now - watched.last_change);
+        if (watched.last_damage == 0 && (left <= 0 || now - start > 30000))
+            break;
+        if (!XPending(d)) {
+            struct pollfd p = { ConnectionNumber(d), POLLIN, 0 };
+            if (poll(&p, 1, (int)left + 1) <= 0)
+                continue;
+        }
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            damaged(d, &ev);
+        }
+        XFlush(d);
+    }
+    XDamageDestroy(d, watched.damage);
+    int first = watched.n - 1;
+    while (first > 0 && watched.hashes[first - 1] == watched.last)
         --first;
-    return first >= 0 ? times[first] - start : -1;
+    return first >= 0 ? watched.times[first] - start : -1;
 }
 
 static Atom atom(Display* d, const char* name)
@@ -118,7 +190,8 @@ static int start(char** argv)
             w = ev.xmap.window;
     }
     double mapped = now_ms() - t0;
-    double visible = settle(d, w, t0);
+    watch(d, w);
+    double visible = settle(d, t0);
     printf("%d %.2f %.2f\n", (int)pid, mapped, visible);
     fflush(stdout);
     char buffer[64];
@@ -189,6 +262,7 @@ static int drop(Window target, const char* file)
             time = ev.xproperty.time;
     }
     XSetSelectionOwner(d, atom(d, "XdndSelection"), source, time);
+    watch(d, target);
     Window root = DefaultRootWindow(d), child;
     XWindowAttributes a;
     XGetWindowAttributes(d, target, &a);
@@ -201,6 +275,8 @@ static int drop(Window target, const char* file)
     while (finished < 0) {
         XEvent ev;
         XNextEvent(d, &ev);
+        if (damaged(d, &ev))
+            continue;
         if (ev.type == SelectionRequest) {
             answer(d, &ev.xselectionrequest, uri);
         } else if (ev.type == ClientMessage && ev.xclient.message_type == atom(d, "XdndStatus") && dropped < 0) {
@@ -215,7 +291,7 @@ static int drop(Window target, const char* file)
             finished = now_ms();
         }
     }
-    double visible = settle(d, target, dropped);
+    double visible = settle(d, dropped);
     printf("%.2f %.2f\n", finished - dropped, visible);
     return 0;
 }
@@ -226,12 +302,33 @@ static int change(Window target, const char* from, const char* to)
     if (!d)
         return 1;
     XSetErrorHandler(ignore_errors);
+    watch(d, target);
     char command[8192];
     snprintf(command, sizeof command, "cp '%s' '%s'", from, to);
     if (system(command) != 0)
         return 1;
     double written = now_ms();
-    printf("%.2f\n", settle(d, target, written));
+    printf("%.2f\n", settle(d, written));
+    return 0;
+}
+
+static int key(Window target, const char* name)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignore_errors);
+    KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
+    if (!code) {
+        fprintf(stderr, "dvipm-probe: no key %s\n", name);
+        return 1;
+    }
+    watch(d, target);
+    double pressed = now_ms();
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    XFlush(d);
+    printf("%.2f\n", settle(d, pressed));
     return 0;
 }
 
@@ -243,6 +340,9 @@ int main(int argc, char** argv)
         return drop(strtoul(argv[2], NULL, 0), argv[3]);
     if (argc == 5 && !strcmp(argv[1], "change"))
         return change(strtoul(argv[2], NULL, 0), argv[3], argv[4]);
-    fprintf(stderr, "usage: dvipm-probe start PROGRAM [ARGS...] | drop WINDOW FILE | change WINDOW FROM TO\n");
+    if (argc == 4 && !strcmp(argv[1], "key"))
+        return key(strtoul(argv[2], NULL, 0), argv[3]);
+    fprintf(stderr,
+        "usage: dvipm-probe start PROGRAM [ARGS...] | drop WINDOW FILE | key WINDOW KEYSYM | change WINDOW FROM TO\n");
     return 2;
 }

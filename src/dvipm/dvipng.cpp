@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dvipng.h"
 
+#include "instancedir.h"
 #include "pagesource.h"
 
 #include <QFile>
@@ -152,6 +153,7 @@ bool Dvipng::start(int dpi)
         return false;
     }
     pid_ = pid;
+    InstanceDir::addGroup(pid_);
     terminal_ = terminal;
     pidfd_ = int(syscall(SYS_pidfd_open, pid_, 0));
     if (pidfd_ < 0) {
@@ -183,6 +185,7 @@ void Dvipng::stop()
         kill(-pid_, SIGKILL);
         while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) { }
         while (waitpid(-pid_, nullptr, 0) > 0 || errno == EINTR) { }
+        InstanceDir::removeGroup(pid_);
         pid_ = 0;
     }
     if (pidfd_ >= 0)
@@ -299,6 +302,7 @@ void Dvipng::ended()
     // Already reaped: what it started is ended all the same.
     kill(-pid_, SIGKILL);
     while (waitpid(-pid_, nullptr, 0) > 0 || errno == EINTR) { }
+    InstanceDir::removeGroup(pid_);
     pid_ = 0;
     stop();
     if (!busy())

@@ -41,7 +41,7 @@ protected:
         QRectF to(page.left() + part.left() / sx, page.top() + part.top() / sy, part.width() / sx, part.height() / sy);
         bool exact = qAbs(sx - devicePixelRatioF()) < 0.01 && qAbs(sy - devicePixelRatioF()) < 0.01;
         painter.setRenderHint(QPainter::SmoothPixmapTransform, !exact);
-        painter.drawImage(to, image.copy(part));
+        painter.drawImage(to, part == image.rect() ? image : image.copy(part));
     }
 
 private:

@@ -237,6 +237,8 @@ void Viewer::pageFailed(int page, const QString& message)
 
 void Viewer::remark(const QString& message)
 {
+    if (message == remark_)
+        return;
     remark_ = message;
     showState();
 }
@@ -292,10 +294,13 @@ void Viewer::showState()
     int pages = pageCount();
     QString shown = pages > 0 ? document_.shownPath() : document_.path();
     QString name = shown.isEmpty() ? QString() : QFileInfo(shown).fileName();
+    // Only what changed: each change repaints.
     pageBox_.setEnabled(pages > 0);
     pageBox_.blockSignals(true);
-    pageBox_.setRange(1, std::max(pages, 1));
-    pageBox_.setValue(page_);
+    if (pageBox_.maximum() != std::max(pages, 1))
+        pageBox_.setRange(1, std::max(pages, 1));
+    if (pageBox_.value() != page_)
+        pageBox_.setValue(page_);
     pageBox_.blockSignals(false);
     pageCount_.setText(tr(" of %1 ").arg(pages));
     zoomLabel_.setText(QStringLiteral("%1%").arg(qRound(zoom_ * 100)));

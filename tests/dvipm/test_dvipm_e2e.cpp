@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -447,7 +449,7 @@ TEST_F(Dvipm, HostileFilesNeitherBlockNorLeaveAnythingBehind)
         std::function<void()> make;
         const char* said; // in the log; nothing: a page drawn, as the title says
         const char* title; // once it has been taken
-        const char* end; // how dvipm is ended
+        const char* end; // how dvipm is ended: a key or a signal (SEGV, ABRT: as it crashes)
     } cases[] = {
         { "a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dvi); }, "paper.dvi is a device", nullptr,
             "TERM" },
@@ -467,9 +469,9 @@ TEST_F(Dvipm, HostileFilesNeitherBlockNorLeaveAnythingBehind)
                 growing = true;
             },
             "paper.dvi is incomplete", nullptr, "ctrl+q" },
-        { "a back pointer near 2^31", [&] { write(dvi, damaged); }, "paper.dvi is damaged", nullptr, "TERM" },
+        { "a back pointer near 2^31", [&] { write(dvi, damaged); }, "paper.dvi is damaged", nullptr, "SEGV" },
         { "a paper of 100000 inches", [&] { fs::copy_file(root_ / "huge.dvi", dvi); }, nullptr,
-            "paper.dvi (page 2 of 2) - dvipm", "TERM" },
+            "paper.dvi (page 2 of 2) - dvipm", "ABRT" },
         { "70000 pages", [&] { fs::copy_file(root_ / "long.dvi", dvi); }, nullptr,
             "paper.dvi (page 2 of 70000) - dvipm", "TERM" },
     };
@@ -654,6 +656,34 @@ TEST_F(Dvipm, DirectoriesOfEndedInstancesAreRemovedAtStart)
     fs::remove_all(temp() / "dvipm-running");
     fs::remove_all(temp() / "other-dir");
     EXPECT_TRUE(fs::is_empty(temp())) << "dvipm's own directory is left";
+}
+
+// --help and --version are answered without a display (and without Qt's
+// platform, which would abort for want of one).
+TEST(DvipmOptions, HelpAndVersionNeedNoDisplay)
+{
+    struct Case {
+        const char* option;
+        const char* begins;
+    } cases[] = {
+        { "--help", "Usage: dvipm [options] [file]\n" },
+        { "-h", "Usage: dvipm [options] [file]\n" },
+        { "--version", "dvipm " },
+        { "-v", "dvipm " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::string command
+            = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '") + DVIPM_BINARY + "' " + c.option;
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string said;
+        for (int ch; (ch = std::fgetc(out)) != EOF;)
+            said += char(ch);
+        int status = pclose(out);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(said.rfind(c.begins, 0), 0u) << said;
+    }
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST(PdfFile, TellsWholeFilesFromOthers)
 
 // A PdfSource on the thread of a QCoreApplication, with the drawn pages it
 // gives recorded.
-class Source : public ::testing::Test {
+class PdfPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -113,9 +113,9 @@ protected:
     QVariantList failed_;
 };
 
-std::unique_ptr<QCoreApplication> Source::app_;
+std::unique_ptr<QCoreApplication> PdfPages::app_;
 
-TEST_F(Source, ReadsThePagesAndTheirSizes)
+TEST_F(PdfPages, ReadsThePagesAndTheirSizes)
 {
     ASSERT_EQ(source_.load(threePages(), QStringLiteral("/tmp/paper.pdf")), QString());
     EXPECT_EQ(source_.pageCount(), 3);
@@ -136,7 +136,7 @@ TEST_F(Source, ReadsThePagesAndTheirSizes)
     }
 }
 
-TEST_F(Source, DrawsTheWantedPagesInTheirOrder)
+TEST_F(PdfPages, DrawsTheWantedPagesInTheirOrder)
 {
     ASSERT_EQ(source_.load(threePages(), QStringLiteral("paper.pdf")), QString());
     source_.want({ 2, 3, 1, 7, 0 }, 72);
@@ -155,7 +155,7 @@ TEST_F(Source, DrawsTheWantedPagesInTheirOrder)
     EXPECT_TRUE(failed_.isEmpty());
 }
 
-TEST_F(Source, KeepsTheLastGoodVersion)
+TEST_F(PdfPages, KeepsTheLastGoodVersion)
 {
     ASSERT_EQ(source_.load(threePages(), QStringLiteral("paper.pdf")), QString());
     // The next version: one page with a square where the first has none.
@@ -202,7 +202,7 @@ QByteArray slowPage()
     return drawing;
 }
 
-TEST_F(Source, GivesUpAPageNoLongerWanted)
+TEST_F(PdfPages, GivesUpAPageNoLongerWanted)
 {
     PdfBuilder pdf;
     pdf.pages = { { { 595, 842 }, slowPage() }, { { 595, 842 }, PdfBuilder::square(100, 100, 50) } };
@@ -231,7 +231,7 @@ TEST_F(Source, GivesUpAPageNoLongerWanted)
     ending.want({ 1 }, 300);
 }
 
-TEST_F(Source, BoundsTheImageOfAHugePage)
+TEST_F(PdfPages, BoundsTheImageOfAHugePage)
 {
     PdfBuilder pdf;
     // 200 inches square, drawn at 600 dpi, would be 14 GB.
