@@ -147,11 +147,25 @@ ForwardServer::ForwardServer(QObject* parent)
     connect(&server_, &QLocalServer::newConnection, this, &ForwardServer::accept);
 }
 
+ForwardServer::~ForwardServer()
+{
+    close();
+}
+
+void ForwardServer::close()
+{
+    if (!server_.isListening())
+        return;
+    QString path = server_.fullServerName();
+    server_.close();
+    rmdir(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+}
+
 void ForwardServer::listenFor(const QString& file)
 {
     if (canonical(file) == file_)
         return;
-    server_.close();
+    close();
     file_ = canonical(file);
     QString problem;
     QString path = forwardSocket(file, &problem);

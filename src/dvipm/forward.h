@@ -43,6 +43,7 @@ class ForwardServer : public QObject {
 
 public:
     explicit ForwardServer(QObject* parent = nullptr);
+    ~ForwardServer() override;
 
     // Answers for file from now on (a file dropped on the window replaces
     // the one before).
@@ -55,6 +56,8 @@ signals:
 
 private:
     void accept();
+    // Stops listening; the directory goes with the last socket in it.
+    void close();
 
     QString file_;
     QLocalServer server_;
