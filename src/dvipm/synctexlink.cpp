@@ -1,19 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "synctexlink.h"
 
-#include <QFileInfo>
-
 #include <QFile>
+#include <QFileInfo>
 
 #include <limits>
 
 namespace {
 
-// The lines of a source file; as many as may be when it cannot be read.
+// Far more than a source file holds.
+constexpr qint64 maxSourceBytes = qint64(64) << 20;
+
+// The lines of a source file; as many as may be when it is no regular file
+// of a sane size (a FIFO would block the window) or cannot be read.
 int lineCount(const QString& source)
 {
+    QFileInfo info(source);
     QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!info.isFile() || info.size() > maxSourceBytes || !file.open(QIODevice::ReadOnly))
         return std::numeric_limits<int>::max();
     QByteArray text = file.readAll();
     return int(text.count('\n')) + (text.endsWith('\n') ? 0 : 1);
