@@ -196,8 +196,7 @@ TEST_F(PdfPages, KeepsTheLastGoodVersion)
 TEST_F(PdfPages, KeepsGreyPagesInAQuarterOfTheMemory)
 {
     PdfBuilder pdf;
-    pdf.pages = { { { 200, 200 }, PdfBuilder::square(50, 50, 100) },
-        { { 200, 200 }, "0.5 g 0 0 100 100 re f\n" },
+    pdf.pages = { { { 200, 200 }, PdfBuilder::square(50, 50, 100) }, { { 200, 200 }, "0.5 g 0 0 100 100 re f\n" },
         { { 200, 200 }, "1 0 0 rg 50 50 100 100 re f\n" } };
     ASSERT_EQ(source_.load(pdf.build(), QStringLiteral("grey.pdf")), QString());
     source_.want({ 1, 2, 3 }, 72);
