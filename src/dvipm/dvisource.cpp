@@ -141,12 +141,13 @@ void DviSource::pageDrawn(const Dvipng::Page& page, const QImage& image, const Q
         bool needsPostScript = !page.postScript && output.contains(QStringLiteral("disallowed by --nogs"));
         if (needsPostScript)
             postScript_.insert(page.number);
-        if (page.postScript || !needsPostScript || without_.contains(page.number))
+        bool complete = page.postScript || !needsPostScript || without_.contains(page.number);
+        if (complete) {
             quick_.remove(page.number);
-        else
-            quick_.insert(page.number);
-        if (page.postScript || !needsPostScript || without_.contains(page.number))
             wanted_.removeAll(page.number);
+        } else {
+            quick_.insert(page.number);
+        }
         static const QRegularExpression font(QStringLiteral("font (\\S+) at \\d+ dpi not found"));
         QStringList fonts;
         for (auto it = font.globalMatch(output); it.hasNext();) {
@@ -157,7 +158,7 @@ void DviSource::pageDrawn(const Dvipng::Page& page, const QImage& image, const Q
         emit remark(fonts.isEmpty()
                 ? QString()
                 : tr("Fonts not found: %1; their characters are left out.").arg(fonts.join(QStringLiteral(", "))));
-        emit drawn(page.number, image, !quick_.contains(page.number));
+        emit drawn(page.number, image, complete);
     }
     next();
 }

@@ -582,7 +582,8 @@ TEST_F(Dvipm, APostScriptPageThatNeverEndsIsShownWithoutIt)
     QImage third;
     EXPECT_TRUE(waitUntil([&] { return pageArea(third = windowImage(desktop.display(), window)) != pageArea(quick); }))
         << "page 3 waits for page 2";
-    EXPECT_TRUE(markedNamed("gs").empty() || contents(log).find("PostScript of page 2") == std::string::npos);
+    EXPECT_EQ(contents(log).find("The PostScript of page 2"), std::string::npos)
+        << "page 3 waited for the time limit of page 2";
     desktop.run({ "xdotool", "key", "--clearmodifiers", "p" });
     EXPECT_TRUE(waitUntil([&] {
         return contents(log).find("The PostScript of page 2 could not be drawn") != std::string::npos;
