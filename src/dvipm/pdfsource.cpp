@@ -23,21 +23,6 @@ bool shouldAbort(const QVariant& flag)
     return reinterpret_cast<const std::atomic_bool*>(flag.value<quintptr>())->load();
 }
 
-// Whether every dot of an image poppler drew is grey, as on most pages of
-// TeX's: such a page is kept in a quarter of the memory.
-bool grey(const QImage& image)
-{
-    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
-        return false;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255 || qRed(line[x]) != qGreen(line[x]) || qGreen(line[x]) != qBlue(line[x]))
-                return false;
-    }
-    return true;
-}
-
 // poppler tells of every flaw it mends on standard error, again on each
 // reload; what matters to the user is said in the window.
 void quiet(const QString&, const QVariant&) { }
@@ -189,8 +174,6 @@ void PdfSource::run()
             double dpi = boundedDpi(page->pageSizeF() * texPointsPerPoint, drawn.dpi);
             drawn.image = page->renderToImage(dpi, dpi, -1, -1, -1, -1, Poppler::Page::Rotate0, nullptr, nullptr,
                 shouldAbort, QVariant::fromValue(reinterpret_cast<quintptr>(&shared_->abort)));
-            if (grey(drawn.image))
-                drawn.image.convertTo(QImage::Format_Grayscale8);
         }
         document.reset();
 

@@ -193,22 +193,6 @@ TEST_F(PdfPages, KeepsTheLastGoodVersion)
     EXPECT_FALSE(black(images_.last(), 125, 842 - 125));
 }
 
-TEST_F(PdfPages, KeepsGreyPagesInAQuarterOfTheMemory)
-{
-    PdfBuilder pdf;
-    pdf.pages = { { { 200, 200 }, PdfBuilder::square(50, 50, 100) }, { { 200, 200 }, "0.5 g 0 0 100 100 re f\n" },
-        { { 200, 200 }, "1 0 0 rg 50 50 100 100 re f\n" } };
-    ASSERT_EQ(source_.load(pdf.build(), QStringLiteral("grey.pdf")), QString());
-    source_.want({ 1, 2, 3 }, 72);
-    ASSERT_TRUE(drawnAll(3));
-    EXPECT_EQ(images_[0].format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(images_[1].format(), QImage::Format_Grayscale8);
-    EXPECT_NEAR(qGray(images_[1].pixel(50, 150)), 128, 2);
-    EXPECT_NE(images_[2].format(), QImage::Format_Grayscale8);
-    EXPECT_EQ(images_[2].pixel(100, 100), qRgb(255, 0, 0));
-    EXPECT_EQ(images_[2].pixel(10, 10), qRgb(255, 255, 255));
-}
-
 // A page that takes long to draw: many small squares.
 QByteArray slowPage()
 {
