@@ -184,9 +184,14 @@ void Viewer::want()
     }
     for (auto it = drawn_.begin(); it != drawn_.end();)
         it = std::abs(it.key() - page_) > 1 ? drawn_.erase(it) : std::next(it);
+    // The pages beside it too, unless a page takes a good part of the most
+    // a page may: at a large zoom three would take much memory.
+    QSizeF inches = paper() / 72.27;
+    bool large = inches.width() * inches.height() * dpi * dpi > PageSource::maxPixels / 4;
     QList<int> pages;
     for (int page : { page_, page_ + 1, page_ - 1 })
-        if (page >= 1 && page <= pageCount() && !(drawn_.contains(page) && drawn_[page].complete))
+        if (page >= 1 && page <= pageCount() && !(drawn_.contains(page) && drawn_[page].complete)
+            && (page == page_ || !large))
             pages << page;
     document_.source()->want(pages, dpi);
     if (drawn_.contains(page_))

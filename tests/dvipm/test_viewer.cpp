@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -254,6 +255,17 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
         10000));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
     EXPECT_FALSE(page(viewer).isNull());
+
+    // A FIFO without a writer is not opened for reading, which would wait
+    // for one: it is said to be one.
+    QString fifo = dir_->filePath(QStringLiteral("pipe.dvi"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    drop(viewer, fifo);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return viewer.findChild<QLabel*>(QStringLiteral("message"))->text().contains("pipe.dvi is a FIFO"); },
+        10000));
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
+    QFile::remove(fifo);
 
     // Something that is no file is refused.
     QMimeData words;
