@@ -15,6 +15,8 @@ struct PdfBuilder {
         QByteArray drawing;
     };
     QList<Page> pages;
+    // The dictionary of the file's encryption; none when empty.
+    QByteArray encryption;
 
     QByteArray build() const
     {
@@ -33,6 +35,13 @@ struct PdfBuilder {
             objects << "<< /Length " + QByteArray::number(page.drawing.size()) + " >>\nstream\n" + page.drawing
                     + "\nendstream";
         }
+        QByteArray trailer = "/Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R";
+        if (!encryption.isEmpty()) {
+            objects << encryption;
+            trailer = "/Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Encrypt "
+                + QByteArray::number(objects.size()) + " 0 R /ID [<0123456789abcdef0123456789abcdef> "
+                + "<0123456789abcdef0123456789abcdef>]";
+        }
         QByteArray out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
         QList<qsizetype> offsets;
         for (int i = 0; i < objects.size(); ++i) {
@@ -43,8 +52,7 @@ struct PdfBuilder {
         out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
         for (qsizetype offset : offsets)
             out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
+        out += "trailer\n<< " + trailer + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return out;
     }
 

@@ -162,6 +162,10 @@ TEST_F(PdfPages, KeepsTheLastGoodVersion)
     PdfBuilder next;
     next.pages = { { { 595, 842 }, PdfBuilder::square(300, 300, 50) } };
     const QByteArray other = next.build();
+    // Locked with a password that is not the empty one.
+    PdfBuilder locked = next;
+    locked.encryption
+        = "<< /Filter /Standard /V 1 /R 2 /P -4 /O <" + QByteArray(64, 'a') + "> /U <" + QByteArray(64, 'b') + "> >>";
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -174,6 +178,7 @@ TEST_F(PdfPages, KeepsTheLastGoodVersion)
         { "not a PDF file", "This is pdfTeX, Version 3.141592653\n", "paper.pdf is not a PDF file." },
         { "damaged", withPointer(other, "12"), "paper.pdf is damaged." },
         { "without pages", PdfBuilder().build(), "paper.pdf has no pages." },
+        { "locked", locked.build(), "paper.pdf is locked with a password." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,7 +2,7 @@
 // dvipm's window (Qt's offscreen platform) showing PDF files typeset by
 // pdfLaTeX: a version cut short or no PDF file at all leaves the last good
 // pages shown and says what is wrong; a drop switches between a DVI file and
-// a PDF file and back, on the same page.
+// a PDF file and back, on the same page, each of the kind its bytes say.
 #include "pageview.h"
 #include "viewer.h"
 
@@ -183,6 +183,8 @@ TEST_F(PdfPapers, ADropSwitchesBetweenDviAndPdf)
     const int scrolled = bar->value();
 
     write(QStringLiteral("cut.pdf"), bytesOf(QStringLiteral("again.pdf")).left(5000));
+    // A file is of the kind its bytes say, whatever its name.
+    write(QStringLiteral("named.dvi"), bytesOf(QStringLiteral("again.pdf")));
     struct Case {
         const char* dropped;
         const char* title; // the file shown after the drop
@@ -196,6 +198,7 @@ TEST_F(PdfPapers, ADropSwitchesBetweenDviAndPdf)
         { "four.dvi", "four.dvi", "" },
         { "cut.pdf", "four.dvi", "cut.pdf is incomplete: TeX may still be writing it. Showing the last good version." },
         { "again.dvi", "again.dvi", "" },
+        { "named.dvi", "named.dvi", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dropped);
