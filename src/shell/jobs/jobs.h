@@ -64,6 +64,11 @@ Job* JobOfCode(USHORT usJobCode);
 USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
 USHORT SelectOrStop(Job& job, USHORT idSession);
 
+// After a TeX run that failed, the place of TeX's first error, once: the
+// editor's template for its line (CCHTEXT bytes) and the file (CCHTEXT
+// bytes). FALSE when there is none; then the editor gets its file alone.
+BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile);
+
 USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile);
 USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
 USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);

@@ -228,9 +228,19 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
         return SITE_NOFILE;
 
     // The editor gets the file name itself, written as one argument like a
-    // template's placeholder.
-    if (!ExpandTemplate(job.fSlash, pszTemplate ? pszTemplate : "%0", pszFile, job.szParams, job.cbParams)) {
-        ShowTooLong(pszTemplate ? pszTemplate : pszFile, IDS_ARGSTOOLONG);
+    // template's placeholder; after a failed TeX run, the file and line of
+    // TeX's first error instead.
+    CHAR szEditTemplate[CCHTEXT] = "%0";
+    CHAR szEditFile[CCHTEXT];
+    PSZ pszExpanded = pszFile;
+    if (!pszTemplate) {
+        snprintf(szEditFile, sizeof szEditFile, "%s", pszFile);
+        TakeErrorPlace(pszProgram, szEditTemplate, szEditFile);
+        pszTemplate = szEditTemplate;
+        pszExpanded = szEditFile;
+    }
+    if (!ExpandTemplate(job.fSlash, pszTemplate, pszExpanded, job.szParams, job.cbParams)) {
+        ShowTooLong(pszTemplate == szEditTemplate ? pszExpanded : pszTemplate, IDS_ARGSTOOLONG);
         return SITE_TOOLONG;
     }
     PSZ pszParams = job.szParams;

@@ -125,6 +125,17 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET APIENTRY DosFindClose(HDIR hDir);
 
+// Reading a file: only existing regular files, opened to be read.
+#define FILE_OPENED 0x0001
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_SHARE_DENYNONE 0x0040
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+    ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET APIENTRY DosClose(HFILE hFile);
+
 // Program types.
 #define FAPPTYP_NOTSPEC 0x0000
 #define FAPPTYP_WINDOWCOMPAT 0x0002 // a text program in a window
