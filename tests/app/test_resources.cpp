@@ -83,8 +83,9 @@ USHORT subtreeEnd(const DLGTEMPLATEDEF& dlg, USHORT first)
 
 TEST(StringTable, HoldsExactlyTheShellsIds)
 {
-    // 355 and 356 are ours: the refusal of a job whose command would not fit.
-    std::set<USHORT> expected = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356 };
+    // 355 and 356 are ours: the refusal of a job whose command would not fit;
+    // 365 too: the printer program that a print template pipes into is missing.
+    std::set<USHORT> expected = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356, 365 };
     for (USHORT id = 370; id <= 400; ++id)
         expected.insert(id);
     std::multiset<USHORT> present;

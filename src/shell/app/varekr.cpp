@@ -142,7 +142,9 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
         CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
         return 0;
     case IDM_TEXOPTIONS:
+        // The other output may have a previewer of its own.
         RunDialog(hwnd, TexOptionsDlgProc, IDD_TEXOPTIONS);
+        CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
         return 0;
     case IDM_PRINTER:
         RunDialog(hwnd, PrinterDlgProc, IDD_PRINTER);

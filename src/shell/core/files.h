@@ -30,6 +30,12 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput);
 // exist). The current drive is the same afterwards.
 BOOL CheckFileExists(PCSZ pszName);
 
+// The program a print template hands the printer's output to, as dvips's
+// "-o !lpr" and pdftops's "|lpr" name it (pszParams expanded, split as a
+// session splits it): TRUE when there is none or PATH holds it; otherwise
+// FALSE after naming it in a message.
+BOOL CheckSpooler(PCSZ pszParams);
+
 // A Linux path typed where a program is asked for ("/usr/bin/pdftex") becomes
 // its drive path when a drive holds it; anything else stays as typed.
 VOID TakeTypedLinuxPath(PSZ pszName);

@@ -21,6 +21,7 @@ const STRINGDEF aStrings[] = {
     { IDS_NODRIVE, "\r         Filename must include drive! \r" },
     { IDS_ARGSTOOLONG, "\r         Arguments are too long! \r" },
     { IDS_NAMETOOLONG, "\r         Filename is too long! \r" },
+    { IDS_NOSPOOLER, "\r         Printer program could not be found! \r" },
     { IDS_NEWFILE, "NEWTEX.TEX" },
     { IDS_DEFFORMAT, "LATEX" },
     { IDS_DEFEDITOR, "C:\\OS2\\E.EXE" },

@@ -148,11 +148,11 @@ VOID LoadOptionSettings(PCSZ pszApp)
 
 } // namespace
 
-BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms)
+BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms, PCSZ pszKey)
 {
     ProgramSettings programs;
 
-    if (!QueryRecord(pszApp, PRF_KEY_PROGRAMS, &programs, sizeof programs) || !IsValid(programs))
+    if (!QueryRecord(pszApp, pszKey, &programs, sizeof programs) || !IsValid(programs))
         return FALSE;
     *pPrograms = programs;
     return TRUE;
@@ -193,6 +193,7 @@ VOID LoadSettings(HWND hwnd)
     LoadProgramSettings(szApp);
     LoadEditorList(szApp);
     LoadOptionSettings(szApp);
+    LoadOutputSettings(szApp);
 
     // Restarting the previewer leaves nothing to minimize.
     if (optionSettings.previewUpdate == 2) {
