@@ -10,9 +10,10 @@ VOID LoadOutputSettings(PCSZ pszApp)
 {
     OutputSettings output;
 
+    outputSettings.output = OUTPUT_DVI;
     otherProgramSettings = programSettings;
-    QueryProgramSettings(pszApp, &otherProgramSettings, PRF_KEY_PDFPROGRAMS);
-    if (QueryRecord(pszApp, PRF_KEY_OUTPUT, &output, sizeof output) && output.output == OUTPUT_PDF)
+    BOOL fPdfPrograms = QueryProgramSettings(pszApp, &otherProgramSettings, PRF_KEY_PDFPROGRAMS);
+    if (fPdfPrograms && QueryRecord(pszApp, PRF_KEY_OUTPUT, &output, sizeof output) && output.output == OUTPUT_PDF)
         ChooseOutput(OUTPUT_PDF);
 }
 
