@@ -185,8 +185,9 @@ TEST_F(PdfOutput, EachEngineKeepsTheOneDvipmWindowUpToDateWithThePdfFile)
         ASSERT_TRUE(runTex(0)) << "the first run did not end with 0\n" << contents(docs / "PAPER.log");
         ASSERT_EQ(contents(docs / "PAPER.pdf").substr(0, 5), "%PDF-");
         EXPECT_TRUE(fs::exists(docs / "PAPER.synctex.gz"));
-        if (*c.preamble && installed("command -v pdffonts"))
+        if (*c.preamble && installed("command -v pdffonts")) {
             EXPECT_TRUE(installed("pdffonts PAPER.pdf | grep -q DejaVuSerif")) << "the system font is not used";
+        }
 
         // Preview finds the PDF file and starts dvipm on it.
         varek.key(shell, "ctrl+v");
