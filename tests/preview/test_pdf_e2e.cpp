@@ -289,3 +289,28 @@ TEST_F(PdfOutput, TexAgainAfterAFailedLatexmkRunSeesTheFileThatCame)
     varek.key(shell, "F3");
     EXPECT_EQ(varek.waitForExit(), 0);
 }
+
+// Print with PDF output: printer 2 writes the PostScript of the PDF file
+// through pdftops, as the set-up command sets it.
+TEST_F(PdfOutput, PrintWritesThePostScriptOfThePdfFile)
+{
+    if (!installed("test -x /usr/bin/pdftops"))
+        GTEST_SKIP() << "pdftops is not installed; scripts/install-deps installs it";
+    setUp("pdflatex");
+    write(documents() / "PAPER.TEX", paper("", "one"));
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    Varek varek(desktop, { "PAPER.TEX" }, { { "USER_INI", profile_.string() } });
+    unsigned long shell = varek.waitForWindow();
+    ASSERT_NE(shell, 0u);
+    varek.key(shell, "ctrl+t");
+    ASSERT_TRUE(waitUntil([&] { return starts(varek, "/usr/bin/latexmk").size() == 1; }));
+    ASSERT_TRUE(waitForEnd(varek, starts(varek, "/usr/bin/latexmk")[0].number("id"), 0, 60s));
+
+    varek.key(shell, "ctrl+p");
+    ASSERT_TRUE(waitUntil([&] { return starts(varek, "/usr/bin/pdftops").size() == 1; })) << varek.traceText();
+    ASSERT_TRUE(waitForEnd(varek, starts(varek, "/usr/bin/pdftops")[0].number("id"), 0, 60s));
+    EXPECT_EQ(contents(documents() / "PAPER.PS").substr(0, 4), "%!PS");
+    varek.key(shell, "F3");
+    EXPECT_EQ(varek.waitForExit(), 0);
+}
