@@ -394,7 +394,7 @@ int main(int argc, char** argv)
 
     const ProgramSettings& chosen = pdf ? pdfPrograms : programs;
     std::printf(
-        "Varek's settings for TeX Live, %s output (TeX, Options, PDF output changes it):\n", pdf ? "PDF" : "DVI");
+        "Varek's settings for TeX Live, %s output (Options, TeX, PDF output switches it):\n", pdf ? "PDF" : "DVI");
     if (tex) {
         std::string how = !latexmk ? "" : pdf ? " (latexmk, LaTeX by " + std::string(engine->name) + ")" : " (latexmk)";
         std::printf("  TeX, Big TeX    %s%s\n", shown(chosen.texProgram).c_str(), how.c_str());
