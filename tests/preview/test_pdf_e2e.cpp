@@ -290,27 +290,38 @@ TEST_F(PdfOutput, TexAgainAfterAFailedLatexmkRunSeesTheFileThatCame)
     EXPECT_EQ(varek.waitForExit(), 0);
 }
 
-// Print with PDF output: printer 2 writes the PostScript of the PDF file
-// through pdftops, as the set-up command sets it.
-TEST_F(PdfOutput, PrintWritesThePostScriptOfThePdfFile)
+// Print with PDF output, as the set-up command sets it: pdftops sends the
+// PostScript of the PDF file to the spooler (a stand-in lpr here) on printer
+// 1, and writes it into the PostScript file on printer 2.
+TEST_F(PdfOutput, PrintGivesThePostScriptOfThePdfFileToTheSpoolerOrAFile)
 {
     if (!installed("test -x /usr/bin/pdftops"))
         GTEST_SKIP() << "pdftops is not installed; scripts/install-deps installs it";
     setUp("pdflatex");
+    fs::path spooled = root_ / "spooled.ps";
+    fs::create_directories(root_ / "bin");
+    write(root_ / "bin" / "lpr", "#!/bin/sh\ncat > '" + spooled.string() + "'\n");
+    fs::permissions(root_ / "bin" / "lpr", fs::perms::owner_all);
     write(documents() / "PAPER.TEX", paper("", "one"));
-    Desktop desktop(Desktop::WindowManager::openbox);
-    ASSERT_FALSE(desktop.display().empty());
-    Varek varek(desktop, { "PAPER.TEX" }, { { "USER_INI", profile_.string() } });
-    unsigned long shell = varek.waitForWindow();
-    ASSERT_NE(shell, 0u);
-    varek.key(shell, "ctrl+t");
-    ASSERT_TRUE(waitUntil([&] { return starts(varek, "/usr/bin/latexmk").size() == 1; }));
-    ASSERT_TRUE(waitForEnd(varek, starts(varek, "/usr/bin/latexmk")[0].number("id"), 0, 60s));
+    ASSERT_EQ(std::system("latexmk -pdf -interaction=batchmode PAPER.TEX >/dev/null 2>&1"), 0);
 
-    varek.key(shell, "ctrl+p");
-    ASSERT_TRUE(waitUntil([&] { return starts(varek, "/usr/bin/pdftops").size() == 1; })) << varek.traceText();
-    ASSERT_TRUE(waitForEnd(varek, starts(varek, "/usr/bin/pdftops")[0].number("id"), 0, 60s));
-    EXPECT_EQ(contents(documents() / "PAPER.PS").substr(0, 4), "%!PS");
-    varek.key(shell, "F3");
-    EXPECT_EQ(varek.waitForExit(), 0);
+    for (SHORT printer : { 1, 2 }) {
+        SCOPED_TRACE(printer);
+        OptionSettings options = { 0, printer, 1, 1, 0 };
+        ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &options, sizeof options));
+        Desktop desktop(Desktop::WindowManager::openbox);
+        ASSERT_FALSE(desktop.display().empty());
+        Varek varek(desktop, { "PAPER.TEX" },
+            { { "USER_INI", profile_.string() }, { "PATH", (root_ / "bin").string() + ":/usr/bin:/bin" } });
+        unsigned long shell = varek.waitForWindow();
+        ASSERT_NE(shell, 0u);
+        varek.key(shell, "ctrl+p");
+        ASSERT_TRUE(waitUntil([&] { return starts(varek, "/usr/bin/pdftops").size() == 1; })) << varek.traceText();
+        ASSERT_TRUE(waitForEnd(varek, starts(varek, "/usr/bin/pdftops")[0].number("id"), 0, 60s));
+        fs::path written = printer == 1 ? spooled : documents() / "PAPER.PS";
+        EXPECT_EQ(contents(written).substr(0, 4), "%!PS");
+        EXPECT_NE(contents(written).find("%%Pages: 3"), std::string::npos);
+        varek.key(shell, "F3");
+        EXPECT_EQ(varek.waitForExit(), 0);
+    }
 }
