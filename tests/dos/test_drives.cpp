@@ -379,3 +379,43 @@ TEST(Drives, CaseTwinsResolveToTheClosestName)
         EXPECT_EQ(linuxPath, tree.path("c/Docs/" + std::string(c.linuxName))) << c.drivePath;
     }
 }
+
+// A program looked for on the search path an environment variable names:
+// the first directory that holds it as an executable file, as a drive path.
+TEST(SearchPath, FindsTheFirstExecutableProgramOnThePath)
+{
+    DriveTree tree;
+    std::filesystem::create_directories(tree.path("c/TEX/bin"));
+    for (const char* file : { "c/TEX/plain", "c/TEX/bin/lpr", "c/TEX/lpr" }) {
+        std::ofstream(tree.path(file)) << "#!/bin/sh\n";
+        chmod(tree.path(file).c_str(), file == std::string("c/TEX/plain") ? 0644 : 0755);
+    }
+    setenv("VAREK_TEST_PATH", ("relative:" + tree.path("c/TEX/bin") + ":" + tree.path("c/TEX")).c_str(), 1);
+    unsetenv("VAREK_TEST_UNSET");
+    struct Case {
+        const char* variable;
+        const char* name;
+        APIRET rc;
+        const char* found;
+    } cases[] = {
+        { "VAREK_TEST_PATH", "lpr", NO_ERROR, "C:\\TEX\\bin\\lpr" },
+        { "VAREK_TEST_PATH", "plain", ERROR_FILE_NOT_FOUND, "" }, // not executable
+        { "VAREK_TEST_PATH", "nothere", ERROR_FILE_NOT_FOUND, "" },
+        { "VAREK_TEST_PATH", "bin/lpr", ERROR_FILE_NOT_FOUND, "" }, // a name, not a path
+        { "VAREK_TEST_PATH", "bin", ERROR_FILE_NOT_FOUND, "" }, // a directory
+        { "VAREK_TEST_UNSET", "lpr", ERROR_ENVVAR_NOT_FOUND, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.name);
+        CHAR found[CCHMAXPATHCOMP] = "";
+        EXPECT_EQ(
+            DosSearchPath(SEARCH_ENVIRONMENT, c.variable, c.name, reinterpret_cast<PBYTE>(found), sizeof found), c.rc);
+        if (c.rc == NO_ERROR) {
+            EXPECT_STREQ(found, c.found);
+        }
+    }
+    CHAR tiny[4];
+    EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "VAREK_TEST_PATH", "lpr", reinterpret_cast<PBYTE>(tiny), sizeof tiny),
+        ERROR_BUFFER_OVERFLOW);
+    unsetenv("VAREK_TEST_PATH");
+}

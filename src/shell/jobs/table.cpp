@@ -185,15 +185,11 @@ VOID EditEnded(HWND, USHORT)
 // are the failure that 2 is. Results from 0x8000 on are ends by a signal.
 USHORT TexResult(PCSZ pszProgram, USHORT usResult)
 {
-    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
-
     if (usResult == 1)
         return 2;
     if (usResult == 0 || usResult >= 0x8000)
         return usResult;
-    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
-    UpperCase(szName);
-    return strcmp(szName, "LATEXMK") == 0 ? 2 : usResult;
+    return IsLatexmk(pszProgram) ? 2 : usResult;
 }
 
 VOID TexEnded(HWND hwndClient, USHORT usResult)
@@ -231,6 +227,15 @@ VOID PrintEnded(HWND hwndClient, USHORT)
 
 } // namespace
 
+BOOL IsLatexmk(PCSZ pszProgram)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+
+    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
+    UpperCase(szName);
+    return strcmp(szName, "LATEXMK") == 0;
+}
+
 Job aJobs[CJOBS] = {
     {
         .slot = jobEdit,
@@ -267,7 +272,7 @@ Job aJobs[CJOBS] = {
         .idStatus = IDT_PREVIEW,
         .pfnChoose = ChoosePreviewer,
         .usFixCommand = IDM_PROGRAMS,
-        .input = INPUT_DVI,
+        .input = INPUT_OUTPUT,
         .cbParams = CCHPARAMS,
         .restart = RESTART_IN_BACKGROUND,
     },
@@ -278,7 +283,7 @@ Job aJobs[CJOBS] = {
         .idStatus = IDT_PRINT,
         .pfnChoose = ChoosePrinter,
         .usFixCommand = IDM_PROGRAMS,
-        .input = INPUT_DVI,
+        .input = INPUT_OUTPUT,
         .cbParams = CCHPARAMS,
         .pfnStarted = PrintStarted,
         .pfnEnded = PrintEnded,

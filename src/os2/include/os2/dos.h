@@ -74,6 +74,16 @@ APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
 #define TLP_CP850 1 // the path is CP850, as the user typed it
 APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDrivePath, ULONG cbDrivePath);
 
+// The first program of that name (CP850) in the directories of the search
+// path that the environment variable names, as a drive path. Only
+// SEARCH_ENVIRONMENT is known: Linux's PATH lists Linux directories,
+// separated by ":", and a program there is an executable regular file.
+// ERROR_FILE_NOT_FOUND when no directory holds it, ERROR_ENVVAR_NOT_FOUND
+// without the variable, ERROR_PATH_NOT_FOUND when no drive holds the one
+// found.
+#define SEARCH_ENVIRONMENT 0x0002
+APIRET APIENTRY DosSearchPath(ULONG flSearch, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
+
 // File attributes.
 #define FILE_NORMAL 0x0000
 #define FILE_READONLY 0x0001
