@@ -22,7 +22,8 @@ const struct {
     const char* key;
     size_t size;
 } kEntries[] = { { PRF_KEY_WINPOS, sizeof(WindowPosition) }, { PRF_KEY_OPTIONS, sizeof(OptionSettings) },
-    { PRF_KEY_PROGRAMS, sizeof(ProgramSettings) }, { PRF_KEY_EDITORS, sizeof(EditorList) } };
+    { PRF_KEY_PROGRAMS, sizeof(ProgramSettings) }, { PRF_KEY_EDITORS, sizeof(EditorList) },
+    { PRF_KEY_PDFPROGRAMS, sizeof(ProgramSettings) }, { PRF_KEY_OUTPUT, sizeof(OutputSettings) } };
 
 std::string profileFile;
 
@@ -86,9 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RestoreWindowPosition(hwndFrame);
     dispatchQueued();
 
-    const CHAR* programs = reinterpret_cast<const CHAR*>(&programSettings);
-    for (size_t offset = 0; offset < sizeof programSettings; offset += CCHTEXT)
-        FUZZ_CHECK(isText(programs + offset));
+    for (const ProgramSettings* output : { &programSettings, &otherProgramSettings }) {
+        const CHAR* programs = reinterpret_cast<const CHAR*>(output);
+        for (size_t offset = 0; offset < sizeof *output; offset += CCHTEXT)
+            FUZZ_CHECK(isText(programs + offset));
+    }
+    FUZZ_CHECK(outputSettings.output == OUTPUT_DVI || outputSettings.output == OUTPUT_PDF);
     FUZZ_CHECK(editorList.count >= 0 && editorList.count <= MAXEDITORS);
     for (const CHAR* entry : editorList.entries)
         FUZZ_CHECK(isText(entry));

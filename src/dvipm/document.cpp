@@ -2,6 +2,8 @@
 #include "document.h"
 
 #include "dvisource.h"
+#include "pdffile.h"
+#include "pdfsource.h"
 #include "texlog.h"
 
 #include <QFile>
@@ -22,9 +24,14 @@ constexpr int changingMs = 2000;
 
 } // namespace
 
-Document::Kind Document::kindOf(const QByteArray&)
+Document::Kind Document::kindOf(const QByteArray& bytes, const QString& path)
 {
-    return Kind::dvi;
+    // A DVI file begins with its preamble's opcode.
+    if (!bytes.isEmpty() && quint8(bytes[0]) == 247)
+        return Kind::dvi;
+    if (!bytes.isEmpty() && PdfFile::looksLikePdf(bytes))
+        return Kind::pdf;
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? Kind::pdf : Kind::dvi;
 }
 
 std::unique_ptr<PageSource> Document::makeSource(Kind kind)
@@ -32,6 +39,8 @@ std::unique_ptr<PageSource> Document::makeSource(Kind kind)
     switch (kind) {
     case Kind::dvi:
         break;
+    case Kind::pdf:
+        return std::make_unique<PdfSource>();
     }
     return std::make_unique<DviSource>();
 }
@@ -164,7 +173,7 @@ void Document::reload()
         setProblem({});
         return;
     }
-    Kind kind = kindOf(*bytes);
+    Kind kind = kindOf(*bytes, path_);
     std::unique_ptr<PageSource> fresh = source_ && kind == kind_ ? nullptr : makeSource(kind);
     PageSource& target = fresh ? *fresh : *source_;
     QString problem = target.load(*bytes, path_);

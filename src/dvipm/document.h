@@ -54,10 +54,11 @@ signals:
     void problemChanged();
 
 private:
-    // The kinds of document, told by their first bytes (kindOf). Another
+    // The kinds of document, told by their first bytes, else by the name's
+    // extension (kindOf): a file TeX has only begun, or neither kind. Another
     // kind is a PageSource of its own, made by makeSource.
-    enum class Kind { dvi };
-    static Kind kindOf(const QByteArray& bytes);
+    enum class Kind { dvi, pdf };
+    static Kind kindOf(const QByteArray& bytes, const QString& path);
     static std::unique_ptr<PageSource> makeSource(Kind kind);
 
     void watch();

@@ -79,13 +79,17 @@ QString FileName::linuxPath(const QString& name)
     return path;
 }
 
-QString FileName::dviFile(const QString& argument)
+QString FileName::documentFile(const QString& argument)
 {
     QString path = linuxPath(argument);
-    if (path.endsWith(QStringLiteral(".dvi"), Qt::CaseInsensitive))
+    if (path.endsWith(QStringLiteral(".dvi"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         return path;
-    QString withExtension = linuxPath(argument + QStringLiteral(".dvi"));
-    if (QFileInfo(withExtension).isFile() || !QFileInfo(path).isFile())
-        return withExtension;
+    QFileInfo dvi(linuxPath(argument + QStringLiteral(".dvi")));
+    QFileInfo pdf(linuxPath(argument + QStringLiteral(".pdf")));
+    if (pdf.isFile() && (!dvi.isFile() || pdf.lastModified() > dvi.lastModified()))
+        return pdf.filePath();
+    if (dvi.isFile() || !QFileInfo(path).isFile())
+        return dvi.filePath();
     return path;
 }

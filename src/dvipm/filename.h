@@ -16,8 +16,10 @@ public:
     // exists in another case written as it exists; the names from the
     // first one that does not exist on are kept as given.
     static QString linuxPath(const QString& name);
-    // The DVI file for an argument: the name itself when it ends in ".dvi" in
-    // any case, else the name with ".dvi" when that exists, else the name
-    // when that exists, else the name with ".dvi".
-    static QString dviFile(const QString& argument);
+    // The DVI or PDF file for an argument: the name itself when it ends in
+    // ".dvi" or ".pdf" in any case, else the name with ".dvi" or ".pdf" when
+    // one exists (the one written last when both do: the other is left from
+    // an earlier run), else the name when that exists, else the name with
+    // ".dvi".
+    static QString documentFile(const QString& argument);
 };

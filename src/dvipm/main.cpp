@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// dvipm: a DVI previewer whose window shows a dropped DVI file in place of
-// the one it shows, on the same page; the previewer the shell keeps up to
+// dvipm: a DVI and PDF previewer whose window shows a dropped file in place
+// of the one it shows, on the same page; the previewer the shell keeps up to
 // date after each TeX run by dropping the new DVI file on it.
 #include "filename.h"
+#include "forward.h"
 #include "instancedir.h"
 #include "viewer.h"
 
@@ -27,8 +28,12 @@ void onSignal(int signal)
     [[maybe_unused]] ssize_t n = write(signalPipe[1], &number, 1);
 }
 
-const char description[] = "Shows a DVI file and the files dropped on its window.";
-const char fileHelp[] = "The DVI file, with or without .dvi, or as a drive path (H:\\DOCS\\PAPER.DVI). "
+const char description[] = "Shows a DVI or PDF file and the files dropped on its window.";
+const char editorHelp[]
+    = "The editor a Ctrl+click on a page opens at the line: a program, or a command in which %f stands for the "
+      "file, %l for the line and %c for the column. Default: $VISUAL, else $EDITOR.";
+const char forwardHelp[] = "Shows the page of the source line in the window that shows the file, or in a new one.";
+const char fileHelp[] = "The DVI or PDF file, with or without .dvi or .pdf, or as a drive path (H:\\DOCS\\PAPER.DVI). "
                         "Arguments before it are those of other previewers, and are not used.";
 
 // --help and --version are answered before Qt is started, so that they
@@ -40,10 +45,12 @@ bool answered(int argc, char** argv)
             return false;
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-?") == 0) {
             std::printf("Usage: dvipm [options] [file]\n%s\n\nOptions:\n"
-                        "  -h, --help     Displays help on commandline options.\n"
-                        "  -v, --version  Displays version information.\n\n"
-                        "Arguments:\n  file           %s\n",
-                description, fileHelp);
+                        "  -h, --help                       Displays help on commandline options.\n"
+                        "  -v, --version                    Displays version information.\n"
+                        "  --editor <command>               %s\n"
+                        "  --forward <line[:column]:source> %s\n\n"
+                        "Arguments:\n  file                             %s\n",
+                description, editorHelp, forwardHelp, fileHelp);
             return true;
         }
         if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--version") == 0) {
@@ -54,12 +61,49 @@ bool answered(int argc, char** argv)
     return false;
 }
 
+void addOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({ QStringLiteral("editor"), QString::fromUtf8(editorHelp), QStringLiteral("command") });
+    parser.addOption(
+        { QStringLiteral("forward"), QString::fromUtf8(forwardHelp), QStringLiteral("line[:column]:source") });
+    parser.addPositionalArgument(QStringLiteral("file"), QString::fromUtf8(fileHelp));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (answered(argc, argv))
         return 0;
+    // A forward request to a window that is there is answered without
+    // starting the toolkit.
+    QStringList commandLine;
+    for (int i = 0; i < argc; ++i)
+        commandLine << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser early;
+    addOptions(early);
+    std::optional<ForwardRequest> request;
+    if (early.parse(commandLine) && early.isSet(QStringLiteral("forward"))) {
+        request = ForwardRequest::parse(early.value(QStringLiteral("forward")));
+        QStringList arguments = early.positionalArguments();
+        if (!request || arguments.isEmpty()) {
+            std::fprintf(stderr, "dvipm: --forward takes LINE[:COLUMN]:SOURCE, and the DVI file follows it\n");
+            return 2;
+        }
+        QString answer;
+        switch (forwardToWindow(FileName::documentFile(arguments.last()), *request, &answer)) {
+        case ForwardResult::shown:
+            return 0;
+        case ForwardResult::notShown:
+            std::fprintf(stderr, "dvipm: %s\n", qPrintable(answer));
+            return 1;
+        case ForwardResult::noWindow:
+            break;
+        }
+    }
     // What the renderer starts is dvipm's to wait for once the renderer has
     // gone, so that none of it is left.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -69,10 +113,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("dvipm")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(description));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QString::fromUtf8(fileHelp));
+    addOptions(parser);
     parser.process(app);
 
     // Ended as by Q on the signals a session ends with: the renderer's
@@ -91,7 +132,16 @@ int main(int argc, char** argv)
     // The file is the last argument: a template written for another
     // previewer puts that one's options first.
     QStringList arguments = parser.positionalArguments();
-    Viewer viewer(arguments.isEmpty() ? QString() : FileName::dviFile(arguments.last()));
+    Viewer viewer(arguments.isEmpty() ? QString() : FileName::documentFile(arguments.last()));
+    viewer.syncTexLink().setEditor(parser.value(QStringLiteral("editor")));
+    if (request) {
+        // No window shows the file yet: this one does, from the line's page.
+        QString reason = viewer.syncTexLink().forward(*request);
+        if (!reason.isEmpty()) {
+            std::fprintf(stderr, "dvipm: %s\n", qPrintable(reason));
+            return 1;
+        }
+    }
     viewer.show();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pageview.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -55,6 +56,38 @@ PageView::PageView(QWidget* parent)
     setBackgroundRole(QPalette::Dark);
     setFocusPolicy(Qt::StrongFocus);
     setWidget(sheet_);
+    mark_.setParent(sheet_);
+    mark_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_.setStyleSheet(QStringLiteral("background: rgba(255, 200, 0, 90); border: 2px solid rgba(230, 120, 0, 200);"));
+    mark_.hide();
+    markTime_.setSingleShot(true);
+    markTime_.setInterval(1500);
+    connect(&markTime_, &QTimer::timeout, &mark_, &QWidget::hide);
+}
+
+void PageView::mark(QRectF place)
+{
+    if (image_.isNull())
+        return;
+    QRect box = QRect(viewportPoint(place.topLeft()), viewportPoint(place.bottomRight()))
+                    .translated(-sheet_->pos())
+                    .adjusted(-3, -3, 3, 3);
+    mark_.setGeometry(box);
+    mark_.show();
+    mark_.raise();
+    ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 50, box.height() / 2 + 50);
+    markTime_.start();
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier)) {
+        QScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (std::optional<QPointF> at = pagePoint(event->position().toPoint()))
+        emit sourceClicked(*at);
+    event->accept();
 }
 
 void PageView::showPage(const QImage& image, QSize size, QSizeF paper)

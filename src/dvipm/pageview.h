@@ -9,8 +9,10 @@
 // and one drawn smaller (a page too large for one image) is stretched.
 #pragma once
 
+#include <QFrame>
 #include <QImage>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <optional>
 
@@ -38,6 +40,10 @@ public:
     std::optional<QPointF> pagePoint(QPoint viewportPoint) const;
     QPoint viewportPoint(QPointF pagePoint) const;
 
+    // Marks a place on the page (TeX points from the paper's top left
+    // corner) for a moment, and brings it into view.
+    void mark(QRectF place);
+
     // The place within the page, as fractions of the scroll ranges.
     QPointF position() const;
     void setPosition(QPointF position);
@@ -47,9 +53,12 @@ signals:
     void pastTop();
     void zoomIn();
     void zoomOut();
+    // Ctrl+click on the page, in TeX points from the paper's top left corner.
+    void sourceClicked(QPointF at);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -63,4 +72,6 @@ private:
     QImage image_;
     QSize size_;
     QSizeF paper_;
+    QFrame mark_;
+    QTimer markTime_;
 };

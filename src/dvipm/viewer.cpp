@@ -56,6 +56,15 @@ Viewer::Viewer(const QString& path)
     });
     connect(&view_, &PageView::zoomIn, this, [this] { zoomBy(1); });
     connect(&view_, &PageView::zoomOut, this, [this] { zoomBy(-1); });
+    // SyncTeX counts in big points, 72 to the inch.
+    connect(
+        &view_, &PageView::sourceClicked, this, [this](QPointF at) { syncTexLink_.edit(page_, at * (72 / 72.27)); });
+    connect(&syncTexLink_, &SyncTexLink::showPlace, this, [this](int page, QRectF box) {
+        pendingMark_ = { page, QRectF(box.topLeft() * (72.27 / 72), box.size() * (72.27 / 72)) };
+        goTo(page, page == page_ ? std::nullopt : std::optional(QPointF(0, 0)));
+    });
+    connect(&syncTexLink_, &SyncTexLink::message, this,
+        [this](const QString& text) { statusBar()->showMessage(text, 10000); });
     // A window being resized by hand sends many sizes: fit the width to
     // the last one.
     resized_.setSingleShot(true);
@@ -147,6 +156,7 @@ void Viewer::documentChanged()
     page_ = std::clamp(page_, 1, pageCount());
     renderProblem_.clear();
     drawn_.clear();
+    syncTexLink_.setDocument(document_.shownPath());
     if (fitWidth_)
         fitWidth();
     // The page drawn from the new version goes where the old one is.
@@ -209,7 +219,12 @@ void Viewer::showImage(const QImage& image)
     if (pendingPosition_)
         view_.setPosition(*pendingPosition_);
     pendingPosition_.reset();
-    if (renderProblem_.startsWith(tr("dvipng could not draw page %1:").arg(page_)))
+    if (pendingMark_ && pendingMark_->first == page_) {
+        view_.mark(pendingMark_->second);
+        pendingMark_.reset();
+    }
+    syncTexLink_.pageShown(page_);
+    if (renderProblem_.contains(tr(" could not draw page %1:").arg(page_)))
         renderProblem_.clear();
     showState();
 }
@@ -219,9 +234,10 @@ void Viewer::pageFailed(int page, const QString& message)
     // A quick image that stays as it is.
     if (drawn_.contains(page))
         drawn_[page].complete = true;
-    if (page == page_ || !message.startsWith(tr("dvipng could not draw")))
+    if (page == page_ || !message.contains(tr(" could not draw page ")))
         renderProblem_ = message;
     showState();
+    syncTexLink_.pageShown(page);
 }
 
 void Viewer::remark(const QString& message)
@@ -312,7 +328,7 @@ void Viewer::showState()
         if (!problems.isEmpty())
             view_.showMessage(problems.join(u'\n'));
         else if (document_.path().isEmpty())
-            view_.showMessage(tr("Drop a DVI file on this window to show it."));
+            view_.showMessage(tr("Drop a DVI or PDF file on this window to show it."));
     }
 }
 

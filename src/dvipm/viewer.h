@@ -7,6 +7,7 @@
 
 #include "document.h"
 #include "pageview.h"
+#include "synctexlink.h"
 
 #include <QHash>
 #include <QImage>
@@ -24,6 +25,8 @@ class Viewer : public QMainWindow {
 public:
     // path may be empty: the window then waits for a drop.
     explicit Viewer(const QString& path);
+
+    SyncTexLink& syncTexLink() { return syncTexLink_; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -72,4 +75,7 @@ private:
     QString renderProblem_;
     QString remark_;
     QTimer resized_;
+    SyncTexLink syncTexLink_;
+    // The place to mark once its page is shown, in TeX points.
+    std::optional<std::pair<int, QRectF>> pendingMark_;
 };

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +34,16 @@ enum ExitCode { kWritten = 0, kIncomplete = 1, kNothingWritten = 2 };
 int usage(FILE* out, int code)
 {
     std::fprintf(out,
-        "usage: %s [--force]\n"
-        "Writes TeX Live's programs, arguments and printer names into Varek's settings.\n"
-        "  --force  replace the settings that the profile already holds\n",
+        "usage: %s [--pdf] [--engine=pdflatex|lualatex|xelatex] [--editor=PROGRAM] [--force]\n"
+        "Writes TeX Live's programs, arguments and printer names into Varek's settings,\n"
+        "for DVI output and for PDF output, and chooses DVI unless told otherwise.\n"
+        "  --pdf              TeX writes PDF files: LaTeX through pdfLaTeX, plain TeX\n"
+        "                     through pdfTeX, both run by latexmk\n"
+        "  --engine=ENGINE    LaTeX through pdflatex, lualatex or xelatex (PDF output)\n"
+        "  --editor=PROGRAM   the editor of the Edit job and of dvipm's inverse search;\n"
+        "                     without it $VISUAL, $EDITOR or an editor found on PATH\n"
+        "  --force            replace the settings that the profile already holds\n"
+        "The previewer is dvipm, kept up to date by Drag&Drop, for either output.\n",
         kCommand);
     return code;
 }
@@ -99,19 +108,99 @@ bool exists(PCSZ pszApp, PCSZ pszKey)
     return PrfQueryProfileData(HINI_USERPROFILE, pszApp, pszKey, nullptr, &cb);
 }
 
+// The bytes after each text's end are zeros: the record carries nothing of
+// this program's memory into the profile.
+void clearTails(ProgramSettings& programs)
+{
+    auto* slots = reinterpret_cast<CHAR(*)[CCHTEXT]>(&programs);
+    for (size_t i = 0; i < sizeof programs / CCHTEXT; ++i) {
+        size_t length = strnlen(slots[i], CCHTEXT - 1);
+        std::memset(slots[i] + length, 0, CCHTEXT - length);
+    }
+}
+
+// The LaTeX engines latexmk can run for PDF output, by their option.
+struct Engine {
+    std::string_view name;
+    std::string_view latexmkOption;
+    const char* package;
+};
+const Engine kEngines[] = {
+    { "pdflatex", "-pdf", "texlive-latex-base" },
+    { "lualatex", "-pdflua", "texlive-luatex" },
+    { "xelatex", "-pdfxe", "texlive-xetex" },
+};
+
+// Editors to choose from when the environment names none, those with
+// windows of their own first.
+const char* const kEditors[]
+    = { "gedit", "kate", "mousepad", "xed", "pluma", "geany", "gvim", "emacs", "code", "codium", "nano", "vim", "vi" };
+
+struct Editor {
+    fs::path file;
+    std::string from; // how it was chosen, for the report
+};
+
+// A command an environment variable names: its first word, as a program on
+// PATH or a path.
+std::optional<fs::path> commandOf(std::string_view text)
+{
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    std::string word(text.substr(start, text.find_first_of(" \t", start) - start));
+    if (word.find('/') != std::string::npos)
+        return isProgram(word) ? std::optional<fs::path>(word) : std::nullopt;
+    return onPath(word);
+}
+
+std::optional<Editor> chooseEditor(std::string_view given)
+{
+    if (!given.empty()) {
+        if (auto file = commandOf(given))
+            return Editor { *file, "--editor" };
+        return std::nullopt;
+    }
+    for (const char* variable : { "VISUAL", "EDITOR" })
+        if (const char* value = std::getenv(variable); value && *value) {
+            if (auto file = commandOf(value))
+                return Editor { *file, std::string("$") + variable };
+            std::fprintf(stderr, "%s: $%s names %s, which was not found\n", kCommand, variable, value);
+        }
+    for (const char* name : kEditors)
+        if (auto file = onPath(name))
+            return Editor { *file, "found on PATH" };
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool force = false;
+    bool pdf = false;
+    const Engine* engine = &kEngines[0];
+    std::string editorGiven;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--force")
+        if (arg == "--force") {
             force = true;
-        else if (arg == "--help")
+        } else if (arg == "--pdf") {
+            pdf = true;
+        } else if (arg.starts_with("--engine=")) {
+            auto known = std::find_if(
+                std::begin(kEngines), std::end(kEngines), [&](const Engine& e) { return e.name == arg.substr(9); });
+            if (known == std::end(kEngines))
+                return usage(stderr, kNothingWritten);
+            engine = &*known;
+            pdf = true;
+        } else if (arg.starts_with("--editor=") && arg.size() > 9) {
+            editorGiven = arg.substr(9);
+        } else if (arg == "--help") {
             return usage(stdout, kWritten);
-        else
+        } else {
             return usage(stderr, kNothingWritten);
+        }
     }
 
     CHAR szApp[CCHTEXT];
@@ -126,13 +215,35 @@ int main(int argc, char** argv)
     Program dvipm = programOf(beside ? beside : onPath("dvipm"), "dvipm");
     Program previewer = dvipm ? dvipm : find("xdvi-xaw");
     Program dvips = find("dvips");
+    Program pdftops = find("pdftops");
     Program prescanner = find("true");
+    bool spooler = onPath("lpr").has_value();
 
     if (!tex && !previewer && !dvips && !prescanner) {
         std::fprintf(stderr, "%s: none of TeX Live's programs was found on PATH; nothing was written\n", kCommand);
         return kNothingWritten;
     }
-    if (!force && (exists(szApp, PRF_KEY_PROGRAMS) || (dvipm && exists(szApp, PRF_KEY_OPTIONS)))) {
+    if (engine != &kEngines[0] && !latexmk) {
+        std::fprintf(stderr,
+            "%s: %s runs through latexmk, which was not found on PATH (Debian package latexmk);\n"
+            "nothing was written\n",
+            kCommand, std::string(engine->name).c_str());
+        return kNothingWritten;
+    }
+    if (!editorGiven.empty() && !commandOf(editorGiven)) {
+        std::fprintf(stderr, "%s: the editor %s was not found; nothing was written\n", kCommand, editorGiven.c_str());
+        return kNothingWritten;
+    }
+    EditorList editors {};
+    bool editorsStored = QueryRecord(szApp, PRF_KEY_EDITORS, &editors, sizeof editors);
+    CHAR szDefaultEditor[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, IDS_DEFEDITOR, sizeof szDefaultEditor, szDefaultEditor);
+    // An editor is chosen here only where the user has chosen none.
+    bool chooseEditorHere
+        = !editorGiven.empty() || !editorsStored || std::strcmp(editors.current, szDefaultEditor) == 0;
+    if (!force
+        && (exists(szApp, PRF_KEY_PROGRAMS) || exists(szApp, PRF_KEY_PDFPROGRAMS) || exists(szApp, PRF_KEY_OPTIONS)
+            || exists(szApp, PRF_KEY_OUTPUT))) {
         std::fprintf(stderr,
             "%s: Varek's profile already holds settings, which are left as they are;\n"
             "run it with --force to replace them\n",
@@ -140,91 +251,177 @@ int main(int argc, char** argv)
         return kNothingWritten;
     }
 
-    ProgramSettings programs;
+    // Records start zeroed, so that no byte of this program's memory
+    // reaches the profile.
+    ProgramSettings programs {};
     if (!QueryProgramSettings(szApp, &programs))
         DefaultProgramSettings(&programs);
     int missing = 0;
-    auto lacking = [&](const Program& program, const char* package, const char* settingStays, const CHAR* kept) {
+    // What the output not chosen lacks is said, but is no failure.
+    auto lacking = [&](const Program& program, const char* package, const char* settingStays, const CHAR* kept,
+                       bool needed = true) {
         std::fprintf(stderr, "%s: %s (Debian package %s); %s %s\n", kCommand, program.problem.c_str(), package,
             settingStays, shown(kept).c_str());
-        ++missing;
+        missing += needed;
     };
 
-    // latexmk runs LaTeX, BibTeX and makeindex as often as the document
-    // needs; -pdf- keeps a PDF mode of latexmk's own configuration from
-    // adding a PDF file.
+    // The editor that Edit starts is the one dvipm's inverse search starts
+    // too.
+    std::optional<Editor> editor = chooseEditorHere ? chooseEditor(editorGiven) : std::nullopt;
+    Program editorProgram = editor ? programOf(editor->file, editor->file.filename().string()) : Program {};
+    // dvipm is a Linux program: it gets the editor's Linux path.
+    std::string editorOption;
+    std::string editorFile;
+    if (editorProgram)
+        editorFile = editor->file.string();
+    else if (editorsStored && !chooseEditorHere && os2::dos::toLinuxPath(editors.current, editorFile) != 0)
+        editorFile.clear();
+    if (dvipm && !editorFile.empty()) {
+        auto cp850Path = cp850::fromUtf8(editorFile);
+        // A path with a blank, or too long to leave the file its room, is
+        // left to dvipm's own choice.
+        if (cp850Path && cp850Path->find_first_of(" \t\"") == std::string::npos
+            && cp850Path->size() + sizeof "--editor= \"%1.DVI\"" <= CCHTEXT)
+            editorOption = "--editor=" + *cp850Path + " ";
+    }
+
+    // Both outputs are written, so that either is a choice in TeX, Options,
+    // with nothing to type. latexmk runs LaTeX, BibTeX and makeindex as
+    // often as the document needs; -pdf- keeps a PDF mode of latexmk's own
+    // configuration from adding a PDF file to LaTeX's DVI file (the plain
+    // template has no room for it). SyncTeX data and file:line: errors lead
+    // from the page and from the error to the source.
+    ProgramSettings pdfPrograms;
     if (!tex) {
         lacking(tex, "texlive-binaries", "TeX and Big TeX stay", programs.texProgram);
+        pdfPrograms = programs;
     } else if (latexmk) {
         set(programs.texProgram, latexmk.drivePath);
         set(programs.bigTexProgram, latexmk.drivePath);
-        set(programs.texArgs, "-dvi -pdf- -latex=etex -interaction=nonstopmode \"%1.TEX\"");
-        set(programs.bigTexArgs, programs.texArgs);
-        set(programs.latexArgs, "-dvi -pdf- -interaction=nonstopmode \"%1.TEX\"");
-        set(programs.bigLatexArgs, programs.latexArgs);
+        set(programs.texArgs, "-dvi -latex=etex -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"");
+        set(programs.latexArgs, "-dvi -pdf- -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"");
+        pdfPrograms = programs;
+        // Plain TeX in PDF mode is pdfTeX with its own format.
+        set(pdfPrograms.texArgs, "-pdf -fmt=pdftex -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"");
+        set(pdfPrograms.latexArgs,
+            std::string(engine->latexmkOption) + " -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"");
     } else {
         set(programs.texProgram, tex.drivePath);
         set(programs.bigTexProgram, tex.drivePath);
-        set(programs.texArgs, "&etex \"%1.TEX\"");
-        set(programs.bigTexArgs, programs.texArgs);
-        set(programs.latexArgs, "&latex \"%1.TEX\"");
-        set(programs.bigLatexArgs, programs.latexArgs);
+        set(programs.texArgs, "-synctex=1 -file-line-error &etex \"%1.TEX\"");
+        set(programs.latexArgs, "-synctex=1 -file-line-error &latex \"%1.TEX\"");
+        pdfPrograms = programs;
+        set(pdfPrograms.texArgs, "-synctex=1 -file-line-error &pdftex \"%1.TEX\"");
+        set(pdfPrograms.latexArgs, "-synctex=1 -file-line-error &pdflatex \"%1.TEX\"");
+    }
+    for (ProgramSettings* p : { &programs, &pdfPrograms }) {
+        set(p->bigTexArgs, p->texArgs);
+        set(p->bigLatexArgs, p->latexArgs);
     }
     if (previewer) {
-        set(programs.previewerProgram, previewer.drivePath);
-        set(programs.previewerArgs, "\"%1.DVI\"");
+        for (ProgramSettings* p : { &programs, &pdfPrograms })
+            set(p->previewerProgram, previewer.drivePath);
+        set(programs.previewerArgs, editorOption + "\"%1.DVI\"");
+        set(pdfPrograms.previewerArgs, editorOption + "\"%1.PDF\"");
     } else {
         lacking(previewer, "texlive-binaries", "Preview stays", programs.previewerProgram);
     }
+    // Print keeps to the files TeX wrote: -R2 stops dvips from copying into
+    // the PostScript any file that a DVI file's special names.
     if (dvips) {
         set(programs.printerProgram, dvips.drivePath);
-        set(programs.printer1Args, "-o !lpr \"%1.DVI\"");
-        set(programs.printer1Name, "lpr");
-        set(programs.printer2Args, "-o \"%1.PS\" \"%1.DVI\"");
-        set(programs.printer2Name, "PostScript file");
+        set(programs.printer1Args, "-R2 -o !lpr \"%1.DVI\"");
+        set(programs.printer2Args, "-R2 -o \"%1.PS\" \"%1.DVI\"");
     } else {
         lacking(dvips, "texlive-binaries", "Print stays", programs.printerProgram);
     }
+    if (pdftops) {
+        set(pdfPrograms.printerProgram, pdftops.drivePath);
+        set(pdfPrograms.printer1Args, "\"%1.PDF\" \"|lpr\"");
+        set(pdfPrograms.printer2Args, "\"%1.PDF\" \"%1.PS\"");
+    } else {
+        lacking(pdftops, "poppler-utils", "Print of PDF files stays", pdfPrograms.printerProgram, pdf);
+    }
+    for (ProgramSettings* p : { &programs, &pdfPrograms })
+        if (dvips || pdftops) {
+            set(p->printer1Name, "lpr");
+            set(p->printer2Name, "PostScript file");
+        }
     // The prescanners have no Linux programs: true stands in for them.
     if (prescanner) {
-        set(programs.morvilProgram, prescanner.drivePath);
-        set(programs.sabrelProgram, prescanner.drivePath);
-        set(programs.morvilArgs, "");
-        set(programs.sabrelArgs, "");
+        for (ProgramSettings* p : { &programs, &pdfPrograms }) {
+            set(p->morvilProgram, prescanner.drivePath);
+            set(p->sabrelProgram, prescanner.drivePath);
+            set(p->morvilArgs, "");
+            set(p->sabrelArgs, "");
+        }
     } else {
         lacking(prescanner, "coreutils", "Morvil and Sabrel stay", programs.morvilProgram);
     }
+    clearTails(programs);
+    clearTails(pdfPrograms);
 
-    // dvipm reloads a dropped DVI file in place: the drop refresh is for it.
-    OptionSettings options;
-    if (dvipm) {
-        if (!QueryRecord(szApp, PRF_KEY_OPTIONS, &options, sizeof options))
-            DefaultOptionSettings(&options);
+    // dvipm reloads a dropped file in place: the drop refresh is for it.
+    // Without the spooler printer 1 cannot print: printer 2 writes the
+    // PostScript file instead.
+    OptionSettings options {};
+    if (!QueryRecord(szApp, PRF_KEY_OPTIONS, &options, sizeof options))
+        DefaultOptionSettings(&options);
+    if (dvipm)
         options.previewUpdate = 1;
+    if (!spooler)
+        options.printerChoice = 2;
+    OutputSettings output = { static_cast<SHORT>(pdf ? OUTPUT_PDF : OUTPUT_DVI) };
+    if (editorProgram) {
+        if (!editorsStored)
+            editors = EditorList {};
+        auto listed = std::find_if(editors.entries, editors.entries + editors.count,
+            [&](const CHAR* entry) { return editorProgram.drivePath == entry; });
+        if (listed == editors.entries + editors.count && editors.count < MAXEDITORS)
+            set(editors.entries[editors.count++], editorProgram.drivePath);
+        std::memset(editors.current, 0, sizeof editors.current);
+        set(editors.current, editorProgram.drivePath);
     }
     if (!PrfWriteProfileData(HINI_USERPROFILE, szApp, PRF_KEY_PROGRAMS, &programs, sizeof programs)
-        || (dvipm && !PrfWriteProfileData(HINI_USERPROFILE, szApp, PRF_KEY_OPTIONS, &options, sizeof options))) {
+        || !PrfWriteProfileData(HINI_USERPROFILE, szApp, PRF_KEY_PDFPROGRAMS, &pdfPrograms, sizeof pdfPrograms)
+        || !PrfWriteProfileData(HINI_USERPROFILE, szApp, PRF_KEY_OPTIONS, &options, sizeof options)
+        || !PrfWriteProfileData(HINI_USERPROFILE, szApp, PRF_KEY_OUTPUT, &output, sizeof output)
+        || (editorProgram
+            && !PrfWriteProfileData(HINI_USERPROFILE, szApp, PRF_KEY_EDITORS, &editors, sizeof editors))) {
         std::fprintf(stderr, "%s: Varek's profile could not be written\n", kCommand);
         return kNothingWritten;
     }
 
-    std::printf("Varek's settings for TeX Live:\n");
-    if (tex)
-        std::printf("  TeX, Big TeX    %s%s\n", shown(programs.texProgram).c_str(),
-            latexmk ? " (latexmk: LaTeX, BibTeX and makeindex as often as needed)" : "");
+    const ProgramSettings& chosen = pdf ? pdfPrograms : programs;
+    std::printf(
+        "Varek's settings for TeX Live, %s output (Options, TeX, PDF output switches it):\n", pdf ? "PDF" : "DVI");
+    if (tex) {
+        std::string how = !latexmk ? "" : pdf ? " (latexmk, LaTeX by " + std::string(engine->name) + ")" : " (latexmk)";
+        std::printf("  TeX, Big TeX    %s%s\n", shown(chosen.texProgram).c_str(), how.c_str());
+    }
     if (previewer)
-        std::printf("  Preview         %s%s\n", shown(programs.previewerProgram).c_str(),
+        std::printf("  Preview         %s%s\n", shown(chosen.previewerProgram).c_str(),
             dvipm ? " (kept up to date by Drag&Drop)" : "");
-    if (dvips)
+    if (pdf ? bool(pdftops) : bool(dvips))
         std::printf("  Print           %s (printer 1: lpr, printer 2: PostScript file)\n",
-            shown(programs.printerProgram).c_str());
+            shown(chosen.printerProgram).c_str());
     if (prescanner)
-        std::printf("  Morvil, Sabrel  %s\n", shown(programs.morvilProgram).c_str());
+        std::printf("  Morvil, Sabrel  %s\n", shown(chosen.morvilProgram).c_str());
+    if (editorProgram)
+        std::printf("  Edit            %s (%s)\n", shown(editors.current).c_str(), editor->from.c_str());
+    else if (editor)
+        std::fprintf(stderr, "%s: the editor %s\n", kCommand, editorProgram.problem.c_str());
+    else if (!chooseEditorHere)
+        std::printf("  Edit            %s (chosen before)\n", shown(editors.current).c_str());
+    else
+        std::printf("No editor was found: Edit stays %s; choose one under Options, Editor, or run\n"
+                    "%s --force --editor=PROGRAM.\n",
+            shown(editors.current[0] ? editors.current : szDefaultEditor).c_str(), kCommand);
     if (tex && !latexmk)
         std::printf("Install latexmk (Debian package latexmk) and run %s --force to have BibTeX and\n"
                     "makeindex run with LaTeX as often as the document needs.\n",
             kCommand);
-    if (dvips && !onPath("lpr"))
-        std::printf("lpr is not installed: printer 1 cannot print; choose printer 2 under Options, Printer.\n");
+    if (!spooler)
+        std::printf("lpr is not installed: printer 1 cannot print, so printer 2, the PostScript file, is chosen.\n");
     return missing ? kIncomplete : kWritten;
 }

@@ -84,9 +84,10 @@ USHORT subtreeEnd(const DLGTEMPLATEDEF& dlg, USHORT first)
 TEST(StringTable, HoldsExactlyTheShellsIds)
 {
     // 355 and 356 are ours: the refusal of a job whose command would not fit;
-    // so are 360 and 361, the reasons a name is refused.
+    // so are 360 and 361, the reasons a name is refused, and 365, the
+    // printer program that a print template pipes into when it is missing.
     std::set<USHORT> expected
-        = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356, 360, 361 };
+        = { 303, 310, 311, 312, 313, 314, 315, 316, 317, 350, 351, 352, 353, 354, 355, 356, 360, 361, 365 };
     for (USHORT id = 370; id <= 400; ++id)
         expected.insert(id);
     // Ours: a profile that could not be read, and the question before Save

@@ -306,6 +306,55 @@ TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
     std::filesystem::remove_all(dir);
 }
 
+TEST(DrivePath, ListingIsInTheOrderOfCompareNames)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path dir = pattern;
+    // Case twins, a prefix, accented letters (UTF-8 on disk) above and below
+    // ASCII in CP850, and signs between the cases of ASCII.
+    for (const char* name :
+        { "b", "B", "a", "A", "Ab", "aB", "ab", "_x", "\xC3\xA4", "\xC3\x84", "\xC3\xA9", "Z", "[", "a.tex", "A.TEX" })
+        std::ofstream(dir / name) << "x";
+    std::shared_ptr<const std::vector<os2::dos::DirEntry>> listing = os2::dos::listDirectory(dir.string());
+    ASSERT_EQ(listing->size(), 15u);
+    for (size_t i = 1; i < listing->size(); ++i)
+        EXPECT_LT(os2::dos::compareNames((*listing)[i - 1].name, (*listing)[i].name), 0)
+            << (*listing)[i - 1].linuxName << " before " << (*listing)[i].linuxName;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DrivePath, NamesOfSeveralDirectoriesFollowRenamesInEach)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::filesystem::path top = pattern;
+    std::filesystem::create_directories(top / "bin");
+    std::filesystem::create_directories(top / "docs");
+    std::ofstream(top / "bin" / "tool") << "x";
+    std::ofstream(top / "docs" / "paper.tex") << "x";
+    timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
+    for (const char* dir : { "bin", "docs" })
+        ASSERT_EQ(utimensat(AT_FDCWD, (top / dir).c_str(), old, 0), 0);
+    // Looked up in turn, as a program start looks through every directory of
+    // its path.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "tool");
+        EXPECT_EQ(os2::dos::findEntry((top / "docs").string(), "PAPER.TEX"), "paper.tex");
+    }
+    std::filesystem::rename(top / "docs" / "paper.tex", top / "docs" / "essay.tex");
+    EXPECT_EQ(os2::dos::findEntry((top / "docs").string(), "PAPER.TEX"), "");
+    EXPECT_EQ(os2::dos::findEntry((top / "docs").string(), "ESSAY.TEX"), "essay.tex");
+    EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "tool");
+    // A rename that keeps the directory's modification time (set back, as an
+    // unpacking program does) still shows.
+    std::filesystem::rename(top / "bin" / "tool", top / "bin" / "other");
+    ASSERT_EQ(utimensat(AT_FDCWD, (top / "bin").c_str(), old, 0), 0);
+    EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "");
+    EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "OTHER"), "other");
+    std::filesystem::remove_all(top);
+}
+
 // Case twins: an exact match wins over one in another case, and among
 // matches in another case the closest one (most letters in the same case).
 TEST(Drives, CaseTwinsResolveToTheClosestName)
@@ -329,4 +378,44 @@ TEST(Drives, CaseTwinsResolveToTheClosestName)
         ASSERT_EQ(os2::dos::toLinuxPath(c.drivePath, linuxPath), NO_ERROR) << c.drivePath;
         EXPECT_EQ(linuxPath, tree.path("c/Docs/" + std::string(c.linuxName))) << c.drivePath;
     }
+}
+
+// A program looked for on the search path an environment variable names:
+// the first directory that holds it as an executable file, as a drive path.
+TEST(SearchPath, FindsTheFirstExecutableProgramOnThePath)
+{
+    DriveTree tree;
+    std::filesystem::create_directories(tree.path("c/TEX/bin"));
+    for (const char* file : { "c/TEX/plain", "c/TEX/bin/lpr", "c/TEX/lpr" }) {
+        std::ofstream(tree.path(file)) << "#!/bin/sh\n";
+        chmod(tree.path(file).c_str(), file == std::string("c/TEX/plain") ? 0644 : 0755);
+    }
+    setenv("VAREK_TEST_PATH", ("relative:" + tree.path("c/TEX/bin") + ":" + tree.path("c/TEX")).c_str(), 1);
+    unsetenv("VAREK_TEST_UNSET");
+    struct Case {
+        const char* variable;
+        const char* name;
+        APIRET rc;
+        const char* found;
+    } cases[] = {
+        { "VAREK_TEST_PATH", "lpr", NO_ERROR, "C:\\TEX\\bin\\lpr" },
+        { "VAREK_TEST_PATH", "plain", ERROR_FILE_NOT_FOUND, "" }, // not executable
+        { "VAREK_TEST_PATH", "nothere", ERROR_FILE_NOT_FOUND, "" },
+        { "VAREK_TEST_PATH", "bin/lpr", ERROR_FILE_NOT_FOUND, "" }, // a name, not a path
+        { "VAREK_TEST_PATH", "bin", ERROR_FILE_NOT_FOUND, "" }, // a directory
+        { "VAREK_TEST_UNSET", "lpr", ERROR_ENVVAR_NOT_FOUND, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + c.name);
+        CHAR found[CCHMAXPATHCOMP] = "";
+        EXPECT_EQ(
+            DosSearchPath(SEARCH_ENVIRONMENT, c.variable, c.name, reinterpret_cast<PBYTE>(found), sizeof found), c.rc);
+        if (c.rc == NO_ERROR) {
+            EXPECT_STREQ(found, c.found);
+        }
+    }
+    CHAR tiny[4];
+    EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "VAREK_TEST_PATH", "lpr", reinterpret_cast<PBYTE>(tiny), sizeof tiny),
+        ERROR_BUFFER_OVERFLOW);
+    unsetenv("VAREK_TEST_PATH");
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,13 +27,13 @@ std::ostream& operator<<(std::ostream& os, const Entry& e)
 }
 
 // Every entry of a search, one a call; rc is DosFindFirst's result.
-std::vector<Entry> findAll(const char* spec, ULONG attributes, APIRET* rc)
+std::vector<Entry> findAll(const char* spec, ULONG attributes, APIRET* rc, ULONG level = FIL_STANDARD)
 {
     std::vector<Entry> found;
     FILEFINDBUF3 buf;
     HDIR hdir = HDIR_SYSTEM;
     ULONG count = 1;
-    *rc = DosFindFirst(spec, &hdir, attributes, &buf, sizeof buf, &count, FIL_STANDARD);
+    *rc = DosFindFirst(spec, &hdir, attributes, &buf, sizeof buf, &count, level);
     APIRET next = *rc;
     while (next == NO_ERROR) {
         EXPECT_EQ(count, 1u);
@@ -98,6 +100,43 @@ TEST(FindFirst, SelectsByNameAndAttributes)
         auto found = findAll(c.spec, c.attributes, &rc);
         EXPECT_EQ(rc, c.rc) << c.spec;
         EXPECT_EQ(found, c.entries) << c.spec;
+        // Names only: the same entries, without the read-only attribute,
+        // which only looking the entry up gives.
+        std::vector<Entry> names = c.entries;
+        for (Entry& e : names)
+            e.attr &= ~ULONG(FILE_READONLY);
+        found = findAll(c.spec, c.attributes, &rc, FIL_NAMESONLY);
+        EXPECT_EQ(rc, c.rc) << c.spec;
+        EXPECT_EQ(found, names) << c.spec << ", names only";
+    }
+}
+
+// Entries whose type the directory's listing does not settle are looked up
+// for names only as well: links are what they lead to, or system entries
+// when they lead nowhere.
+TEST(FindFirst, NamesOnlyLooksUpLinksAndKeepsMustHaveReadOnly)
+{
+    DriveTree tree;
+    ASSERT_EQ(symlink("Sub", tree.path("c/Docs/ToSub").c_str()), 0);
+    ASSERT_EQ(symlink("Paper.TEX", tree.path("c/Docs/ToPaper").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", tree.path("c/Docs/Dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(tree.path("c/Docs/Pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* spec;
+        ULONG attributes;
+        std::vector<Entry> entries;
+    } cases[] = {
+        { "To*", all, { { "ToPaper", 0 }, { "ToSub", FILE_DIRECTORY } } },
+        { "To*", MUST_HAVE_DIRECTORY | all, { { "ToSub", FILE_DIRECTORY } } },
+        { "Dangling", all, { { "Dangling", FILE_SYSTEM } } },
+        { "Pipe", all, { { "Pipe", FILE_SYSTEM } } },
+        { "Pipe", FILE_NORMAL, {} },
+        { "*.*", (FILE_READONLY << 8) | FILE_READONLY, { { "ReadOnly.txt", FILE_READONLY } } },
+    };
+    for (const auto& c : cases) {
+        APIRET rc = NO_ERROR;
+        EXPECT_EQ(findAll(c.spec, c.attributes, &rc, FIL_NAMESONLY), c.entries) << c.spec;
+        EXPECT_EQ(rc, c.entries.empty() ? ERROR_NO_MORE_FILES : NO_ERROR) << c.spec;
     }
 }
 

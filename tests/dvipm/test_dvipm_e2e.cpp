@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -355,9 +356,9 @@ QImage statusBar(const QImage& window)
 }
 
 // A TeX run that fails, as latex, pdfLaTeX and latexmk of TeX Live report
-// it with and without -file-line-error, whether or not it wrote the DVI
-// file: the last good version stays and the status bar says that the run
-// failed; R shows what the run left; the next good run is shown.
+// it with and without -file-line-error, whether or not it wrote its DVI or
+// PDF file: the last good version stays and the status bar says that the
+// run failed; R shows what the run left; the next good run is shown.
 TEST_F(Dvipm, AFailedTexRunLeavesTheLastGoodVersion)
 {
     if (!e2e::installed("command -v latexmk"))
@@ -367,82 +368,95 @@ TEST_F(Dvipm, AFailedTexRunLeavesTheLastGoodVersion)
         std::string tex = paper(version);
         return tex.insert(tex.rfind("\\end{document}"), "\\newpage\n\\section{Five}\n\\undefinedcommand Five.\n");
     };
-    // TeX stops before the first page and writes no DVI file.
+    // TeX stops before the first page and writes no file.
     auto missingPackage = [](const std::string& version) {
         std::string tex = paper(version);
         return tex.insert(tex.find("\\begin{document}"), "\\usepackage{nosuchpackage}\n");
     };
     struct Case {
         const char* command;
+        const char* file; // that the command writes
         std::function<std::string(const std::string&)> failing;
-        const char* reloaded; // the title after R
+        int reloaded; // the page count after R
     } cases[] = {
-        { "latex -interaction=nonstopmode", undefinedCommand, "paper.dvi (page 2 of 5) - dvipm" },
-        { "latex -interaction=nonstopmode -file-line-error", undefinedCommand, "paper.dvi (page 2 of 5) - dvipm" },
-        { "latexmk -dvi -pdf- -interaction=nonstopmode", undefinedCommand, "paper.dvi (page 2 of 5) - dvipm" },
-        { "pdflatex -output-format=dvi -interaction=nonstopmode -file-line-error", missingPackage,
-            "paper.dvi (page 2 of 4) - dvipm" },
-        { "latexmk -dvi -pdf- -interaction=nonstopmode -file-line-error", missingPackage,
-            "paper.dvi (page 2 of 4) - dvipm" },
+        { "latex -interaction=nonstopmode", "paper.dvi", undefinedCommand, 5 },
+        { "latex -interaction=nonstopmode -file-line-error", "paper.dvi", undefinedCommand, 5 },
+        { "latexmk -dvi -pdf- -interaction=nonstopmode", "paper.dvi", undefinedCommand, 5 },
+        { "pdflatex -output-format=dvi -interaction=nonstopmode -file-line-error", "paper.dvi", missingPackage, 4 },
+        { "latexmk -dvi -pdf- -interaction=nonstopmode -file-line-error", "paper.dvi", missingPackage, 4 },
+        { "pdflatex -interaction=nonstopmode", "paper.pdf", undefinedCommand, 5 },
+        { "latexmk -pdf -interaction=nonstopmode -file-line-error", "paper.pdf", undefinedCommand, 5 },
+        { "pdflatex -interaction=nonstopmode -file-line-error", "paper.pdf", missingPackage, 4 },
     };
     auto run = [&](const char* command, const std::string& tex) {
         write(documents() / "paper.tex", tex);
         return std::system((std::string(command) + " paper.tex >/dev/null 2>&1").c_str());
     };
-    const char* good = "paper.dvi (page 2 of 4) - dvipm";
+    auto titled = [](const std::string& file, int pages) {
+        return file + " (page 2 of " + std::to_string(pages) + ") - dvipm";
+    };
     const std::string failed = "The TeX run failed (see paper.log). Showing the last good version.";
 
-    ASSERT_EQ(run(cases[0].command, paper("good")), 0);
     Desktop desktop(Desktop::WindowManager::openbox);
     ASSERT_FALSE(desktop.display().empty());
     fs::path log = root_ / "dvipm.log";
-    Process dvipm = startDvipm(desktop, "paper.dvi", log);
+    std::optional<Process> dvipm;
+    std::string file;
     unsigned long window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
-    desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window), "key", "--clearmodifiers", "n" });
-    ASSERT_TRUE(waitUntil([&] { return title(desktop, window) == good; })) << title(desktop, window);
-    QImage shown = settled(desktop, window);
-    ASSERT_TRUE(hasText(pageArea(shown)));
-    const QImage quiet = statusBar(shown);
-
+    QImage shown, quiet;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.command);
-        std::string version = "good" + std::to_string(i);
-        if (i > 0) {
-            ASSERT_EQ(run(c.command, paper(version)), 0) << "the good run failed";
+        std::string name = "tex-run-" + std::to_string(i);
+        ASSERT_EQ(run(c.command, paper("good" + std::to_string(i))), 0) << "the good run failed";
+        if (c.file != file) {
+            // A window of its own for each kind of file, on page 2.
+            if (dvipm) {
+                dvipm->stop();
+                ASSERT_TRUE(waitUntil([&] { return dvipmWindow(desktop) == 0; }));
+            }
+            file = c.file;
+            dvipm.emplace(startDvipm(desktop, file, log));
+            ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+            desktop.run(
+                { "xdotool", "windowactivate", "--sync", std::to_string(window), "key", "--clearmodifiers", "n" });
+            ASSERT_TRUE(waitUntil([&] { return title(desktop, window) == titled(file, 4); })) << title(desktop, window);
+            shown = settled(desktop, window);
+            quiet = statusBar(shown);
+        } else {
             EXPECT_TRUE(waitUntil([&] { return pageArea(settled(desktop, window)) != pageArea(shown); }))
                 << "the good run is not shown";
             shown = settled(desktop, window);
-            EXPECT_TRUE(hasText(pageArea(shown)));
-            EXPECT_EQ(title(desktop, window), good);
+            EXPECT_EQ(title(desktop, window), titled(file, 4));
             EXPECT_EQ(statusBar(shown), quiet) << "the status bar still says something";
         }
-        keep(shown, "tex-run-" + std::to_string(i) + "-good");
+        EXPECT_TRUE(hasText(pageArea(shown)));
+        keep(shown, name + "-good");
 
         write(log, "");
         EXPECT_NE(run(c.command, c.failing("failing" + std::to_string(i))), 0) << "the run did not fail";
         EXPECT_TRUE(waitUntil([&] { return contents(log).find(failed) != std::string::npos; })) << contents(log);
         QImage kept = settled(desktop, window);
-        keep(kept, "tex-run-" + std::to_string(i) + "-failed");
+        keep(kept, name + "-failed");
         EXPECT_EQ(pageArea(kept), pageArea(shown)) << "the page of the failed run is shown";
-        EXPECT_EQ(title(desktop, window), good);
+        EXPECT_EQ(title(desktop, window), titled(file, 4));
         EXPECT_NE(statusBar(kept), quiet) << "the status bar says nothing";
 
-        // R shows what the run left (a run that wrote no DVI file leaves
-        // the last good one).
+        // R shows what the run left (a run that wrote no file leaves the
+        // last good one).
         desktop.run({ "xdotool", "key", "--clearmodifiers", "r" });
-        EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == c.reloaded; })) << title(desktop, window);
+        EXPECT_TRUE(waitUntil([&] { return title(desktop, window) == titled(file, c.reloaded); }))
+            << title(desktop, window);
         EXPECT_TRUE(waitUntil([&] { return statusBar(settled(desktop, window)) == quiet; }))
             << "the status bar still says that the run failed";
         shown = settled(desktop, window);
     }
 
-    ASSERT_EQ(run("latex -interaction=nonstopmode", paper("last")), 0);
+    ASSERT_EQ(run(std::rbegin(cases)->command, paper("last")), 0);
     EXPECT_TRUE(waitUntil([&] { return pageArea(settled(desktop, window)) != pageArea(shown); }))
         << "the good run is not shown";
-    EXPECT_EQ(title(desktop, window), good);
-    EXPECT_FALSE(dvipm.waitForExit(0ms)) << "dvipm ended";
+    EXPECT_EQ(title(desktop, window), titled(file, 4));
+    EXPECT_FALSE(dvipm->waitForExit(0ms)) << "dvipm ended";
 }
 
 TEST_F(Dvipm, SaysWhatIsWrongWhenThereIsNothingToShow)

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The file named on dvipm's command line: drive paths mapped as the shell
 // maps them, names matched without regard to case (the exact case first),
-// and ".dvi" added to a name without it.
+// and ".dvi" or ".pdf" added to a name without it.
 #include "filename.h"
 #include "papersize.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,8 +23,12 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         root_ = dir_.path();
         for (const char* name : { "Docs/PAPER.dvi", "Docs/paper.DVI", "Docs/notes.DVI", "Docs/book", "Docs/book.dvi",
-                 "Docs/plain", "My Docs/Über.dvi" })
+                 "Docs/plain", "My Docs/Über.dvi", "Docs/report.pdf", "Docs/draft.pdf", "Docs/draft.dvi",
+                 "Docs/thesis.dvi", "Docs/thesis.pdf" })
             touch(name);
+        // Of the DVI and the PDF file of one name, one is written later.
+        for (const char* name : { "Docs/draft.dvi", "Docs/thesis.pdf" })
+            age(name);
         QDir(root_).mkpath(QStringLiteral("Docs/sub"));
         setenv("OS2_DRIVES", qPrintable(QStringLiteral("C=/,D=") + root_), 1);
         setenv("HOME", qPrintable(root_ + QStringLiteral("/Docs")), 1);
@@ -40,6 +45,13 @@ protected:
         QString path = root_ + u'/' + QString::fromUtf8(name);
         QDir().mkpath(QFileInfo(path).path());
         QFile(path).open(QIODevice::WriteOnly);
+    }
+
+    void age(const char* name)
+    {
+        QFile file(root_ + u'/' + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
     }
 
     QTemporaryDir dir_;
@@ -64,21 +76,26 @@ TEST_F(FileNames, DrivePathsAndCaseAndTheExtension)
         { "D:\\DOCS\\SUB\\..\\PAPER.DVI", "/Docs/PAPER.dvi" },
         { "D:\\MY DOCS\\ÜBER", "/My Docs/Über.dvi" },
         { "D:\\NOWHERE\\PAPER.DVI", "/NOWHERE/PAPER.DVI" },
+        { "D:\\DOCS\\REPORT", "/Docs/report.pdf" }, // PDF output
+        { "D:\\DOCS\\REPORT.PDF", "/Docs/report.pdf" },
+        { "D:\\DOCS\\LATER.PDF", "/Docs/LATER.PDF" }, // not there yet: as given
+        { "D:\\DOCS\\DRAFT", "/Docs/draft.pdf" }, // both: the one written last
+        { "D:\\DOCS\\THESIS", "/Docs/thesis.dvi" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
-        EXPECT_EQ(FileName::dviFile(QString::fromUtf8(c.argument)), root_ + QString::fromUtf8(c.expected));
+        EXPECT_EQ(FileName::documentFile(QString::fromUtf8(c.argument)), root_ + QString::fromUtf8(c.expected));
     }
 }
 
 TEST_F(FileNames, LinuxPathsAbsoluteAndRelative)
 {
     QString absolute = root_ + QStringLiteral("/docs/PAPER");
-    EXPECT_EQ(FileName::dviFile(absolute), root_ + QStringLiteral("/Docs/PAPER.dvi"));
+    EXPECT_EQ(FileName::documentFile(absolute), root_ + QStringLiteral("/Docs/PAPER.dvi"));
     QString start = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(root_ + QStringLiteral("/Docs")));
-    EXPECT_EQ(FileName::dviFile(QStringLiteral("notes")), root_ + QStringLiteral("/Docs/notes.DVI"));
-    EXPECT_EQ(FileName::dviFile(QStringLiteral("sub/../Paper.Dvi")), root_ + QStringLiteral("/Docs/PAPER.dvi"));
+    EXPECT_EQ(FileName::documentFile(QStringLiteral("notes")), root_ + QStringLiteral("/Docs/notes.DVI"));
+    EXPECT_EQ(FileName::documentFile(QStringLiteral("sub/../Paper.Dvi")), root_ + QStringLiteral("/Docs/PAPER.dvi"));
     QDir::setCurrent(start);
 }
 
@@ -86,7 +103,7 @@ TEST_F(FileNames, TheDriveMap)
 {
     // Without OS2_DRIVES: C: is the root, H: the home directory.
     unsetenv("OS2_DRIVES");
-    EXPECT_EQ(FileName::dviFile(QStringLiteral("H:\\PAPER")), root_ + QStringLiteral("/Docs/PAPER.dvi"));
+    EXPECT_EQ(FileName::documentFile(QStringLiteral("H:\\PAPER")), root_ + QStringLiteral("/Docs/PAPER.dvi"));
     EXPECT_EQ(FileName::linuxPath(QStringLiteral("C:\\")), QStringLiteral("/"));
     EXPECT_EQ(FileName::linuxPath(QStringLiteral("C:\\") + root_.mid(1).replace(u'/', u'\\') + "\\DOCS"),
         root_ + QStringLiteral("/Docs"));

@@ -290,6 +290,126 @@ TEST_F(Jobs, PreviewAndPrintWithoutDviNameItAndLeadOn)
     EXPECT_EQ(nextPostedCommand(), IDB_EDIT);
 }
 
+// With PDF output Preview and Print take the PDF file, and ask for it.
+TEST_F(Jobs, PreviewAndPrintTakeTheFileOfTheChosenOutput)
+{
+    std::string tex = currentFile("PAPER.TEX");
+    std::string pdf = tex.substr(0, tex.size() - 4) + ".PDF";
+    std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+    std::snprintf(programSettings.previewerArgs, CCHTEXT, "%%1.PDF");
+    std::snprintf(programSettings.printer1Args, CCHTEXT, "%%1.PDF %%2.ps");
+    outputSettings.output = OUTPUT_PDF;
+    for (USHORT command : { IDB_PREVIEW, IDB_PRINT }) {
+        SCOPED_TRACE(command);
+        ShellTest::SetUp();
+        answerNextBox(Answer::enter);
+        press(command);
+        auto boxes = trace("msgbox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].mentions("text", QString::fromStdString(pdf))) << boxes[0];
+        EXPECT_EQ(nextPostedCommand(), IDM_SELECT);
+    }
+    EXPECT_TRUE(runs().empty()) << "a job ran on the DVI file";
+
+    std::ofstream(dir_ / "paper.pdf") << "%PDF-1.5";
+    for (USHORT command : { IDB_PREVIEW, IDB_PRINT }) {
+        press(command);
+        ASSERT_TRUE(waitUntil([&] { return text(command == IDB_PREVIEW ? IDT_PREVIEW : IDT_PRINT) == "-"; }));
+    }
+    outputSettings.output = OUTPUT_DVI;
+    auto lines = runs();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].back(), (dir_ / "paper.pdf").string()) << "Preview";
+    EXPECT_EQ(lines[1][lines[1].size() - 2], (dir_ / "paper.pdf").string()) << "Print";
+}
+
+// A print template that pipes into a program names it when PATH lacks it,
+// and starts nothing; Options, Printer opens to choose the other printer.
+TEST_F(Jobs, PrintNamesAMissingPrinterProgram)
+{
+    currentFile("PAPER.TEX");
+    std::ofstream(dir_ / "PAPER.DVI") << "dvi";
+    struct Case {
+        const char* args;
+        bool missing;
+    } cases[] = {
+        { "-R2 -o !notthere-lpr %1.DVI", true },
+        { "-o!notthere-lpr %1.DVI", true },
+        { "-o \"!notthere-lpr -P office\" %1.DVI", true },
+        { "%1.DVI \"|notthere-lpr\"", true },
+        { "-o !sh %1.DVI", false },
+        { "%1.DVI |sh", false },
+        { "-o %1.PS %1.DVI", false },
+        // A "!" that is no output of dvips is a file name.
+        { "!notthere-lpr %1.DVI", false },
+    };
+    size_t started = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::snprintf(programSettings.printer1Args, CCHTEXT, "%s", c.args);
+        ShellTest::SetUp();
+        if (c.missing)
+            answerNextBox(Answer::enter);
+        press(IDB_PRINT);
+        auto boxes = trace("msgbox");
+        if (c.missing) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].mentions("text", "notthere-lpr")) << boxes[0];
+            EXPECT_TRUE(boxes[0].mentions("text", "Printer program could not be found!")) << boxes[0];
+            EXPECT_EQ(nextPostedCommand(), IDM_PRINTER);
+            EXPECT_EQ(text(IDT_PRINT), "-");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_TRUE(waitUntil([&] { return text(IDT_PRINT) == "-"; }));
+            ++started;
+        }
+        EXPECT_EQ(runs().size(), started);
+    }
+}
+
+// latexmk runs TeX again after a failure only when told to: the press after
+// a failed run passes -g, the press after a good one does not.
+TEST_F(Jobs, LatexmkIsToldToRunAgainAfterAFailure)
+{
+    fs::path latexmk = dir_ / "latexmk";
+    fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
+    std::string tool = programSettings.texProgram;
+    currentFile("PAPER.TEX");
+    struct Case {
+        bool latexmk;
+        int result;
+        bool forced; // -g before the template's arguments
+    } cases[] = {
+        { true, 0, false },
+        { true, 12, false },
+        { true, 0, true },
+        { true, 0, false },
+        { false, 1, false },
+        { false, 0, false }, // not latexmk: nothing added
+        { true, 0, false },
+    };
+    DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
+    jobTex.ulResult = 0;
+    DosReleaseMutexSem(hmtxTex);
+    size_t run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(run) + (c.latexmk ? " latexmk " : " tex ") + std::to_string(c.result));
+        std::snprintf(programSettings.texProgram, CCHTEXT, "%s", c.latexmk ? drivePath(latexmk).c_str() : tool.c_str());
+        setExit(c.result);
+        if (c.result)
+            answerNextBox(Answer::enter);
+        press(IDB_TEX);
+        ASSERT_TRUE(waitUntil([] { return text(IDT_TEX) == "-"; }));
+        quitPosted();
+        auto lines = runs();
+        ASSERT_EQ(lines.size(), ++run);
+        std::vector<std::string> args(lines.back().begin() + 1, lines.back().end());
+        ASSERT_FALSE(args.empty());
+        EXPECT_EQ(args[0] == "-g", c.forced);
+        EXPECT_EQ(args.back(), (dir_ / "PAPER.TEX").string());
+    }
+}
+
 TEST_F(Jobs, AMissingProgramOpensTheDialogWhereItIsSet)
 {
     currentFile("PAPER.TEX");

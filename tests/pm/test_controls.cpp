@@ -171,6 +171,38 @@ TEST_F(Controls, ListInsertsAtTheEndAtAnIndexAndSorted)
     EXPECT_TRUE(notifications(ID_LIST).empty());
 }
 
+// Many texts in one message go where one message each would put them: each
+// in its sorted place after its equals, in the order given where equal.
+TEST_F(Controls, ListInsertsManyTextsAsOneAtATime)
+{
+    const std::vector<const char*> before = { "m", "B", "x", "b" };
+    const std::vector<const char*> batch = { "a", "M", "b", "z", "m", "A", "c", "B", "0" };
+    for (SHORT where : { SHORT(LIT_SORTASCENDING), SHORT(LIT_SORTDESCENDING), SHORT(LIT_END), SHORT(2) }) {
+        for (const char* text : before)
+            insert(ID_LIST, where == 2 ? LIT_END : where, text);
+        SHORT at = where;
+        for (const char* text : batch) {
+            insert(ID_LIST, at, text);
+            if (at >= 0)
+                ++at;
+        }
+        std::vector<std::string> oneByOne = items(ID_LIST);
+        send(ID_LIST, LM_DELETEALL, 0);
+
+        for (const char* text : before)
+            insert(ID_LIST, where == 2 ? LIT_END : where, text);
+        LBOXINFO info { where, ULONG(batch.size()), 0, 0 };
+        EXPECT_EQ(
+            LONGFROMMR(send(ID_LIST, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(batch.data()))), LONG(batch.size()));
+        EXPECT_EQ(items(ID_LIST), oneByOne) << where;
+        send(ID_LIST, LM_DELETEALL, 0);
+    }
+    LBOXINFO bad { -7, 1, 0, 0 };
+    EXPECT_EQ(LONGFROMMR(send(ID_LIST, LM_INSERTMULTITEMS, MPFROMP(&bad), MPFROMP(batch.data()))), 0);
+    EXPECT_TRUE(items(ID_LIST).empty());
+    EXPECT_TRUE(notifications(ID_LIST).empty());
+}
+
 TEST_F(Controls, SortedInsertionKeepsALongListInOrderBothWays)
 {
     // Many names in a scrambled order, with ties that only the letter case breaks.

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 using namespace pmtest;
 
@@ -54,6 +55,23 @@ TEST_F(Menu, IsTheFramesActionBarWithMnemonicsAndKeyTexts)
     EXPECT_NE(action("&Select...\tF4"), nullptr);
     EXPECT_NE(action("&End \tF3"), nullptr);
     EXPECT_NE(action("by &Drag&&Drop"), nullptr);
+}
+
+// The button for the items a narrow action bar has no room for still shows
+// the style's arrows, read only when it is shown.
+TEST_F(Menu, ActionBarsOverflowButtonHasItsIcon)
+{
+    auto* bar = dynamic_cast<QMenuBar*>(widgetOf(menu));
+    ASSERT_NE(bar, nullptr);
+    auto* overflow = bar->findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_NE(overflow, nullptr);
+    QImage arrows = overflow->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(arrows.isNull());
+    bool drawn = false;
+    for (int y = 0; y < arrows.height() && !drawn; ++y)
+        for (int x = 0; x < arrows.width() && !drawn; ++x)
+            drawn = qAlpha(arrows.pixel(x, y)) != 0;
+    EXPECT_TRUE(drawn);
 }
 
 struct AttrCase {

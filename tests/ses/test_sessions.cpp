@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,6 +55,20 @@ bool waitUntilGone(ULONG id)
 bool processGone(pid_t pid)
 {
     return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    if (line.rfind(')') == std::string::npos)
+        return 0;
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
 }
 
 } // namespace
@@ -280,6 +295,43 @@ TEST_F(SessionTest, EndOfASessionWhoseHelperWasKilledStillArrives)
     EXPECT_EQ(element.result, 2);
     EXPECT_TRUE(waitUntilGone(id));
     EXPECT_TRUE(support::waitUntil([child] { return processGone(child); }, std::chrono::seconds(30)));
+}
+
+TEST_F(SessionTest, SessionsStillStartAndEndWhenTheRunningHelperHasGone)
+{
+    auto startProbe = [this](const std::string& inputs, PID& program) {
+        STARTDATA data = startData(probe_.c_str(), inputs.c_str());
+        ULONG id = 0;
+        EXPECT_EQ(DosStartSession(&data, &id, &program), NO_ERROR);
+        return id;
+    };
+    Gate gate(file("release"));
+    std::string out = file("running.txt");
+    PID program = 0;
+    ULONG running = startProbe("wait " + gate.path() + " 0 " + out, program);
+    ASSERT_NE(running, 0u);
+    pid_t helper = parentOf(program);
+    pid_t server = parentOf(helper);
+    ASSERT_GT(server, 1);
+    ASSERT_NE(server, getpid()) << "the session's helper is no child of the shell";
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    ASSERT_TRUE(support::waitUntil([server] { return processGone(server); }, std::chrono::seconds(30)));
+
+    // A new session gets a new running helper; the one that ran on ends as
+    // it would have.
+    PID next = 0;
+    ULONG started = startProbe("exit 3", next);
+    ASSERT_NE(started, 0u);
+    EXPECT_NE(parentOf(parentOf(next)), server);
+    gate.open();
+    EXPECT_EQ(waitForFile(out), "released\n");
+    std::map<USHORT, USHORT> results;
+    for (int i = 0; i < 2; ++i) {
+        Element element = readElement();
+        results[element.id] = element.result;
+    }
+    EXPECT_EQ(results,
+        (std::map<USHORT, USHORT> { { static_cast<USHORT>(running), 0 }, { static_cast<USHORT>(started), 3 } }));
 }
 
 TEST_F(SessionTest, StopAndSelectFailForSessionsThatAreNotThere)

@@ -84,6 +84,39 @@ TEST_F(SettingsDialogs, TexOptionsShowsTheVariantAndOkStoresTheChoice)
     EXPECT_EQ(optionSettings.texVariant, 0);
 }
 
+// The check box chooses the output, and with it the programs and templates
+// of that output; Esc leaves both as they were.
+TEST_F(SettingsDialogs, TexOptionsChoosesTheOutputWithItsPrograms)
+{
+    outputSettings.output = OUTPUT_DVI;
+    strcpy(programSettings.previewerArgs, "%1.DVI");
+    strcpy(otherProgramSettings.previewerArgs, "%1.PDF");
+    runDialog(TexOptionsDlgProc, IDD_TEXOPTIONS, [](HWND hwnd) {
+        EXPECT_FALSE(isChecked(hwnd, IDB_OUTPUTPDF));
+        click(hwnd, IDB_OUTPUTPDF);
+        click(hwnd, DID_OK);
+    });
+    EXPECT_EQ(outputSettings.output, OUTPUT_PDF);
+    EXPECT_STREQ(programSettings.previewerArgs, "%1.PDF");
+    EXPECT_STREQ(otherProgramSettings.previewerArgs, "%1.DVI");
+
+    runDialog(TexOptionsDlgProc, IDD_TEXOPTIONS, [](HWND hwnd) {
+        EXPECT_TRUE(isChecked(hwnd, IDB_OUTPUTPDF));
+        click(hwnd, IDB_OUTPUTPDF);
+        pressKey(hwnd, IDB_OUTPUTPDF, Qt::Key_Escape);
+        EXPECT_TRUE(dialogEnded());
+    });
+    EXPECT_EQ(outputSettings.output, OUTPUT_PDF);
+    EXPECT_STREQ(programSettings.previewerArgs, "%1.PDF");
+
+    runDialog(TexOptionsDlgProc, IDD_TEXOPTIONS, [](HWND hwnd) {
+        click(hwnd, IDB_OUTPUTPDF);
+        click(hwnd, DID_OK);
+    });
+    EXPECT_EQ(outputSettings.output, OUTPUT_DVI);
+    EXPECT_STREQ(programSettings.previewerArgs, "%1.DVI");
+}
+
 // The title is the caption read at start-up, whatever the main frame shows
 // by now; the texts come from the string table.
 TEST_F(SettingsDialogs, AboutShowsTheCaptionAndTheStrings)

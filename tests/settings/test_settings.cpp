@@ -824,3 +824,71 @@ TEST_F(Settings, NewFileInADeepDirectoryStaysRelative)
     EXPECT_EQ(takeBoxes(), std::vector<Box> {});
     fs::remove_all(drives->path("c/Docs/" + std::string(40, 'D')));
 }
+
+// A profile from before the output could be chosen holds neither the output
+// nor programs for PDF: it reads as DVI, and PDF output starts from its
+// programs. Stored PDF output takes the PDF programs, and needs them.
+TEST_F(Settings, OutputIsDviUnlessTheProfileChoosesPdfWithItsPrograms)
+{
+    ProgramSettings dvi = programsWithPreviewer("C:\\BIN\\DVIPM");
+    std::strcpy(dvi.previewerArgs, "%1.DVI");
+    ProgramSettings pdf = programsWithPreviewer("C:\\BIN\\DVIPM");
+    std::strcpy(pdf.texProgram, "C:\\BIN\\LATEXMK");
+    std::strcpy(pdf.previewerArgs, "%1.PDF");
+    struct Case {
+        const char* name;
+        std::optional<SHORT> output;
+        bool pdfPrograms;
+        SHORT chosen;
+    } cases[] = {
+        { "stored before", std::nullopt, false, OUTPUT_DVI },
+        { "DVI", OUTPUT_DVI, true, OUTPUT_DVI },
+        { "PDF", OUTPUT_PDF, true, OUTPUT_PDF },
+        { "PDF without its programs", OUTPUT_PDF, false, OUTPUT_DVI },
+        { "unknown output", SHORT(7), true, OUTPUT_DVI },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(profile_);
+        storeRecord("PROGSETTINGS", dvi);
+        if (c.output)
+            storeRecord("OUTPUTSETTINGS", OutputSettings { *c.output });
+        if (c.pdfPrograms)
+            storeRecord("PDFPROGSETTINGS", pdf);
+        start();
+        EXPECT_EQ(outputSettings.output, c.chosen);
+        EXPECT_STREQ(OutputExtension(), c.chosen == OUTPUT_PDF ? ".PDF" : ".DVI");
+        EXPECT_EQ(bytesOf(programSettings), bytesOf(c.chosen == OUTPUT_PDF ? pdf : dvi));
+        const ProgramSettings& other = c.chosen == OUTPUT_PDF ? dvi : c.pdfPrograms ? pdf : dvi;
+        EXPECT_EQ(bytesOf(otherProgramSettings), bytesOf(other));
+
+        // Save keeps each output's programs under their own key.
+        command(IDM_SAVESETTINGS);
+        EXPECT_EQ(takeBoxes(), std::vector<Box> { kSaved });
+        EXPECT_EQ(stored("PROGSETTINGS"), bytesOf(dvi));
+        EXPECT_EQ(stored("PDFPROGSETTINGS"), bytesOf(c.pdfPrograms ? pdf : dvi));
+        EXPECT_EQ(stored("OUTPUTSETTINGS"), bytesOf(OutputSettings { c.chosen }));
+    }
+}
+
+TEST_F(Settings, ChosenOutputComesBackWithItsProgramsAfterRestart)
+{
+    ProgramSettings dvi = programsWithPreviewer("C:\\BIN\\DVIPM");
+    ProgramSettings pdf = programsWithPreviewer("C:\\BIN\\DVIPM");
+    std::strcpy(pdf.latexArgs, "-pdf %1.TEX");
+    storeRecord("PROGSETTINGS", dvi);
+    storeRecord("PDFPROGSETTINGS", pdf);
+    start();
+    ASSERT_EQ(outputSettings.output, OUTPUT_DVI);
+    ChooseOutput(OUTPUT_PDF);
+    EXPECT_EQ(bytesOf(programSettings), bytesOf(pdf));
+    // A template changed with PDF output belongs to PDF output.
+    std::strcpy(programSettings.previewerArgs, "%1.PDF");
+    command(IDM_SAVESETTINGS);
+    start();
+    EXPECT_EQ(outputSettings.output, OUTPUT_PDF);
+    EXPECT_STREQ(programSettings.latexArgs, "-pdf %1.TEX");
+    EXPECT_STREQ(programSettings.previewerArgs, "%1.PDF");
+    ChooseOutput(OUTPUT_DVI);
+    EXPECT_EQ(bytesOf(programSettings), bytesOf(dvi));
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // varek-setup-texlive run as a user runs it, with stand-ins for TeX Live's
-// programs on PATH: what it writes into the profile, what it says about the
+// programs on PATH: what it writes into the profile for DVI and for PDF
+// output, which editor and printer it chooses, what it says about the
 // programs it did not find, and that it overwrites nothing unasked.
 #include "settings/profile.h"
 #include "settings/settings.h"
@@ -63,16 +64,17 @@ protected:
     }
     void installTexLive()
     {
-        for (const char* name : { "pdftex", "xdvi-xaw", "dvips", "true" })
+        for (const char* name : { "pdftex", "xdvi-xaw", "dvips", "pdftops", "lpr", "true" })
             install(name);
     }
 
-    // The command with PATH holding only the stand-ins, and drive T: the
-    // test's directory.
-    Outcome run(const std::vector<std::string>& args = {})
+    // The command with PATH holding only the stand-ins, drive T: the test's
+    // directory, and no editor in the environment but those given.
+    Outcome run(const std::vector<std::string>& args = {}, const std::string& environment = "")
     {
-        std::string line = "env PATH='" + (root_ / "bin").string() + "' OS2_DRIVES='C=/,T=" + root_.string()
-            + "' USER_INI='" + profile().string() + "' '" + command().string() + "'";
+        std::string line = "env -u VISUAL -u EDITOR " + environment + " PATH='" + (root_ / "bin").string()
+            + "' OS2_DRIVES='C=/,T=" + root_.string() + "' USER_INI='" + profile().string() + "' '" + command().string()
+            + "'";
         for (const std::string& arg : args)
             line += " '" + arg + "'";
         fs::path out = root_ / "out.txt";
@@ -81,11 +83,17 @@ protected:
     }
 
     static bool stored(PCSZ key, void* record, ULONG size) { return QueryRecord("VAREK", key, record, size); }
-    static ProgramSettings programs()
+    static ProgramSettings programs(PCSZ key = PRF_KEY_PROGRAMS)
     {
         ProgramSettings p {};
-        EXPECT_TRUE(stored(PRF_KEY_PROGRAMS, &p, sizeof p));
+        EXPECT_TRUE(stored(key, &p, sizeof p));
         return p;
+    }
+    static OptionSettings options()
+    {
+        OptionSettings o {};
+        EXPECT_TRUE(stored(PRF_KEY_OPTIONS, &o, sizeof o));
+        return o;
     }
 
     fs::path root_;
@@ -103,10 +111,13 @@ TEST_F(SetupTexLive, EmptyProfileGetsTheProgramsFoundOnPath)
         const char* latexArgs;
         const char* previewer;
     } cases[] = {
-        { false, false, "T:\\bin\\pdftex", "&etex \"%1.TEX\"", "&latex \"%1.TEX\"", "T:\\bin\\xdvi-xaw" },
-        { true, false, "T:\\bin\\latexmk", "-dvi -pdf- -latex=etex -interaction=nonstopmode \"%1.TEX\"",
-            "-dvi -pdf- -interaction=nonstopmode \"%1.TEX\"", "T:\\bin\\xdvi-xaw" },
-        { false, true, "T:\\bin\\pdftex", "&etex \"%1.TEX\"", "&latex \"%1.TEX\"", "T:\\bin\\dvipm" },
+        { false, false, "T:\\bin\\pdftex", "-synctex=1 -file-line-error &etex \"%1.TEX\"",
+            "-synctex=1 -file-line-error &latex \"%1.TEX\"", "T:\\bin\\xdvi-xaw" },
+        { true, false, "T:\\bin\\latexmk",
+            "-dvi -latex=etex -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"",
+            "-dvi -pdf- -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"", "T:\\bin\\xdvi-xaw" },
+        { false, true, "T:\\bin\\pdftex", "-synctex=1 -file-line-error &etex \"%1.TEX\"",
+            "-synctex=1 -file-line-error &latex \"%1.TEX\"", "T:\\bin\\dvipm" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.previewer);
@@ -130,8 +141,8 @@ TEST_F(SetupTexLive, EmptyProfileGetsTheProgramsFoundOnPath)
         EXPECT_STREQ(p.previewerProgram, c.previewer);
         EXPECT_STREQ(p.previewerArgs, "\"%1.DVI\"");
         EXPECT_STREQ(p.printerProgram, "T:\\bin\\dvips");
-        EXPECT_STREQ(p.printer1Args, "-o !lpr \"%1.DVI\"");
-        EXPECT_STREQ(p.printer2Args, "-o \"%1.PS\" \"%1.DVI\"");
+        EXPECT_STREQ(p.printer1Args, "-R2 -o !lpr \"%1.DVI\"");
+        EXPECT_STREQ(p.printer2Args, "-R2 -o \"%1.PS\" \"%1.DVI\"");
         EXPECT_STREQ(p.printer1Name, "lpr");
         EXPECT_STREQ(p.printer2Name, "PostScript file");
         EXPECT_STREQ(p.morvilProgram, "T:\\bin\\true");
@@ -142,18 +153,20 @@ TEST_F(SetupTexLive, EmptyProfileGetsTheProgramsFoundOnPath)
         EXPECT_EQ(r.output.find("latexmk (Debian package latexmk)") == std::string::npos, c.latexmk) << r.output;
 
         // The drop refresh goes on with dvipm alone; the other options keep
-        // the shell's defaults. The editors are not touched.
-        OptionSettings o {};
-        EXPECT_EQ(stored(PRF_KEY_OPTIONS, &o, sizeof o), c.dvipm);
-        if (c.dvipm) {
-            EXPECT_EQ(o.previewUpdate, 1);
-            EXPECT_EQ(o.format, 1);
-            EXPECT_EQ(o.printerChoice, 1);
-            EXPECT_EQ(o.texVariant, 0);
-            EXPECT_EQ(o.previewMinMax, 0);
-        }
+        // the shell's defaults. Without an editor on PATH the editors are
+        // not touched.
+        OptionSettings o = options();
+        EXPECT_EQ(o.previewUpdate, c.dvipm ? 1 : 0);
+        EXPECT_EQ(o.format, 1);
+        EXPECT_EQ(o.printerChoice, 1);
+        EXPECT_EQ(o.texVariant, 0);
+        EXPECT_EQ(o.previewMinMax, 0);
+        OutputSettings output { -1 };
+        EXPECT_TRUE(stored(PRF_KEY_OUTPUT, &output, sizeof output));
+        EXPECT_EQ(output.output, OUTPUT_DVI);
         EditorList e {};
         EXPECT_FALSE(stored(PRF_KEY_EDITORS, &e, sizeof e));
+        EXPECT_NE(r.output.find("No editor was found"), std::string::npos) << r.output;
     }
 }
 
@@ -188,8 +201,12 @@ TEST_F(SetupTexLive, MissingProgramsAreNamedAndTheirSettingsStay)
 
 TEST_F(SetupTexLive, RefusalsChangeNothing)
 {
-    // Without any of TeX Live's programs, and with an unknown option.
-    for (const std::vector<std::string>& args : { std::vector<std::string> {}, std::vector<std::string> { "-f" } }) {
+    // Without any of TeX Live's programs; with an unknown option or engine;
+    // an engine that needs latexmk without it; an editor that is not there.
+    for (const std::vector<std::string>& args : { std::vector<std::string> {}, std::vector<std::string> { "-f" },
+             std::vector<std::string> { "--engine=context" }, std::vector<std::string> { "--engine=lualatex" },
+             std::vector<std::string> { "--editor=notthere" } }) {
+        SCOPED_TRACE(args.empty() ? "" : args[0]);
         if (!args.empty())
             installTexLive();
         Outcome r = run(args);
@@ -232,4 +249,151 @@ TEST_F(SetupTexLive, StoredSettingsAreReplacedOnlyWhenForced)
     EditorList e {};
     ASSERT_TRUE(stored(PRF_KEY_EDITORS, &e, sizeof e));
     EXPECT_EQ(std::memcmp(&e, &editors, sizeof e), 0);
+}
+
+TEST_F(SetupTexLive, WritesBothOutputsAndChoosesTheOneAskedFor)
+{
+    struct Case {
+        std::vector<std::string> args;
+        SHORT output;
+        const char* pdfLatexArgs;
+    } cases[] = {
+        { {}, OUTPUT_DVI, "-pdf -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"" },
+        { { "--pdf" }, OUTPUT_PDF, "-pdf -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"" },
+        { { "--engine=pdflatex" }, OUTPUT_PDF, "-pdf -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"" },
+        { { "--engine=lualatex" }, OUTPUT_PDF,
+            "-pdflua -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"" },
+        { { "--engine=xelatex" }, OUTPUT_PDF,
+            "-pdfxe -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"" },
+    };
+    installTexLive();
+    install("latexmk");
+    install("dvipm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no option" : c.args[0]);
+        fs::remove(profile());
+        Outcome r = run(c.args);
+        ASSERT_EQ(r.code, 0) << r.output;
+        OutputSettings output { -1 };
+        ASSERT_TRUE(stored(PRF_KEY_OUTPUT, &output, sizeof output));
+        EXPECT_EQ(output.output, c.output);
+        EXPECT_NE(r.output.find(c.output == OUTPUT_PDF ? "PDF output" : "DVI output"), std::string::npos) << r.output;
+
+        ProgramSettings dvi = programs(PRF_KEY_PROGRAMS);
+        EXPECT_STREQ(dvi.latexArgs, "-dvi -pdf- -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"");
+        EXPECT_STREQ(dvi.previewerArgs, "\"%1.DVI\"");
+        EXPECT_STREQ(dvi.printerProgram, "T:\\bin\\dvips");
+
+        ProgramSettings pdf = programs(PRF_KEY_PDFPROGRAMS);
+        EXPECT_STREQ(pdf.texProgram, "T:\\bin\\latexmk");
+        EXPECT_STREQ(pdf.bigTexProgram, "T:\\bin\\latexmk");
+        EXPECT_STREQ(pdf.latexArgs, c.pdfLatexArgs);
+        EXPECT_STREQ(pdf.bigLatexArgs, c.pdfLatexArgs);
+        // Plain TeX in PDF mode is pdfTeX whatever runs LaTeX.
+        EXPECT_STREQ(pdf.texArgs, "-pdf -fmt=pdftex -synctex=1 -file-line-error -interaction=nonstopmode \"%1.TEX\"");
+        EXPECT_STREQ(pdf.bigTexArgs, pdf.texArgs);
+        EXPECT_STREQ(pdf.previewerProgram, "T:\\bin\\dvipm");
+        EXPECT_STREQ(pdf.previewerArgs, "\"%1.PDF\"");
+        EXPECT_STREQ(pdf.printerProgram, "T:\\bin\\pdftops");
+        EXPECT_STREQ(pdf.printer1Args, "\"%1.PDF\" \"|lpr\"");
+        EXPECT_STREQ(pdf.printer2Args, "\"%1.PDF\" \"%1.PS\"");
+        EXPECT_STREQ(pdf.printer1Name, "lpr");
+        EXPECT_STREQ(pdf.printer2Name, "PostScript file");
+        EXPECT_EQ(options().previewUpdate, 1);
+    }
+}
+
+TEST_F(SetupTexLive, ChoosesAnEditorWhereNoneIsChosenAndTellsDvipm)
+{
+    struct Case {
+        const char* environment;
+        std::vector<std::string> args;
+        std::vector<const char*> editors; // on PATH
+        const char* chosen; // nullptr: none
+        const char* said;
+    } cases[] = {
+        { "EDITOR=nano", {}, { "nano", "mousepad" }, "nano", "$EDITOR" },
+        { "VISUAL='mousepad --new-window' EDITOR=nano", {}, { "nano", "mousepad" }, "mousepad", "$VISUAL" },
+        // An editor with windows of its own before one in a terminal.
+        { "", {}, { "nano", "mousepad" }, "mousepad", "found on PATH" },
+        { "", {}, { "vi", "nano" }, "nano", "found on PATH" },
+        { "EDITOR=nano", { "--editor=vi" }, { "nano", "vi" }, "vi", "--editor" },
+        { "", {}, {}, nullptr, "No editor was found: Edit stays C:\\OS2\\E.EXE" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " " + (c.chosen ? c.chosen : "none"));
+        fs::remove_all(root_ / "bin");
+        fs::remove(profile());
+        installTexLive();
+        install("dvipm");
+        for (const char* editor : c.editors)
+            install(editor);
+
+        Outcome r = run(c.args, c.environment);
+        ASSERT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        EditorList e {};
+        ASSERT_EQ(stored(PRF_KEY_EDITORS, &e, sizeof e), c.chosen != nullptr);
+        if (!c.chosen) {
+            EXPECT_STREQ(programs().previewerArgs, "\"%1.DVI\"");
+            continue;
+        }
+        std::string drivePath = std::string("T:\\bin\\") + c.chosen;
+        EXPECT_STREQ(e.current, drivePath.c_str());
+        EXPECT_EQ(e.count, 1);
+        EXPECT_STREQ(e.entries[0], drivePath.c_str());
+        EXPECT_NE(r.output.find("Edit            " + drivePath), std::string::npos) << r.output;
+        // dvipm's inverse search starts the same editor, by its Linux path.
+        std::string option = "--editor=" + (root_ / "bin" / c.chosen).string() + " ";
+        EXPECT_EQ(std::string(programs().previewerArgs), option + "\"%1.DVI\"");
+        EXPECT_EQ(std::string(programs(PRF_KEY_PDFPROGRAMS).previewerArgs), option + "\"%1.PDF\"");
+    }
+}
+
+TEST_F(SetupTexLive, WithoutTheSpoolerPrinterTwoIsChosen)
+{
+    for (bool spooler : { true, false }) {
+        SCOPED_TRACE(spooler ? "with lpr" : "without lpr");
+        fs::remove_all(root_ / "bin");
+        fs::remove(profile());
+        installTexLive();
+        if (!spooler)
+            fs::remove(root_ / "bin" / "lpr");
+        Outcome r = run();
+        ASSERT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(options().printerChoice, spooler ? 1 : 2);
+        EXPECT_EQ(r.output.find("lpr is not installed: printer 1 cannot print, so printer 2, the PostScript file, "
+                                "is chosen")
+                != std::string::npos,
+            !spooler)
+            << r.output;
+    }
+}
+
+TEST_F(SetupTexLive, TheRecordsHoldZerosAfterEachText)
+{
+    installTexLive();
+    install("latexmk");
+    // A stored record whose slots hold the tails of longer texts, replaced.
+    ProgramSettings old;
+    std::memset(&old, 'x', sizeof old);
+    for (size_t slot = 0; slot < sizeof old / CCHTEXT; ++slot)
+        reinterpret_cast<CHAR*>(&old)[slot * CCHTEXT + 3] = '\0';
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &old, sizeof old));
+    for (const char* force : { "--force", "--pdf" }) {
+        SCOPED_TRACE(force);
+        if (std::string(force) == "--pdf")
+            fs::remove(profile());
+        Outcome r = run({ force });
+        ASSERT_EQ(r.code, 0) << r.output;
+        for (PCSZ key : { PRF_KEY_PROGRAMS, PRF_KEY_PDFPROGRAMS }) {
+            ProgramSettings p = programs(key);
+            const CHAR* bytes = reinterpret_cast<const CHAR*>(&p);
+            for (size_t slot = 0; slot < sizeof p / CCHTEXT; ++slot) {
+                const CHAR* text = bytes + slot * CCHTEXT;
+                for (size_t i = std::strlen(text); i < CCHTEXT; ++i)
+                    ASSERT_EQ(text[i], '\0') << key << " slot " << slot << " byte " << i;
+            }
+        }
+    }
 }

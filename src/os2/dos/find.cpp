@@ -16,9 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -143,9 +145,55 @@ FILEFINDBUF3 describe(const std::string& name, int dirFd, const char* linuxName,
     return info;
 }
 
+// An entry described by its name and the type reading the directory gave,
+// without looking it up: a type that says what the entry is, and no need
+// for its permissions.
+std::optional<FILEFINDBUF3> describeByType(const std::string& name, unsigned char type)
+{
+    if (type == DT_LNK || type == DT_UNKNOWN)
+        return std::nullopt;
+    FILEFINDBUF3 info {};
+    if (type == DT_DIR)
+        info.attrFile |= FILE_DIRECTORY;
+    else if (type != DT_REG)
+        info.attrFile |= FILE_SYSTEM;
+    if (name.size() > 1 && name[0] == '.' && name != "..")
+        info.attrFile |= FILE_HIDDEN;
+    info.cchName = UCHAR(name.size());
+    std::memcpy(info.achName, name.c_str(), name.size() + 1);
+    return info;
+}
+
+// What a search for names only gives of an entry that had to be looked up.
+void keepNameAndType(FILEFINDBUF3& info, bool readOnly)
+{
+    FILEFINDBUF3 bare {};
+    bare.attrFile = readOnly ? info.attrFile : info.attrFile & ~ULONG(FILE_READONLY);
+    bare.cchName = info.cchName;
+    std::memcpy(bare.achName, info.achName, info.cchName + 1u);
+    info = bare;
+}
+
+// FILEFINDBUF3 up to its name.
+constexpr size_t kHeadSize = offsetof(FILEFINDBUF3, achName);
+
+// A found entry as a search hands it out, its name apart: a search of a
+// large directory holds no full buffer for every entry.
+struct Found {
+    explicit Found(const FILEFINDBUF3& info)
+        : name(info.achName, info.cchName)
+    {
+        FILEFINDBUF3 copy = info;
+        copy.oNextEntryOffset = 0; // set when handed out
+        std::memcpy(head.data(), &copy, kHeadSize);
+    }
+    std::array<std::byte, kHeadSize> head;
+    std::string name;
+};
+
 class Search {
 public:
-    APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count)
+    APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count, bool namesOnly)
     {
         if (!count || *count == 0 || !buffer)
             return ERROR_INVALID_PARAMETER;
@@ -153,7 +201,7 @@ public:
         entries_.clear();
         next_ = 0;
         open_ = false;
-        if (APIRET rc = collect(spec, attributes))
+        if (APIRET rc = collect(spec, attributes, namesOnly))
             return rc;
         open_ = true;
         return handOut(buffer, cb, count);
@@ -178,7 +226,7 @@ public:
     }
 
 private:
-    APIRET collect(std::string_view spec, ULONG attributes)
+    APIRET collect(std::string_view spec, ULONG attributes, bool namesOnly)
     {
         size_t start = spec.size() >= 2 && spec[1] == ':' ? 2 : 0;
         size_t cut = spec.find_last_of("\\/");
@@ -200,19 +248,26 @@ private:
 
         Credentials credentials;
         ULONG mustHave = (attributes >> 8) & mustHaveAttributes;
+        // Read-only needs the entry's permissions, even for names only.
+        bool byType = namesOnly && !(mustHave & FILE_READONLY);
         auto add = [&](const std::string& name, const char* linuxName, unsigned char type) {
             if (typeKeepsOut(type, attributes) || !matchesPattern(pattern, name))
                 return;
-            FILEFINDBUF3 info = describe(name, dirFd.get(), linuxName, credentials);
+            std::optional<FILEFINDBUF3> known = byType ? describeByType(name, type) : std::nullopt;
+            FILEFINDBUF3 info = known ? *known : describe(name, dirFd.get(), linuxName, credentials);
+            if (namesOnly && !known)
+                keepNameAndType(info, !byType);
             if ((info.attrFile & selectiveAttributes & ~attributes) == 0 && (info.attrFile & mustHave) == mustHave)
-                entries_.push_back(info);
+                entries_.push_back(Found(info));
         };
         // A drive's root has no "." and "..", as on OS/2.
         if (!dir.names.empty()) {
             add(".", ".", DT_DIR);
             add("..", "..", DT_DIR);
         }
-        for (const auto& e : listDirectory(dir.linuxPath))
+        std::shared_ptr<const std::vector<DirEntry>> listing = listDirectory(dir.linuxPath);
+        entries_.reserve(listing->size() + 2);
+        for (const auto& e : *listing)
             add(e.name, e.linuxName.c_str(), e.type);
         return entries_.empty() ? ERROR_NO_MORE_FILES : NO_ERROR;
     }
@@ -228,16 +283,16 @@ private:
         size_t offset = 0, previous = 0;
         ULONG written = 0;
         while (written < *count && next_ < entries_.size()) {
-            FILEFINDBUF3& info = entries_[next_];
-            size_t size = offsetof(FILEFINDBUF3, achName) + info.cchName + 1;
+            const Found& found = entries_[next_];
+            size_t size = kHeadSize + found.name.size() + 1;
             if (offset + size > cb)
                 break;
             if (written > 0) {
                 ULONG step = ULONG(offset - previous);
                 std::memcpy(out + previous + offsetof(FILEFINDBUF3, oNextEntryOffset), &step, sizeof step);
             }
-            info.oNextEntryOffset = 0;
-            std::memcpy(out + offset, &info, size);
+            std::memcpy(out + offset, found.head.data(), kHeadSize);
+            std::memcpy(out + offset + kHeadSize, found.name.c_str(), found.name.size() + 1);
             previous = offset;
             offset = (offset + size + alignof(FILEFINDBUF3) - 1) / alignof(FILEFINDBUF3) * alignof(FILEFINDBUF3);
             ++written;
@@ -251,7 +306,7 @@ private:
 
     std::mutex mutex_;
     bool open_ = false;
-    std::vector<FILEFINDBUF3> entries_; // oNextEntryOffset is set when handed out
+    std::vector<Found> entries_;
     size_t next_ = 0;
 };
 
@@ -264,11 +319,12 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
 {
     if (!pszFileSpec || !phdir)
         return ERROR_INVALID_PARAMETER;
-    if (ulInfoLevel != FIL_STANDARD)
+    if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_NAMESONLY)
         return ERROR_INVALID_LEVEL;
     if (*phdir != HDIR_SYSTEM)
         return ERROR_INVALID_HANDLE;
-    return os2::processWide<Search>().first(pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames);
+    return os2::processWide<Search>().first(
+        pszFileSpec, flAttribute, pfindbuf, cbBuf, pcFileNames, ulInfoLevel == FIL_NAMESONLY);
 }
 
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames)

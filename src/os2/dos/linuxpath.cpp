@@ -9,9 +9,12 @@
 #include <os2/dos.h>
 #include <os2/errors.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -83,4 +86,34 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
     std::memcpy(pszDrivePath, drivePath.data(), length);
     pszDrivePath[length] = '\0';
     return rc;
+}
+
+APIRET APIENTRY DosSearchPath(ULONG flSearch, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf)
+{
+    if (flSearch != SEARCH_ENVIRONMENT || !pszPathOrName || !pszFilename || !pBuf || cbBuf == 0)
+        return ERROR_INVALID_PARAMETER;
+    const char* list = std::getenv(pszPathOrName);
+    if (!list)
+        return ERROR_ENVVAR_NOT_FOUND;
+    std::string name = os2::cp850::toUtf8(pszFilename);
+    if (name.empty() || name.find('/') != std::string::npos)
+        return ERROR_FILE_NOT_FOUND;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        std::string_view dir = rest.substr(0, rest.find(':'));
+        rest.remove_prefix(std::min(rest.size(), dir.size() + 1));
+        std::string file = std::string(dir) + "/" + name;
+        struct stat st;
+        if (!dir.starts_with('/') || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)
+            || access(file.c_str(), X_OK) != 0)
+            continue;
+        os2::Result<std::string> drivePath = os2::processWide<os2::dos::Drives>().toDrivePath(file);
+        if (!drivePath)
+            return ERROR_PATH_NOT_FOUND;
+        if (drivePath->size() >= cbBuf)
+            return ERROR_BUFFER_OVERFLOW;
+        std::memcpy(pBuf, drivePath->c_str(), drivePath->size() + 1);
+        return NO_ERROR;
+    }
+    return ERROR_FILE_NOT_FOUND;
 }

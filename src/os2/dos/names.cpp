@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -103,31 +104,33 @@ bool listedBefore(const DirEntry& a, const DirEntry& b)
 }
 
 // The entries of one directory, read at a time when it had not changed for a
-// while: a directory's time stamp may be as coarse as two seconds, and a
+// while: a directory's time stamps may be as coarse as two seconds, and a
 // change in the same tick as the reading must not go unseen. A program start
 // looks names up without needing them in order, so they are sorted only when
 // a listing is asked for.
-struct NameCache {
-    std::mutex mutex;
-    std::string dir;
+struct DirectoryNames {
     dev_t device = 0;
     ino_t inode = 0;
+    timespec modified {};
     timespec changed {};
     bool settled = false;
     bool sorted = false;
-    std::vector<DirEntry> entries;
+    unsigned long used = 0;
+    // Replaced, never changed, once a listing has been handed out.
+    std::shared_ptr<std::vector<DirEntry>> entries = std::make_shared<std::vector<DirEntry>>();
 
-    bool holds(const std::string& linuxDir, const struct stat& st) const
+    bool current(const struct stat& st) const
     {
-        return settled && dir == linuxDir && device == st.st_dev && inode == st.st_ino
-            && changed.tv_sec == st.st_mtim.tv_sec && changed.tv_nsec == st.st_mtim.tv_nsec;
+        auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return settled && device == st.st_dev && inode == st.st_ino && same(modified, st.st_mtim)
+            && same(changed, st.st_ctim);
     }
 
     bool read(const std::string& linuxDir, const struct stat& st)
     {
-        dir.clear();
-        entries.clear();
+        entries = std::make_shared<std::vector<DirEntry>>();
         sorted = false;
+        settled = false;
         std::unique_ptr<DIR, DirCloser> d(opendir(linuxDir.c_str()));
         if (!d)
             return false;
@@ -138,28 +141,82 @@ struct NameCache {
             auto name = cp850::fromUtf8(linuxName);
             if (!name || name->find('\\') != std::string::npos)
                 continue;
-            entries.push_back({ std::move(*name), std::string(linuxName), e->d_type });
+            entries->push_back({ std::move(*name), std::string(linuxName), e->d_type });
         }
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
-        dir = linuxDir;
         device = st.st_dev;
         inode = st.st_ino;
-        changed = st.st_mtim;
+        modified = st.st_mtim;
+        changed = st.st_ctim;
         settled = now.tv_sec - st.st_mtim.tv_sec > 2;
         return true;
     }
+};
 
-    // Holds the entries of `linuxDir`, read anew unless the ones held are
-    // still those of the unchanged directory. False when it cannot be read.
-    bool hold(const std::string& linuxDir)
+// The names of the directories read lately, each checked against the
+// directory's time stamps when it is used: a program's path, stored in upper
+// case, is looked up through every directory on it, time and again.
+struct NameCache {
+    static constexpr size_t kDirectories = 64;
+
+    std::mutex mutex;
+    std::map<std::string, DirectoryNames> directories;
+    unsigned long uses = 0;
+
+    // The entries of `linuxDir`, read anew unless the ones held are still
+    // those of the unchanged directory. Null when it cannot be read.
+    DirectoryNames* hold(const std::string& linuxDir)
     {
         struct stat st;
         if (stat(linuxDir.c_str(), &st) != 0)
-            return false;
-        return holds(linuxDir, st) || read(linuxDir, st);
+            return nullptr;
+        auto found = directories.find(linuxDir);
+        if (found == directories.end()) {
+            if (directories.size() >= kDirectories)
+                directories.erase(std::min_element(directories.begin(), directories.end(),
+                    [](const auto& a, const auto& b) { return a.second.used < b.second.used; }));
+            found = directories.emplace(linuxDir, DirectoryNames {}).first;
+        }
+        DirectoryNames& names = found->second;
+        names.used = ++uses;
+        if (names.current(st) || names.read(linuxDir, st))
+            return &names;
+        directories.erase(found);
+        return nullptr;
     }
 };
+
+// The entries in the listing's order. Each name's upper case is worked out
+// once, not in every comparison: a directory of 100,000 files takes some
+// two million of them.
+std::shared_ptr<std::vector<DirEntry>> sortedEntries(std::vector<DirEntry>& entries)
+{
+    struct Key {
+        std::string upper;
+        size_t index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string key = entries[i].name;
+        for (char& c : key)
+            c = static_cast<char>(upper(c));
+        keys.push_back({ std::move(key), i });
+    }
+    // The upper cases in byte order, then the names themselves: the order
+    // compareNames gives.
+    std::sort(keys.begin(), keys.end(), [&entries](const Key& a, const Key& b) {
+        if (int c = a.upper.compare(b.upper))
+            return c < 0;
+        return entries[a.index].name < entries[b.index].name;
+    });
+    auto sorted = std::make_shared<std::vector<DirEntry>>();
+    sorted->reserve(entries.size());
+    for (const Key& key : keys)
+        sorted->push_back(std::move(entries[key.index]));
+    return sorted;
+}
 
 } // namespace
 
@@ -189,17 +246,18 @@ bool matchesPattern(std::string_view pattern, std::string_view name)
     return pattern.ends_with(".*") && matchFrom(pattern.substr(0, pattern.size() - 2), name);
 }
 
-std::vector<DirEntry> listDirectory(const std::string& linuxDir)
+std::shared_ptr<const std::vector<DirEntry>> listDirectory(const std::string& linuxDir)
 {
     NameCache& cache = processWide<NameCache>();
     std::lock_guard lock(cache.mutex);
-    if (!cache.hold(linuxDir))
-        return {};
-    if (!cache.sorted) {
-        std::sort(cache.entries.begin(), cache.entries.end(), listedBefore);
-        cache.sorted = true;
+    DirectoryNames* names = cache.hold(linuxDir);
+    if (!names)
+        return std::make_shared<const std::vector<DirEntry>>();
+    if (!names->sorted) {
+        names->entries = sortedEntries(*names->entries);
+        names->sorted = true;
     }
-    return cache.entries;
+    return names->entries;
 }
 
 std::string findEntry(const std::string& linuxDir, std::string_view name)
@@ -215,11 +273,12 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     // chosen dup.tex, finds dup.tex and not Dup.tex; among equally close ones
     // the first in the listing's order. A program start looks the same path
     // up several times, and directories such as /usr/bin hold thousands of
-    // entries, so the names of the directory read last are kept while it is
-    // unchanged.
+    // entries, so the names of the directories read lately are kept while
+    // they are unchanged.
     NameCache& cache = processWide<NameCache>();
     std::lock_guard lock(cache.mutex);
-    if (!cache.hold(linuxDir))
+    DirectoryNames* names = cache.hold(linuxDir);
+    if (!names)
         return {};
     auto sameCase = [name](const std::string& candidate) {
         size_t n = 0;
@@ -229,7 +288,7 @@ std::string findEntry(const std::string& linuxDir, std::string_view name)
     };
     const DirEntry* closest = nullptr;
     size_t closeness = 0;
-    for (const auto& entry : cache.entries) {
+    for (const auto& entry : *names->entries) {
         if (!sameName(entry.name, name))
             continue;
         size_t n = sameCase(entry.name);

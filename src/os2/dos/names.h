@@ -3,6 +3,7 @@
 // to case, and the names of a Linux directory that such programs can use.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,9 @@ struct DirEntry {
 // The entries of a Linux directory that have a CP850 name, sorted without
 // regard to case; names CP850 cannot hold, and names holding a backslash,
 // which no drive path could name, are left out. Empty when the directory
-// cannot be read.
-std::vector<DirEntry> listDirectory(const std::string& linuxDir);
+// cannot be read. The listing is shared: it stays as it is when the
+// directory changes.
+std::shared_ptr<const std::vector<DirEntry>> listDirectory(const std::string& linuxDir);
 
 // The Linux name of the entry called `name` (CP850) in a directory: the entry
 // of exactly that name if there is one, else the closest of those whose names

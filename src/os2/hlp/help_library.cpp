@@ -317,10 +317,16 @@ std::optional<HelpLibrary> HelpLibrary::load(const std::filesystem::path& file, 
         error = "the file is larger than " + std::to_string(kMaxFileSize) + " bytes";
         return std::nullopt;
     }
-    // Read up to one byte past the limit, in case the file grew since fstat.
-    std::string text(kMaxFileSize + 1, '\0');
+    // Room for the file as fstat saw it and a byte more, growing up to one
+    // byte past the limit in case the file grew since.
+    std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     size_t have = 0;
-    while (have < text.size()) {
+    for (;;) {
+        if (have == text.size()) {
+            if (text.size() > kMaxFileSize)
+                break;
+            text.resize(std::min(2 * text.size(), kMaxFileSize + 1));
+        }
         ssize_t n = ::read(fd, text.data() + have, text.size() - have);
         if (n < 0 && errno == EINTR)
             continue;

@@ -9,9 +9,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace os2::pm {
 namespace {
@@ -51,6 +54,56 @@ void notify(HWND hwnd, USHORT code)
 {
     if (Window* window = processWide<WindowTable>().find(hwnd); window && !window->destroying)
         notifyOwner(*window, code);
+}
+
+// Texts each in its sorted place, after the equal items as LM_INSERTITEM
+// puts them, in as few insertions as there are places: sorted first (in the
+// order they came where equal), so that a directory's names, which come in
+// order, go in at one place.
+void insertSorted(ListWidget* list, const std::vector<std::string>& texts, int sign)
+{
+    auto before = [sign](const std::string& a, const std::string& b) { return sign * dos::compareNames(a, b) < 0; };
+    std::vector<const std::string*> order;
+    order.reserve(texts.size());
+    for (const std::string& text : texts)
+        order.push_back(&text);
+    std::stable_sort(
+        order.begin(), order.end(), [&before](const std::string* a, const std::string* b) { return before(*a, *b); });
+    // The row each text goes to, after the items equal to it, all found
+    // before anything is inserted; the last item is looked at first.
+    int count = list->count();
+    std::string last = count > 0 ? list->text(count - 1) : std::string();
+    auto placeOf = [&](const std::string& text) {
+        if (count == 0 || !before(text, last))
+            return count;
+        int low = 0, high = count - 1;
+        while (low < high) {
+            int middle = low + (high - low) / 2;
+            if (before(text, list->text(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    std::vector<int> places;
+    places.reserve(order.size());
+    for (const std::string* text : order)
+        places.push_back(placeOf(*text));
+    // From the last place to the first, so that each place is still where
+    // it was found.
+    size_t end = order.size();
+    while (end > 0) {
+        size_t first = end - 1;
+        while (first > 0 && places[first - 1] == places[end - 1])
+            --first;
+        std::vector<std::string> run;
+        run.reserve(end - first);
+        for (size_t i = first; i < end; ++i)
+            run.push_back(*order[i]);
+        list->insertTexts(places[end - 1], run);
+        end = first;
+    }
 }
 
 } // namespace
@@ -94,6 +147,19 @@ void ListWidget::insertText(int row, const std::string& text)
     auto* it = new QListWidgetItem(toQt(text));
     it->setData(kTextRole, QByteArray::fromStdString(text));
     insertItem(row, it);
+}
+
+void ListWidget::insertTexts(int row, const std::vector<std::string>& texts)
+{
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts)
+        labels.append(toQt(text));
+    insertItems(row, labels);
+    // The view shows the labels; the texts beside them are no news to it.
+    QSignalBlocker quietModel(model());
+    for (size_t i = 0; i < texts.size(); ++i)
+        item(row + static_cast<int>(i))->setData(kTextRole, QByteArray::fromStdString(texts[i]));
 }
 
 void ListWidget::setText(int row, const std::string& text)
@@ -163,6 +229,30 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
         }
         list->insertText(index, text);
         result = MRFROMLONG(index);
+        return true;
+    }
+    case LM_INSERTMULTITEMS: {
+        const auto* info = static_cast<const LBOXINFO*>(mp1);
+        const auto* given = static_cast<const PCSZ*>(mp2);
+        if (!info || (!given && info->ulItemCount)) {
+            result = 0;
+            return true;
+        }
+        std::vector<std::string> texts;
+        texts.reserve(info->ulItemCount);
+        for (ULONG i = 0; i < info->ulItemCount; ++i)
+            texts.emplace_back(given[i] ? given[i] : "");
+        LONG where = info->lItemIndex;
+        auto inserted = static_cast<LONG>(texts.size());
+        if (where == LIT_SORTASCENDING || where == LIT_SORTDESCENDING)
+            insertSorted(list, texts, where == LIT_SORTASCENDING ? 1 : -1);
+        else if (where == LIT_END || where >= count)
+            list->insertTexts(count, texts);
+        else if (where >= 0)
+            list->insertTexts(where, texts);
+        else
+            inserted = 0;
+        result = MRFROMLONG(inserted);
         return true;
     }
     case LM_DELETEITEM: {

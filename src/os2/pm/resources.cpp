@@ -5,6 +5,8 @@
 
 #include "pm/window.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <cstring>
@@ -85,9 +87,18 @@ HPOINTER APIENTRY WinLoadPointer(HWND, HMODULE hmod, ULONG idres)
         return it->second;
     QIcon icon;
     for (USHORT i = 0; i < def->cImages; ++i) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(def->pImages[i].pbPng, def->pImages[i].cbPng, "PNG"))
-            icon.addPixmap(pixmap);
+        // Read as PNG and nothing else: asked to tell the format itself, the
+        // reader would load every image plug-in first.
+        QByteArray png = QByteArray::fromRawData(
+            reinterpret_cast<const char*>(def->pImages[i].pbPng), static_cast<qsizetype>(def->pImages[i].cbPng));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(std::move(image)));
     }
     if (icon.isNull()) {
         setLastError(PMERR_RESOURCE_NOT_FOUND);

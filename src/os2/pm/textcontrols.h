@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <string>
+#include <vector>
+
 namespace os2::pm {
 
 // An entry field's widget: only CP850 characters can be typed.
@@ -27,6 +30,8 @@ public:
     // that an insertion moves no texts.
     std::string text(int row) const;
     void insertText(int row, const std::string& text);
+    // Texts inserted together at one row, with one notice to the view.
+    void insertTexts(int row, const std::vector<std::string>& texts);
     void setText(int row, const std::string& text);
     // Set while the program changes the list, so only its selections notify.
     bool quiet = false;

@@ -8,6 +8,9 @@
 #include "x11/wayland.h"
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QProxyStyle>
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,6 +48,59 @@ bool wantsXWayland()
     return waylandOrDefault && x11::onXWayland();
 }
 
+// An icon of the style read when it is first shown, not when it is asked for
+// (the application's style outlives every widget that shows it).
+class ShownIconEngine : public QIconEngine {
+public:
+    ShownIconEngine(const QProxyStyle* style, QStyle::StandardPixmap pixmap)
+        : style_(style)
+        , pixmap_(pixmap)
+    {
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QIconEngine* clone() const override { return new ShownIconEngine(style_, pixmap_); }
+
+private:
+    QIcon& icon()
+    {
+        if (icon_.isNull())
+            icon_ = style_->QProxyStyle::standardIcon(pixmap_);
+        return icon_;
+    }
+    const QProxyStyle* style_;
+    QStyle::StandardPixmap pixmap_;
+    QIcon icon_;
+};
+
+// Every menu bar asks for the icon of the button that shows the items it has
+// no room for; reading it from its image file first loads every image
+// plug-in, which slows each start down, for a button hardly ever shown.
+class ApplicationStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (pixmap == SP_ToolBarHorizontalExtensionButton || pixmap == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new ShownIconEngine(this, pixmap));
+        return QProxyStyle::standardIcon(pixmap, option, widget);
+    }
+};
+
 } // namespace
 
 std::string programTitle()
@@ -69,6 +125,7 @@ HAB initialize()
         s.app = std::make_unique<QApplication>(s.argc, s.argv);
         // Closing the last window is the program's business, not Qt's.
         QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(new ApplicationStyle(QApplication::style()));
     }
     if (!s.keys) {
         s.keys = pm::makeKeyFilter();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Starting a session's helper, os2-session, which runs the program and
-// outlives the shell if need be.
+// Starting a session through the helper os2-session, which runs the program
+// and outlives the shell if need be.
 #pragma once
 
 #include "que/fd.h"
@@ -30,8 +30,9 @@ struct HelperStarted {
     UniqueFd control;
 };
 
-// Starts the helper and waits for its answer: the program runs, or it could
-// not be started (then nothing runs any more).
+// Hands the start to the running helper (started first when there is none,
+// or when it has gone) and waits for the answer: the program runs, or it
+// could not be started (then nothing runs any more).
 Result<HelperStarted> startHelper(const HelperRequest& request);
 
 // The OS/2 error for the errno of a failed start.

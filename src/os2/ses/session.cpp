@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -103,13 +105,53 @@ std::vector<std::string> commandFromEnvironment(const char* variable, const char
     return words;
 }
 
+// The types of the programs started lately, each kept for the file as it was
+// when its type was read: the shell asks for a program's type before it
+// starts it, and a start should not read the program a second time.
+class ProgramTypes {
+public:
+    APIRET query(const char* name, const std::string& path, const struct stat& st, ULONG& flags)
+    {
+        Identity identity { st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+            st.st_ctim.tv_nsec };
+        std::lock_guard lock(mutex_);
+        auto found = known_.find(path);
+        if (found != known_.end() && found->second.identity == identity) {
+            flags = found->second.flags;
+            return NO_ERROR;
+        }
+        if (APIRET rc = DosQueryAppType(name, &flags))
+            return rc;
+        if (known_.size() >= kPrograms)
+            known_.clear();
+        known_[path] = { identity, flags };
+        return NO_ERROR;
+    }
+
+private:
+    static constexpr size_t kPrograms = 32;
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t modified;
+        long modifiedNs;
+        time_t changed;
+        long changedNs;
+        bool operator==(const Identity&) const = default;
+    };
+    struct Known {
+        Identity identity;
+        ULONG flags;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Known> known_;
+};
+
 // A DOS program is a file for the emulator to read; anything else must be
 // executable itself.
-APIRET checkProgram(const std::string& path, bool executable)
+APIRET checkProgram(const std::string& path, const struct stat& st, bool executable)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
     if (!S_ISREG(st.st_mode) || access(path.c_str(), executable ? X_OK : R_OK) != 0)
         return ERROR_ACCESS_DENIED;
     return NO_ERROR;
@@ -163,17 +205,20 @@ APIRET startSession(const STARTDATA* psd, Started& started)
 
     if (APIRET rc = programPath(r.name, started.programPath))
         return rc;
+    struct stat st;
+    if (stat(started.programPath.c_str(), &st) != 0)
+        return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
     // The shell asks for a DOS session itself for a program whose type is
     // not known (a ".COM" file); every other program runs as its type says.
     started.kind = ProgramKind::dos;
     if (r.sessionType != SSF_TYPE_WINDOWEDVDM) {
         ULONG flags = 0;
-        if (APIRET rc = DosQueryAppType(r.name, &flags))
+        if (APIRET rc = processWide<ProgramTypes>().query(r.name, started.programPath, st, flags))
             return rc;
         if (!(flags & FAPPTYP_DOS))
             started.kind = (flags & FAPPTYP_EXETYPE) == FAPPTYP_WINDOWAPI ? ProgramKind::pm : ProgramKind::vio;
     }
-    if (APIRET rc = checkProgram(started.programPath, started.kind != ProgramKind::dos))
+    if (APIRET rc = checkProgram(started.programPath, st, started.kind != ProgramKind::dos))
         return rc;
 
     for (const std::string& word : splitArguments(r.inputs ? r.inputs : ""))

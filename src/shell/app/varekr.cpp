@@ -141,9 +141,14 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
         RunDialog(hwnd, ProgramsDlgProc, IDD_PROGRAMS);
         CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
         return 0;
-    case IDM_TEXOPTIONS:
+    case IDM_TEXOPTIONS: {
+        // The other output may have a previewer of its own.
+        SHORT output = outputSettings.output;
         RunDialog(hwnd, TexOptionsDlgProc, IDD_TEXOPTIONS);
+        if (outputSettings.output != output)
+            CheckPreviewerIsDvipm(CHECK_AFTER_PROGRAMS);
         return 0;
+    }
     case IDM_PRINTER:
         RunDialog(hwnd, PrinterDlgProc, IDD_PRINTER);
         return 0;

@@ -160,3 +160,56 @@ VOID TakeTypedLinuxPath(PSZ pszName)
     if (pszName[0] == '/' && DosTranslateLinuxPath(pszName, TLP_CP850, szDrivePath, sizeof szDrivePath) == NO_ERROR)
         strcpy(pszName, szDrivePath);
 }
+
+BOOL CheckSpooler(PCSZ pszParams)
+{
+    CHAR szWord[CCHTEXT * 4];
+    BOOL fAfterOutput = FALSE;
+    PCSZ p = pszParams;
+
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        ULONG cch = 0;
+        BOOL fQuoted = FALSE;
+        for (; *p && (fQuoted || (*p != ' ' && *p != '\t')); p++) {
+            if (*p == '"')
+                fQuoted = !fQuoted;
+            else if (cch < sizeof szWord - 1)
+                szWord[cch++] = *p;
+        }
+        szWord[cch] = '\0';
+
+        PCSZ pszCommand = nullptr;
+        if ((szWord[0] == '!' || szWord[0] == '|') && (fAfterOutput || szWord[0] == '|'))
+            pszCommand = szWord + 1;
+        else if (strncmp(szWord, "-o", 2) == 0 && (szWord[2] == '!' || szWord[2] == '|'))
+            pszCommand = szWord + 3;
+        fAfterOutput = strcmp(szWord, "-o") == 0;
+        if (!pszCommand)
+            continue;
+
+        // The command's program: its first word, looked up on PATH as the
+        // shell that runs it would; a path is the user's to answer for.
+        CHAR szProgram[CCHTEXT];
+        while (*pszCommand == ' ')
+            pszCommand++;
+        size_t cchProgram = strcspn(pszCommand, " \t");
+        snprintf(szProgram, sizeof szProgram, "%.*s", (int)cchProgram, pszCommand);
+        CHAR szFound[CCHTEXT];
+        if (!szProgram[0] || strchr(szProgram, '/')
+            || DosSearchPath(SEARCH_ENVIRONMENT, "PATH", szProgram, (PBYTE)szFound, sizeof szFound)
+                != ERROR_FILE_NOT_FOUND)
+            return TRUE;
+        CHAR szMessage[CCHTEXT];
+        CHAR szText[CCHMESSAGE];
+        WinLoadString(hab, NULLHANDLE, IDS_NOSPOOLER, sizeof szMessage, szMessage);
+        snprintf(szText, sizeof szText, "         %.60s%.70s", szProgram, szMessage);
+        WinAlarm(HWND_DESKTOP, WA_ERROR);
+        WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -35,6 +35,12 @@ BOOL CheckFileExists(PCSZ pszName);
 // through "sh -c" with each name in double quotes.
 BOOL CheckNameForShell(PCSZ pszProgram, PCSZ pszFile);
 
+// The program a print template hands the printer's output to, as dvips's
+// "-o !lpr" and pdftops's "|lpr" name it (pszParams expanded, split as a
+// session splits it): TRUE when there is none or PATH holds it; otherwise
+// FALSE after naming it in a message.
+BOOL CheckSpooler(PCSZ pszParams);
+
 // A Linux path typed where a program is asked for ("/usr/bin/pdftex") becomes
 // its drive path when a drive holds it; anything else stays as typed.
 VOID TakeTypedLinuxPath(PSZ pszName);

@@ -20,22 +20,60 @@ static CHAR szSelection[CCHTEXT];
 // blank sorts every drive entry before every directory name.
 static const CHAR szDriveEntry[] = " [ :]";
 
+// Names go into a list a batch at a time: a directory of many thousand
+// files fills its list in a few sorted insertions, not one for every name.
+#define CNAMESINBATCH 1024
+#define CBNAMESINBATCH 65536
+
+typedef struct _NAMEBATCH {
+    ULONG cNames;
+    ULONG cbUsed;
+    PCSZ apszNames[CNAMESINBATCH];
+    CHAR achNames[CBNAMESINBATCH];
+} NAMEBATCH;
+
+static NAMEBATCH batch;
+
+static VOID InsertBatch(HWND hwndList)
+{
+    if (batch.cNames > 0) {
+        LBOXINFO info = { LIT_SORTASCENDING, batch.cNames, 0, 0 };
+        WinSendMsg(hwndList, LM_INSERTMULTITEMS, MPFROMP(&info), MPFROMP(batch.apszNames));
+    }
+    batch.cNames = 0;
+    batch.cbUsed = 0;
+}
+
+static VOID AddToBatch(HWND hwndList, PCSZ pszName)
+{
+    ULONG cb = (ULONG)strlen(pszName) + 1;
+    if (batch.cNames == CNAMESINBATCH || batch.cbUsed + cb > CBNAMESINBATCH)
+        InsertBatch(hwndList);
+    PSZ pszCopy = batch.achNames + batch.cbUsed;
+    memcpy(pszCopy, pszName, cb);
+    batch.apszNames[batch.cNames++] = pszCopy;
+    batch.cbUsed += cb;
+}
+
+// The lists show names only: the search need not look up every entry for
+// the sizes and times that a full description holds.
 static VOID SearchCurrentDirectory(HWND hwndList, ULONG flAttribute, BOOL fDirectoriesOnly)
 {
     HDIR hdir = HDIR_SYSTEM;
     FILEFINDBUF3 ffb;
     ULONG cFound = 1;
-    APIRET rc = DosFindFirst("*.*", &hdir, flAttribute, &ffb, sizeof ffb, &cFound, FIL_STANDARD);
+    APIRET rc = DosFindFirst("*.*", &hdir, flAttribute, &ffb, sizeof ffb, &cFound, FIL_NAMESONLY);
     if (rc != NO_ERROR)
         return;
     while (rc == NO_ERROR) {
         BOOL fDirectory = (ffb.attrFile & FILE_DIRECTORY) != 0;
         if (!fDirectoriesOnly || (fDirectory && strcmp(ffb.achName, ".") != 0))
-            WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(ffb.achName));
+            AddToBatch(hwndList, ffb.achName);
         cFound = 1;
         rc = DosFindNext(hdir, &ffb, sizeof ffb, &cFound);
     }
     DosFindClose(hdir);
+    InsertBatch(hwndList);
 }
 
 USHORT FillDirectoryList(HWND hwndDlg, PSZ pszPath)

@@ -21,7 +21,8 @@ enum {
 };
 
 // Which file a job needs before its program may start.
-enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_DVI };
+// INPUT_OUTPUT: the file TeX writes (DVI or PDF) beside the job's file.
+enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_OUTPUT };
 
 // What restart mode (previewUpdate 2) changes in a job's start.
 enum RestartRole { RESTART_NONE, RESTART_STOPS_PREVIEWER, RESTART_IN_BACKGROUND };
@@ -61,8 +62,16 @@ Job& JobOfCommand(USHORT usCommand);
 // The job of a job code, nullptr for none.
 Job* JobOfCode(USHORT usJobCode);
 
+// Whether the TeX program is latexmk, which has failures of its own.
+BOOL IsLatexmk(PCSZ pszProgram);
+
 USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
 USHORT SelectOrStop(Job& job, USHORT idSession);
+
+// After a TeX run that failed, the place of TeX's first error, once: the
+// editor's template for its line (CCHTEXT bytes) and the file (CCHTEXT
+// bytes). FALSE when there is none; then the editor gets its file alone.
+BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile);
 
 USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile);
 USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);

@@ -1,16 +1,97 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The five jobs: what each press starts and what a job's start and end
 // change in the main window.
+#include <stdio.h>
 #include <string.h>
+
+#include <editors/editors.h>
+#include <string>
+#include <vector>
 
 #include "core/status.h"
 #include "core/template.h"
 #include "jobs/jobs.h"
+#include "jobs/texlog.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
 namespace {
+
+// The place of the first error of the last TeX run, for the next Edit
+// press; ulErrorLine 0: none. Main thread only.
+CHAR szErrorFile[CCHTEXT];
+ULONG ulErrorLine;
+
+// A log this long names its first error long before its end.
+enum { CBLOGREAD = 4 * 1024 * 1024 };
+
+// The log beside the TeX file; empty when it cannot be read.
+std::string ReadTexLog(PCSZ pszTexFile)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+    CHAR szLog[CCHTEXT];
+    SplitPath(pszTexFile, szDrive, szDir, szName, szExt);
+    std::string log;
+    HFILE hf;
+    ULONG ulAction;
+    if (!MakePath(szLog, sizeof szLog, szDrive, szDir, szName, ".LOG")
+        || DosOpen(szLog, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+               OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr)
+            != NO_ERROR)
+        return log;
+    CHAR achBuffer[4096];
+    ULONG cbRead = 0;
+    while (log.size() < CBLOGREAD && DosRead(hf, achBuffer, sizeof achBuffer, &cbRead) == NO_ERROR && cbRead > 0)
+        log.append(achBuffer, cbRead);
+    DosClose(hf);
+    return log;
+}
+
+BOOL FileExists(PCSZ pszFile)
+{
+    HDIR hdir = HDIR_SYSTEM;
+    FILEFINDBUF3 found;
+    ULONG cFound = 1;
+    BOOL fFound = DosFindFirst(pszFile, &hdir, FILE_READONLY | FILE_HIDDEN, &found, sizeof found, &cFound, FIL_STANDARD)
+        == NO_ERROR;
+    DosFindClose(hdir);
+    return fFound;
+}
+
+// Notes where TeX's first error is: a file TeX names relative to its working
+// directory, the TeX file's own, lies in that file's directory.
+VOID NoteTexError(PCSZ pszTexFile)
+{
+    ulErrorLine = 0;
+    CHAR szNamed[CCHTEXT];
+    ULONG ulLine;
+    if (!FindTexError(ReadTexLog(pszTexFile), szNamed, sizeof szNamed, &ulLine))
+        return;
+    CHAR szFile[CCHTEXT];
+    if (szNamed[0] == '/') {
+        if (DosTranslateLinuxPath(szNamed, TLP_UTF8, szFile, sizeof szFile) != NO_ERROR)
+            return;
+    } else {
+        CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+        PCSZ pszNamed = strncmp(szNamed, "./", 2) == 0 ? szNamed + 2 : szNamed;
+        // The log's bytes are the names' UTF-8: only ASCII reads the same
+        // in the shell's code page.
+        for (PCSZ p = pszNamed; *p; p++)
+            if ((UCHAR)*p >= 0x80)
+                return;
+        SplitPath(pszTexFile, szDrive, szDir, szName, szExt);
+        if (snprintf(szFile, sizeof szFile, "%s%s%s", szDrive, szDir, pszNamed) >= (int)sizeof szFile)
+            return;
+        for (PSZ p = szFile; *p; p++)
+            if (*p == '/')
+                *p = '\\';
+    }
+    if (!FileExists(szFile))
+        return;
+    strcpy(szErrorFile, szFile);
+    ulErrorLine = ulLine;
+}
 
 VOID EnableButton(HWND hwndClient, USHORT id, BOOL fEnable)
 {
@@ -104,15 +185,11 @@ VOID EditEnded(HWND, USHORT)
 // are the failure that 2 is. Results from 0x8000 on are ends by a signal.
 USHORT TexResult(PCSZ pszProgram, USHORT usResult)
 {
-    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
-
     if (usResult == 1)
         return 2;
     if (usResult == 0 || usResult >= 0x8000)
         return usResult;
-    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
-    UpperCase(szName);
-    return strcmp(szName, "LATEXMK") == 0 ? 2 : usResult;
+    return IsLatexmk(pszProgram) ? 2 : usResult;
 }
 
 VOID TexEnded(HWND hwndClient, USHORT usResult)
@@ -124,7 +201,13 @@ VOID TexEnded(HWND hwndClient, USHORT usResult)
     DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
     jobTex.ulResult = usResult;
     usResult = TexResult(jobTex.szProgram, usResult);
+    CHAR szTexFile[CCHTEXT];
+    strcpy(szTexFile, jobTex.szFile);
     DosReleaseMutexSem(hmtxTex);
+    if (usResult == 0)
+        ulErrorLine = 0;
+    else
+        NoteTexError(szTexFile);
     if (usResult == 0) {
         TriggerPreviewRefresh();
         return;
@@ -143,6 +226,15 @@ VOID PrintEnded(HWND hwndClient, USHORT)
 }
 
 } // namespace
+
+BOOL IsLatexmk(PCSZ pszProgram)
+{
+    CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
+
+    SplitPath(pszProgram, szDrive, szDir, szName, szExt);
+    UpperCase(szName);
+    return strcmp(szName, "LATEXMK") == 0;
+}
 
 Job aJobs[CJOBS] = {
     {
@@ -180,7 +272,7 @@ Job aJobs[CJOBS] = {
         .idStatus = IDT_PREVIEW,
         .pfnChoose = ChoosePreviewer,
         .usFixCommand = IDM_PROGRAMS,
-        .input = INPUT_DVI,
+        .input = INPUT_OUTPUT,
         .cbParams = CCHPARAMS,
         .restart = RESTART_IN_BACKGROUND,
     },
@@ -191,7 +283,7 @@ Job aJobs[CJOBS] = {
         .idStatus = IDT_PRINT,
         .pfnChoose = ChoosePrinter,
         .usFixCommand = IDM_PROGRAMS,
-        .input = INPUT_DVI,
+        .input = INPUT_OUTPUT,
         .cbParams = CCHPARAMS,
         .pfnStarted = PrintStarted,
         .pfnEnded = PrintEnded,
@@ -207,6 +299,24 @@ Job aJobs[CJOBS] = {
         .pfnStarted = PrescanStarted,
     },
 };
+
+BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile)
+{
+    if (ulErrorLine == 0)
+        return FALSE;
+    ULONG ulLine = ulErrorLine;
+    ulErrorLine = 0;
+    // The file stands as the template's placeholder, so that it stays one
+    // argument however it is named.
+    std::string text;
+    for (const std::string& argument : editors::lineArguments(pszEditor, "%0", (int)ulLine))
+        text += (text.empty() ? "" : " ") + argument;
+    if (text.size() + 1 > CCHTEXT)
+        return FALSE;
+    strcpy(pszTemplate, text.c_str());
+    strcpy(pszFile, szErrorFile);
+    return TRUE;
+}
 
 Job& JobOfCommand(USHORT usCommand)
 {

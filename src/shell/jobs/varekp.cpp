@@ -208,12 +208,35 @@ static VOID ShowInvalidPath(PCSZ pszFile)
     WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
 }
 
-// The DVI file beside the job's file; FALSE when its name would not fit.
-static BOOL MakeDviName(PSZ pszDvi, ULONG cbDvi, PCSZ pszFile)
+// The DVI or PDF file beside the job's file; FALSE when its name would not
+// fit.
+static BOOL MakeOutputName(PSZ pszOutput, ULONG cbOutput, PCSZ pszFile)
 {
     CHAR szDrive[CCHDRIVE], szDir[CCHDIR], szName[CCHFNAME], szExt[CCHEXT];
     SplitPath(pszFile, szDrive, szDir, szName, szExt);
-    return MakePath(pszDvi, cbDvi, szDrive, szDir, szName, ".DVI");
+    return MakePath(pszOutput, cbOutput, szDrive, szDir, szName, OutputExtension());
+}
+
+// latexmk runs TeX again only when a source has changed, also after a run
+// that failed: then a missing package installed in a TeX tree, or a file
+// added beside the document that TeX looked for, would never be seen. -g
+// makes the run after a failure a whole one; after a good run latexmk stays
+// as quick as it is.
+static BOOL RunAgainAfterFailure(PCSZ pszProgram, PSZ pszParams, ULONG cbParams)
+{
+    static const CHAR szForce[] = "-g ";
+
+    DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
+    BOOL fFailed = jobTex.ulResult != 0;
+    DosReleaseMutexSem(hmtxTex);
+    if (!fFailed || !IsLatexmk(pszProgram))
+        return TRUE;
+    size_t cch = strlen(pszParams);
+    if (cch + sizeof szForce > cbParams)
+        return FALSE;
+    memmove(pszParams + sizeof szForce - 1, pszParams, cch + 1);
+    memcpy(pszParams, szForce, sizeof szForce - 1);
+    return TRUE;
 }
 
 // The prepare operation shared by all jobs: expand, check, start.
@@ -228,12 +251,26 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
         return SITE_NOFILE;
 
     // The editor gets the file name itself, written as one argument like a
-    // template's placeholder.
-    if (!ExpandTemplate(job.fSlash, pszTemplate ? pszTemplate : "%0", pszFile, job.szParams, job.cbParams)) {
-        ShowTooLong(pszTemplate ? pszTemplate : pszFile, IDS_ARGSTOOLONG);
+    // template's placeholder; after a failed TeX run, the file and line of
+    // TeX's first error instead.
+    CHAR szEditTemplate[CCHTEXT] = "%0";
+    CHAR szEditFile[CCHTEXT];
+    PSZ pszExpanded = pszFile;
+    if (!pszTemplate) {
+        snprintf(szEditFile, sizeof szEditFile, "%s", pszFile);
+        TakeErrorPlace(pszProgram, szEditTemplate, szEditFile);
+        pszTemplate = szEditTemplate;
+        pszExpanded = szEditFile;
+    }
+    if (!ExpandTemplate(job.fSlash, pszTemplate, pszExpanded, job.szParams, job.cbParams)) {
+        ShowTooLong(pszTemplate == szEditTemplate ? pszExpanded : pszTemplate, IDS_ARGSTOOLONG);
         return SITE_TOOLONG;
     }
     PSZ pszParams = job.szParams;
+    if (&job == &aJobs[IX_TEX] && !RunAgainAfterFailure(pszProgram, pszParams, job.cbParams)) {
+        ShowTooLong(pszTemplate, IDS_ARGSTOOLONG);
+        return SITE_TOOLONG;
+    }
 
     if (!CheckFileExists(pszProgram)) {
         PostCommand(job.usFixCommand);
@@ -245,14 +282,14 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
     }
 
     if (job.input != INPUT_NONE) {
-        CHAR szDvi[CCHTEXT];
+        CHAR szOutput[CCHTEXT];
         PSZ pszInput = pszFile;
-        if (job.input == INPUT_DVI) {
-            if (!MakeDviName(szDvi, sizeof szDvi, pszFile)) {
+        if (job.input == INPUT_OUTPUT) {
+            if (!MakeOutputName(szOutput, sizeof szOutput, pszFile)) {
                 ShowTooLong(pszFile, IDS_NAMETOOLONG);
                 return SITE_TOOLONG;
             }
-            pszInput = szDvi;
+            pszInput = szOutput;
         }
         if (!CheckFileExists(pszInput)) {
             DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
@@ -261,6 +298,11 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
             PostCommand(fEditing ? IDB_EDIT : IDM_SELECT);
             return SITE_NOFILE;
         }
+    }
+
+    if (&job == &aJobs[IX_PRINT] && !CheckSpooler(pszParams)) {
+        PostCommand(IDM_PRINTER);
+        return SITE_NOFILE;
     }
 
     ULONG flAppType = 0;

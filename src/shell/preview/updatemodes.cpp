@@ -165,17 +165,17 @@ MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
     CHAR szDir[CCHDIR];
     CHAR szName[CCHFNAME];
     CHAR szExt[CCHEXT];
-    CHAR szDviFile[CCHTEXT];
+    CHAR szOutputFile[CCHTEXT];
 
     SplitPath(pszTexFile, szDrive, szDir, szName, szExt);
     // A name that does not fit leaves the path empty, which the check below
     // answers with a beep.
-    MakePath(szDviFile, sizeof szDviFile, szDrive, szDir, szName, ".DVI");
-    if (!CheckFileExists(szDviFile))
+    MakePath(szOutputFile, sizeof szOutputFile, szDrive, szDir, szName, OutputExtension());
+    if (!CheckFileExists(szOutputFile))
         return 0;
     if (idSession == 0)
         return 0;
-    ReloadPreviewByDrop(idSession, szDviFile);
+    ReloadPreviewByDrop(idSession, szOutputFile);
     WinLoadString(hab, NULLHANDLE, IDS_RUNNING, sizeof szScratch, szScratch);
     WinSetDlgItemText(MainClient(), IDT_PREVIEW, szScratch);
     return 0;

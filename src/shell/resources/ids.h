@@ -77,9 +77,10 @@
 #define IDS_MAXEDITORS 353
 #define IDS_NODRIVE 354
 #define IDS_ARGSTOOLONG 355 // appended to a template whose expansion would not fit
-#define IDS_NAMETOOLONG 356 // appended to a file name whose DVI name would not fit
+#define IDS_NAMETOOLONG 356 // appended to a file name whose DVI or PDF name would not fit
 #define IDS_UNKEPTCHARACTER 360 // appended to a start-up file CP850 cannot write
 #define IDS_SHELLNAME 361 // appended to a file name a program would hand to a shell
+#define IDS_NOSPOOLER 365 // appended to the printer program that a print template pipes into
 #define IDS_NEWFILE 370
 #define IDS_DEFFORMAT 371
 #define IDS_DEFEDITOR 372

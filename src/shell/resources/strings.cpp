@@ -23,6 +23,7 @@ const STRINGDEF aStrings[] = {
     { IDS_NAMETOOLONG, "\r         Filename is too long! \r" },
     { IDS_UNKEPTCHARACTER, "\r         Filename holds a character Varek cannot keep! \r" },
     { IDS_SHELLNAME, "\r         Filename must not hold ` \" or $: latexmk hands it to a shell! \r" },
+    { IDS_NOSPOOLER, "\r         Printer program could not be found! \r" },
     { IDS_NEWFILE, "NEWTEX.TEX" },
     { IDS_DEFFORMAT, "LATEX" },
     { IDS_DEFEDITOR, "C:\\OS2\\E.EXE" },

@@ -157,6 +157,8 @@ MRESULT EXPENTRY TexOptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_INITDLG:
         WinSendDlgItemMsg(hwnd, optionSettings.texVariant == 0 ? IDB_VARIANTTEX : IDB_VARIANTBIGTEX, BM_SETCHECK,
             MPFROMSHORT(1), MPVOID);
+        WinSendDlgItemMsg(
+            hwnd, IDB_OUTPUTPDF, BM_SETCHECK, MPFROMSHORT(outputSettings.output == OUTPUT_PDF ? 1 : 0), MPVOID);
         AssociateDialogHelp(hwnd, mp2);
         return MRFROMSHORT(FALSE);
 
@@ -164,6 +166,8 @@ MRESULT EXPENTRY TexOptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         if (SHORT1FROMMP(mp1) == DID_OK) {
             BOOL fTex = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDB_VARIANTTEX, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
             optionSettings.texVariant = fTex ? 0 : 1;
+            BOOL fPdf = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDB_OUTPUTPDF, BM_QUERYCHECK, MPVOID, MPVOID)) != 0;
+            ChooseOutput(fPdf ? OUTPUT_PDF : OUTPUT_DVI);
             WinDismissDlg(hwnd, 1);
             return MRFROMSHORT(0);
         }

@@ -171,11 +171,11 @@ VOID LoadOptionSettings(PCSZ pszApp)
 
 } // namespace
 
-BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms)
+BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms, PCSZ pszKey)
 {
     ProgramSettings programs;
 
-    if (!QueryRecord(pszApp, PRF_KEY_PROGRAMS, &programs, sizeof programs) || !IsValid(programs))
+    if (!QueryRecord(pszApp, pszKey, &programs, sizeof programs) || !IsValid(programs))
         return FALSE;
     *pPrograms = programs;
     return TRUE;
@@ -216,6 +216,7 @@ VOID LoadSettings(HWND hwnd)
     LoadProgramSettings(szApp);
     LoadEditorList(szApp);
     LoadOptionSettings(szApp);
+    LoadOutputSettings(szApp);
     if (idProfileUnread)
         ReportProfileUnread();
 

@@ -74,8 +74,10 @@ VOID SaveSettings(HWND hwnd)
 
     if (!WriteRecord(szScratch, PRF_KEY_WINPOS, &pos, sizeof pos)
         || !WriteRecord(szScratch, PRF_KEY_OPTIONS, &options, sizeof options)
-        || !WriteRecord(szScratch, PRF_KEY_PROGRAMS, &programSettings, sizeof programSettings)
-        || !WriteRecord(szScratch, PRF_KEY_EDITORS, &editorList, sizeof editorList)) {
+        || !WriteRecord(szScratch, PRF_KEY_PROGRAMS, OutputProgramSettings(OUTPUT_DVI), sizeof programSettings)
+        || !WriteRecord(szScratch, PRF_KEY_EDITORS, &editorList, sizeof editorList)
+        || !WriteRecord(szScratch, PRF_KEY_PDFPROGRAMS, OutputProgramSettings(OUTPUT_PDF), sizeof programSettings)
+        || !WriteRecord(szScratch, PRF_KEY_OUTPUT, &outputSettings, sizeof outputSettings)) {
         WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_WARNING);
         return;
     }

@@ -9,6 +9,10 @@
 #define PRF_KEY_OPTIONS "OPTIONSETTINGS"
 #define PRF_KEY_PROGRAMS "PROGSETTINGS"
 #define PRF_KEY_EDITORS "EDSETTINGS"
+// Which file TeX writes, and the programs and templates for PDF output; a
+// profile without them reads as DVI.
+#define PRF_KEY_OUTPUT "OUTPUTSETTINGS"
+#define PRF_KEY_PDFPROGRAMS "PDFPROGSETTINGS"
 
 // Reads an entry into the record, cbRecord bytes. A stored value of another
 // size is not one the shell wrote and counts as absent; the record is then

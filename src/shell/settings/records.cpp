@@ -6,3 +6,5 @@
 ProgramSettings programSettings;
 EditorList editorList;
 OptionSettings optionSettings = { 0, 1, 0, 0, 0 };
+OutputSettings outputSettings = { OUTPUT_DVI };
+ProgramSettings otherProgramSettings;

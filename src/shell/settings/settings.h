@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "core/globals.h"
+#include "settings/profile.h"
 
 // The profile keeps the records byte for byte as they lie in memory, with
 // little-endian integers.
@@ -59,6 +60,16 @@ struct OptionSettings {
 };
 static_assert(sizeof(OptionSettings) == 10);
 
+// Which file the TeX job writes, and so which file Preview, Print and the
+// drop refresh take.
+#define OUTPUT_DVI 0
+#define OUTPUT_PDF 1
+
+struct OutputSettings {
+    SHORT output; // OUTPUT_DVI, OUTPUT_PDF
+};
+static_assert(sizeof(OutputSettings) == 2);
+
 // The main frame's place on the desktop, origin at the bottom left.
 struct WindowPosition {
     SHORT x;
@@ -71,6 +82,11 @@ static_assert(sizeof(WindowPosition) == 8);
 extern ProgramSettings programSettings;
 extern EditorList editorList;
 extern OptionSettings optionSettings;
+extern OutputSettings outputSettings;
+// Each output keeps programs and templates of its own, so that choosing the
+// other output needs nothing typed again: programSettings holds those of
+// the output chosen, these those of the other.
+extern ProgramSettings otherProgramSettings;
 
 // Why the profile could not give a record it may hold (PMERR_PROFILE_LOCKED
 // or PMERR_PROFILE_UNREADABLE), or 0: the record has its default, and Save
@@ -84,10 +100,21 @@ VOID LoadSettings(HWND hwndClient);
 
 // The stored programs, when the profile under pszApp holds a record the
 // shell can use; FALSE, with the record unchanged, otherwise.
-BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms);
+BOOL QueryProgramSettings(PCSZ pszApp, ProgramSettings* pPrograms, PCSZ pszKey = PRF_KEY_PROGRAMS);
 // The built-in defaults, from the string table.
 VOID DefaultProgramSettings(ProgramSettings* pPrograms);
 VOID DefaultOptionSettings(OptionSettings* pOptions);
+
+// The output and its programs, read after the programs of DVI output. A
+// profile without them keeps DVI; PDF output without programs of its own
+// starts from those of DVI output.
+VOID LoadOutputSettings(PCSZ pszApp);
+// Makes the output the chosen one, with its programs and templates.
+VOID ChooseOutput(SHORT output);
+// The extension of the file the TeX job writes: ".DVI" or ".PDF".
+PCSZ OutputExtension(VOID);
+// The programs of each output, whichever is chosen.
+ProgramSettings* OutputProgramSettings(SHORT output);
 
 // Save settings (command 216): writes the window position and the records.
 VOID SaveSettings(HWND hwndClient);

@@ -45,6 +45,7 @@ typedef LHANDLE HQUEUE;
 typedef LHANDLE HSTR;
 typedef LHANDLE HINI;
 typedef LHANDLE HDIR;
+typedef LHANDLE HFILE;
 typedef LHANDLE HSWITCH;
 typedef ULONG PID;
 typedef ULONG TID;
@@ -52,6 +53,7 @@ typedef HWND* PHWND;
 typedef HMTX* PHMTX;
 typedef HQUEUE* PHQUEUE;
 typedef HDIR* PHDIR;
+typedef HFILE* PHFILE;
 typedef PID* PPID;
 typedef TID* PTID;
 

@@ -74,6 +74,16 @@ APIRET APIENTRY DosSetCurrentDir(PCSZ pszDir);
 #define TLP_CP850 1 // the path is CP850, as the user typed it
 APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDrivePath, ULONG cbDrivePath);
 
+// The first program of that name (CP850) in the directories of the search
+// path that the environment variable names, as a drive path. Only
+// SEARCH_ENVIRONMENT is known: Linux's PATH lists Linux directories,
+// separated by ":", and a program there is an executable regular file.
+// ERROR_FILE_NOT_FOUND when no directory holds it, ERROR_ENVVAR_NOT_FOUND
+// without the variable, ERROR_PATH_NOT_FOUND when no drive holds the one
+// found.
+#define SEARCH_ENVIRONMENT 0x0002
+APIRET APIENTRY DosSearchPath(ULONG flSearch, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
+
 // File attributes.
 #define FILE_NORMAL 0x0000
 #define FILE_READONLY 0x0001
@@ -86,6 +96,11 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
 // File search.
 #define HDIR_SYSTEM ((HDIR)1)
 #define FIL_STANDARD 1
+// The platform's own level: FILEFINDBUF3 with the name and the directory,
+// system and hidden attributes only (no sizes, times or FILE_READONLY, unless
+// the search must have FILE_READONLY), which a listing of names gets without
+// looking up every entry.
+#define FIL_NAMESONLY 0x0101
 #define CCHMAXPATHCOMP 256
 
 typedef struct _FDATE {
@@ -119,6 +134,17 @@ APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, P
     PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET APIENTRY DosFindClose(HDIR hDir);
+
+// Reading a file: only existing regular files, opened to be read.
+#define FILE_OPENED 0x0001
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_SHARE_DENYNONE 0x0040
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+    ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET APIENTRY DosClose(HFILE hFile);
 
 // Program types.
 #define FAPPTYP_NOTSPEC 0x0000

@@ -92,6 +92,7 @@ typedef struct _SWP {
 #define LM_SEARCHSTRING 0x016B
 #define LM_QUERYTOPINDEX 0x016D
 #define LM_DELETEALL 0x016E
+#define LM_INSERTMULTITEMS 0x01B5
 #define LN_SELECT 1
 #define LN_SETFOCUS 2
 #define LN_KILLFOCUS 3
@@ -107,6 +108,15 @@ typedef struct _SWP {
 #define LSS_SUBSTRING 0x0001
 #define LSS_PREFIX 0x0002
 #define LSS_CASESENSITIVE 0x0004
+
+// LM_INSERTMULTITEMS: mp1 points to this, mp2 to ulItemCount texts; the
+// texts go in at lItemIndex, or each in its sorted place (LIT_SORT...).
+typedef struct _LBOXINFO {
+    LONG lItemIndex;
+    ULONG ulItemCount;
+    ULONG reserved;
+    ULONG reserved2;
+} LBOXINFO, *PLBOXINFO;
 
 // Menu messages and item styles and attributes.
 #define MM_INSERTITEM 0x0180

@@ -412,16 +412,6 @@ int runSupervisor(const SupervisorOptions& options)
     if (options.queue)
         fcntl(kQueueFd, F_SETFD, FD_CLOEXEC);
     close_range(options.queue ? kQueueFd + 1 : kControlFd + 1, ~0U, 0);
-    // The shell waits for this first process; the second one, reparented
-    // away from the shell, follows the session, so the shell has nothing to
-    // reap and the session outlives it.
-    pid_t pid = fork();
-    if (pid < 0) {
-        send(kControlFd, { MessageKind::failed, errno, 0 });
-        return 1;
-    }
-    if (pid > 0)
-        _exit(0);
     Supervisor supervisor(options);
     if (!supervisor.start())
         return 1;

@@ -19,6 +19,8 @@ struct SupervisorOptions {
     std::vector<std::string> command;
 };
 
+// Runs the session, with the shell's end of the pair as kControlFd (and the
+// queue's writer as kQueueFd), in a session of its own.
 int runSupervisor(const SupervisorOptions& options);
 
 } // namespace os2::ses
