@@ -102,10 +102,18 @@ std::string shown(const CHAR* text)
     return cp850::toUtf8(text);
 }
 
+// A record the profile may hold but could not give is noted as QueryRecord
+// notes it.
 bool exists(PCSZ pszApp, PCSZ pszKey)
 {
     ULONG cb = 0;
-    return PrfQueryProfileData(HINI_USERPROFILE, pszApp, pszKey, nullptr, &cb);
+    WinGetLastError(hab);
+    if (PrfQueryProfileData(HINI_USERPROFILE, pszApp, pszKey, nullptr, &cb))
+        return true;
+    ERRORID idError = WinGetLastError(hab);
+    if (!idProfileUnread && (idError == PMERR_PROFILE_LOCKED || idError == PMERR_PROFILE_UNREADABLE))
+        idProfileUnread = idError;
+    return false;
 }
 
 // The bytes after each text's end are zeros: the record carries nothing of
@@ -256,6 +264,17 @@ int main(int argc, char** argv)
     ProgramSettings programs {};
     if (!QueryProgramSettings(szApp, &programs))
         DefaultProgramSettings(&programs);
+    OptionSettings options {};
+    if (!QueryRecord(szApp, PRF_KEY_OPTIONS, &options, sizeof options))
+        DefaultOptionSettings(&options);
+    // The defaults put in for a record that could not be read would go over
+    // the user's settings once the profile can be written.
+    if (idProfileUnread) {
+        std::fprintf(stderr, "%s: Varek's profile %s; nothing was written\n", kCommand,
+            idProfileUnread == PMERR_PROFILE_LOCKED ? "is locked by another program, so its settings could not be read"
+                                                    : "cannot be read");
+        return kNothingWritten;
+    }
     int missing = 0;
     // What the output not chosen lacks is said, but is no failure.
     auto lacking = [&](const Program& program, const char* package, const char* settingStays, const CHAR* kept,
@@ -364,9 +383,6 @@ int main(int argc, char** argv)
     // dvipm reloads a dropped file in place: the drop refresh is for it.
     // Without the spooler printer 1 cannot print: printer 2 writes the
     // PostScript file instead.
-    OptionSettings options {};
-    if (!QueryRecord(szApp, PRF_KEY_OPTIONS, &options, sizeof options))
-        DefaultOptionSettings(&options);
     if (dvipm)
         options.previewUpdate = 1;
     if (!spooler)

@@ -24,7 +24,7 @@ Varek::Varek(const support::Desktop& desktop, const std::vector<std::string>& ar
     root_ = pattern;
     home_ = root_ / "home";
     traceFile_ = root_ / "trace.jsonl";
-    for (const char* dir : { "home", "home/.config", "home/.local/share", "home/.cache", "runtime" })
+    for (const char* dir : { "home", "home/.config", "home/.local/share", "home/.cache", "runtime", "tmp" })
         std::filesystem::create_directories(root_ / dir);
     std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
 
@@ -35,6 +35,9 @@ Varek::Varek(const support::Desktop& desktop, const std::vector<std::string>& ar
         "XDG_DATA_HOME=" + (home_ / ".local/share").string(),
         "XDG_CACHE_HOME=" + (home_ / ".cache").string(),
         "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+        // A program the test leaves running, or that dies with the display,
+        // leaves its temporary files where the test removes them.
+        "TMPDIR=" + (root_ / "tmp").string(),
         "OS2_DEBUG=all",
         "OS2_DEBUG_FILE=" + traceFile_.string(),
         "QT_QPA_PLATFORM=xcb",

@@ -56,6 +56,15 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // The shell's termination queue lives as long as the process; its
+    // directory goes when the last test has ended.
+    static void TearDownTestSuite()
+    {
+        ShellTest::TearDownTestSuite();
+        std::error_code ignored;
+        fs::remove_all(runtimeBase(), ignored);
+    }
+
     // The runtime directory's parent, the same for every test of the process,
     // as the termination queue lives on.
     static const fs::path& runtimeBase()
@@ -63,7 +72,6 @@ protected:
         static const fs::path base = [] {
             fs::path path = fs::path(::testing::TempDir()) / ("varek-window-fault-run-" + std::to_string(getpid()));
             fs::create_directories(path);
-            std::atexit([] { fs::remove_all(runtimeBase()); });
             return path;
         }();
         return base;

@@ -199,20 +199,27 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
     std::filesystem::create_directories(previewtest::driveC() + "/DOCS");
     std::ofstream(previewtest::driveC() + "/DOCS/PAPER.DVI") << "dvi";
 
+    // No window belongs to session 7: nothing is dropped, so the mark says
+    // "x" only for what it said before, and "!" while the previewer runs.
     struct Case {
         const char* texFile;
         USHORT session;
+        const char* markBefore;
+        ULONG previewRunning;
         const char* expectMark;
         const char* expectMessage; // part of the message box text, or nullptr for none
     } cases[] = {
-        { "C:/DOCS/PAPER.TEX", 7, "x", nullptr }, // no window for session 7, but the mark is set
-        { "C:/DOCS/PAPER.TEX", 0, "!", nullptr },
-        { "C:/DOCS/MISSING.TEX", 7, "!", "C:/DOCS/MISSING.DVI" },
+        { "C:/DOCS/PAPER.TEX", 7, "!", 1, "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 7, "x", 1, "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 7, "-", 0, "-", nullptr },
+        { "C:/DOCS/PAPER.TEX", 0, "!", 1, "!", nullptr },
+        { "C:/DOCS/MISSING.TEX", 7, "!", 1, "!", "C:/DOCS/MISSING.DVI" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.texFile);
+        SCOPED_TRACE(testing::Message() << c.texFile << ", session " << c.session << ", mark " << c.markBefore);
         SetUp();
-        WinSetDlgItemText(client(), IDT_PREVIEW, "!");
+        WinSetDlgItemText(client(), IDT_PREVIEW, c.markBefore);
+        jobPreview.fRunning = c.previewRunning;
         EXPECT_EQ(ReloadPreview(c.session, c.texFile), nullptr);
         CHAR mark[4] = "";
         WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof mark, mark);
@@ -227,6 +234,7 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         for (const auto& p : posted())
             EXPECT_NE(p.msg, static_cast<ULONG>(DM_DROP)) << "no window, no drop";
     }
+    jobPreview.fRunning = 0;
 }
 
 } // namespace

@@ -74,7 +74,7 @@ protected:
     Received drop(const char* file)
     {
         received = {};
-        EXPECT_EQ(DropFileOnWindow(file, target_), nullptr);
+        EXPECT_TRUE(DropFileOnWindow(file, target_));
         ++dropped_;
         drain();
         return received;
@@ -216,7 +216,7 @@ TEST_F(Vareku, NoSessionNoWindow)
     // Without a display the switch list holds the shell's own frames, which
     // belong to no session.
     EXPECT_EQ(FindSessionWindow(1), NULLHANDLE);
-    EXPECT_EQ(ReloadPreviewByDrop(1, "C:/DOCS/PAPER.DVI"), nullptr);
+    EXPECT_FALSE(ReloadPreviewByDrop(1, "C:/DOCS/PAPER.DVI"));
     drain();
     EXPECT_FALSE(received.info);
 }

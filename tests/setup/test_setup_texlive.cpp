@@ -5,14 +5,18 @@
 // programs it did not find, and that it overwrites nothing unasked.
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "support/desktop.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,17 +73,22 @@ protected:
     }
 
     // The command with PATH holding only the stand-ins, drive T: the test's
-    // directory, and no editor in the environment but those given.
-    Outcome run(const std::vector<std::string>& args = {}, const std::string& environment = "")
+    // directory, and no editor in the environment but those given; its
+    // output goes to output().
+    std::string commandLine(const std::vector<std::string>& args, const std::string& environment = "") const
     {
         std::string line = "env -u VISUAL -u EDITOR " + environment + " PATH='" + (root_ / "bin").string()
             + "' OS2_DRIVES='C=/,T=" + root_.string() + "' USER_INI='" + profile().string() + "' '" + command().string()
             + "'";
         for (const std::string& arg : args)
             line += " '" + arg + "'";
-        fs::path out = root_ / "out.txt";
-        int status = std::system((line + " > '" + out.string() + "' 2>&1").c_str());
-        return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(out) };
+        return line + " > '" + output().string() + "' 2>&1";
+    }
+    fs::path output() const { return root_ / "out.txt"; }
+    Outcome run(const std::vector<std::string>& args = {}, const std::string& environment = "")
+    {
+        int status = std::system(commandLine(args, environment).c_str());
+        return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, contents(output()) };
     }
 
     static bool stored(PCSZ key, void* record, ULONG size) { return QueryRecord("VAREK", key, record, size); }
@@ -395,5 +404,45 @@ TEST_F(SetupTexLive, TheRecordsHoldZerosAfterEachText)
                     ASSERT_EQ(text[i], '\0') << key << " slot " << slot << " byte " << i;
             }
         }
+    }
+}
+
+// Another program holds the profile's lock while the command reads it and
+// lets it go before the command writes: the defaults that stand in for what
+// could not be read must not go over the user's settings.
+TEST_F(SetupTexLive, SettingsThatCouldNotBeReadAreNotReplaced)
+{
+    installTexLive();
+    install("dvipm");
+    ASSERT_EQ(run().code, 0);
+    ProgramSettings mine = programs();
+    std::strcpy(mine.previewerProgram, "H:\\MYVIEW");
+    OptionSettings myOptions = { 1, 2, 0, 0, 1 };
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_PROGRAMS, &mine, sizeof mine));
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "VAREK", PRF_KEY_OPTIONS, &myOptions, sizeof myOptions));
+    // Without a previewer on PATH, Preview would stay what was read.
+    fs::remove(root_ / "bin" / "xdvi-xaw");
+    fs::remove(root_ / "bin" / "dvipm");
+    const std::string before = contents(profile());
+
+    for (const std::vector<std::string>& args : { std::vector<std::string> {}, { "--force" } }) {
+        SCOPED_TRACE(args.empty() ? "unforced" : "forced");
+        fs::path trace = root_ / "trace.jsonl";
+        fs::remove(trace);
+        sqlite3* holder = nullptr;
+        ASSERT_EQ(sqlite3_open(profile().c_str(), &holder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        support::Process setup(
+            { "sh", "-c", commandLine(args) }, { "OS2_DEBUG=profile", "OS2_DEBUG_FILE=" + trace.string() });
+        bool readFailed = support::waitUntil([&] { return contents(trace).find("\"error\"") != std::string::npos; });
+        sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        ASSERT_TRUE(readFailed) << contents(trace);
+
+        std::optional<int> code = setup.waitForExit(support::kWatchdog);
+        std::string said = contents(output());
+        EXPECT_EQ(code, 2) << said;
+        EXPECT_NE(said.find("Varek's profile is locked by another program"), std::string::npos) << said;
+        EXPECT_EQ(contents(profile()), before) << said;
     }
 }

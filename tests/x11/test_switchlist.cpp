@@ -89,6 +89,14 @@ bool runUntil(const std::function<bool()>& done, int seconds = 15)
     return runPmUntil(hab, done, std::chrono::seconds(seconds));
 }
 
+// Stops a session and waits for its end: its helper opens the trace file as
+// it ends, and would make it again after the test removed it.
+void stopAndWait(ULONG session)
+{
+    auto ended = [session] { return DosStopSession(STOP_SESSION_SPECIFIED, session) == ERROR_SMG_SESSION_NOT_FOUND; };
+    EXPECT_TRUE(waitUntil(ended)) << "session " << session << " has not ended";
+}
+
 std::vector<SWENTRY> switchList()
 {
     ULONG count = WinQuerySwitchList(hab, nullptr, 0);
@@ -184,7 +192,16 @@ TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
 // A program that sets no _NET_WM_PID, started as a session: its window is
 // found all the same, brought forward by a second press (also when it is
 // mapped only after the press) and minimized, and the program runs on.
-class BareClient : public ::testing::TestWithParam<int> { };
+class BareClient : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override
+    {
+        if (session_)
+            stopAndWait(session_);
+    }
+
+    ULONG session_ = 0;
+};
 
 TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
 {
@@ -195,12 +212,11 @@ TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
     data.FgBg = SSF_FGBG_BACK;
     data.PgmName = const_cast<PSZ>(BARE_CLIENT_PATH);
     data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
-    ULONG session = 0;
     PID pid = 0;
-    ASSERT_EQ(DosStartSession(&data, &session, &pid), NO_ERROR);
-    EXPECT_EQ(DosSelectSession(session), NO_ERROR) << "a program still mapping its window is waited for";
+    ASSERT_EQ(DosStartSession(&data, &session_, &pid), NO_ERROR);
+    EXPECT_EQ(DosSelectSession(session_), NO_ERROR) << "a program still mapping its window is waited for";
     auto list = switchList();
-    const SWENTRY* entry = entryOf(list, [&](const SWCNTRL& c) { return c.idSession == session; });
+    const SWENTRY* entry = entryOf(list, [&](const SWCNTRL& c) { return c.idSession == session_; });
     ASSERT_TRUE(entry) << "the press came back with the window there";
     EXPECT_STREQ(entry->swctl.szSwtitle, title.c_str());
     EXPECT_EQ(entry->swctl.idProcess, pid) << "the server's record of the client gives its process";
@@ -230,11 +246,11 @@ TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
     HWND hwnd = entry->swctl.hwnd;
     EXPECT_TRUE(WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID));
     EXPECT_TRUE(waitUntil([&] { return desktop->isIconic(x); }));
-    EXPECT_EQ(DosSelectSession(session), NO_ERROR) << "a second press brings it back";
+    EXPECT_EQ(DosSelectSession(session_), NO_ERROR) << "a second press brings it back";
     EXPECT_TRUE(waitUntil([&] { return !desktop->isIconic(x) && active(); }));
     EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), 0) << "the program runs on";
     XCloseDisplay(display);
-    EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, session), NO_ERROR);
+    EXPECT_EQ(DosStopSession(STOP_SESSION_SPECIFIED, session_), NO_ERROR);
 }
 
 INSTANTIATE_TEST_SUITE_P(MappedAfter, BareClient, ::testing::Values(0, 400));
@@ -258,7 +274,7 @@ protected:
     void TearDown() override
     {
         if (session_)
-            DosStopSession(STOP_SESSION_SPECIFIED, session_);
+            stopAndWait(session_);
         WinDestroyWindow(client_);
         unsetenv("DVIPM_RECORD");
         unsetenv("DVIPM_REFUSE");

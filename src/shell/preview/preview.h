@@ -36,7 +36,8 @@ MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile);
 
 // Module vareku.
 HWND FindSessionWindow(USHORT idSession);
-MRESULT ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile);
-MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame);
+// Both TRUE when the drop was posted.
+BOOL ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile);
+BOOL DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame);
 // DM_ENDCONVERSATION to the main client: frees the latest drop's DRAGINFO.
 MRESULT EndDropConversation(HAB habAnchor, HWND hwnd, MPARAM mp1, MPARAM mp2);

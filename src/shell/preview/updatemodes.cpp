@@ -175,7 +175,11 @@ MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
         return 0;
     if (idSession == 0)
         return 0;
-    ReloadPreviewByDrop(idSession, szOutputFile);
+    // A previewer that was given nothing still shows the old pages.
+    if (!ReloadPreviewByDrop(idSession, szOutputFile)) {
+        MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
+        return 0;
+    }
     WinLoadString(hab, NULLHANDLE, IDS_RUNNING, sizeof szScratch, szScratch);
     WinSetDlgItemText(MainClient(), IDT_PREVIEW, szScratch);
     return 0;

@@ -62,16 +62,14 @@ HWND FindSessionWindow(USHORT idSession)
     return hwnd;
 }
 
-MRESULT ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile)
+BOOL ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile)
 {
     HWND hwnd = FindSessionWindow(idSession);
 
-    if (hwnd)
-        DropFileOnWindow(pszDviFile, hwnd);
-    return 0;
+    return hwnd && DropFileOnWindow(pszDviFile, hwnd);
 }
 
-MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
+BOOL DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
 {
     CHAR szDrive[CCHDRIVE];
     CHAR szDir[CCHDIR];
@@ -85,7 +83,7 @@ MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
     outstandingDrop = DrgAllocDraginfo(1);
     if (!outstandingDrop) {
         REPORT(LOUSHORT(WinGetLastError(hab)));
-        return 0;
+        return FALSE;
     }
 
     SplitPath(pszDviFile, szDrive, szDir, szName, szExt);
@@ -115,9 +113,10 @@ MRESULT DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
     DrgSetDragitem(outstandingDrop, &dragitem, sizeof dragitem, 0);
     outstandingDrop->usOperation = DO_DEFAULT;
 
-    if (WinPostMsg(WinWindowFromID(hwndPreviewerFrame, FID_CLIENT), DM_DROP, MPFROMP(outstandingDrop), MPVOID))
-        cDropsPending++;
-    return 0;
+    if (!WinPostMsg(WinWindowFromID(hwndPreviewerFrame, FID_CLIENT), DM_DROP, MPFROMP(outstandingDrop), MPVOID))
+        return FALSE;
+    cDropsPending++;
+    return TRUE;
 }
 
 MRESULT EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM mp2)
