@@ -249,9 +249,20 @@ int main(int argc, char** argv)
     // An editor is chosen here only where the user has chosen none.
     bool chooseEditorHere
         = !editorGiven.empty() || !editorsStored || std::strcmp(editors.current, szDefaultEditor) == 0;
-    if (!force
+    // The defaults put in for a record that could not be read would go over
+    // the user's settings once the profile can be written.
+    auto refuseUnread = [] {
+        std::fprintf(stderr, "%s: Varek's profile %s; nothing was written\n", kCommand,
+            idProfileUnread == PMERR_PROFILE_LOCKED ? "is locked by another program, so its settings could not be read"
+                                                    : "cannot be read");
+        return kNothingWritten;
+    };
+    bool stored = !force
         && (exists(szApp, PRF_KEY_PROGRAMS) || exists(szApp, PRF_KEY_PDFPROGRAMS) || exists(szApp, PRF_KEY_OPTIONS)
-            || exists(szApp, PRF_KEY_OUTPUT))) {
+            || exists(szApp, PRF_KEY_OUTPUT));
+    if (idProfileUnread)
+        return refuseUnread();
+    if (stored) {
         std::fprintf(stderr,
             "%s: Varek's profile already holds settings, which are left as they are;\n"
             "run it with --force to replace them\n",
@@ -267,14 +278,8 @@ int main(int argc, char** argv)
     OptionSettings options {};
     if (!QueryRecord(szApp, PRF_KEY_OPTIONS, &options, sizeof options))
         DefaultOptionSettings(&options);
-    // The defaults put in for a record that could not be read would go over
-    // the user's settings once the profile can be written.
-    if (idProfileUnread) {
-        std::fprintf(stderr, "%s: Varek's profile %s; nothing was written\n", kCommand,
-            idProfileUnread == PMERR_PROFILE_LOCKED ? "is locked by another program, so its settings could not be read"
-                                                    : "cannot be read");
-        return kNothingWritten;
-    }
+    if (idProfileUnread)
+        return refuseUnread();
     int missing = 0;
     // What the output not chosen lacks is said, but is no failure.
     auto lacking = [&](const Program& program, const char* package, const char* settingStays, const CHAR* kept,
