@@ -200,9 +200,13 @@ TEST_F(PdfOutput, EachEngineKeepsTheOneDvipmWindowUpToDateWithThePdfFile)
             return (window = windows.empty() ? 0 : windows.front()) != 0;
         })) << "no dvipm window";
         std::string pid = desktop.run({ "xdotool", "getwindowpid", std::to_string(window) });
-        // dvipm that shows PDF files names the page in its title.
-        bool showsPdf = waitUntil([&] { return title(desktop, window).starts_with("PAPER.pdf (page 1 of 3)"); }, 5s);
-        QImage before = shot(desktop, window, std::string(c.engine) + "-1");
+        ASSERT_TRUE(waitUntil([&] { return title(desktop, window).starts_with("PAPER.pdf (page 1 of 3)"); }))
+            << title(desktop, window);
+        // The version is on the second page: dvipm is to stay on it.
+        desktop.run({ "xdotool", "windowactivate", "--sync", std::to_string(window), "key", "n" });
+        ASSERT_TRUE(waitUntil([&] { return title(desktop, window).starts_with("PAPER.pdf (page 2 of 3)"); }))
+            << title(desktop, window);
+        QImage before = shot(desktop, window, std::string(c.engine) + "-one");
 
         for (const char* version : { "two", "three" }) {
             SCOPED_TRACE(version);
@@ -220,12 +224,10 @@ TEST_F(PdfOutput, EachEngineKeepsTheOneDvipmWindowUpToDateWithThePdfFile)
             EXPECT_EQ(desktop.run({ "xdotool", "getwindowpid", std::to_string(window) }), pid)
                 << "not the same process";
             QImage after;
-            bool changed = waitUntil(
-                [&] { return (after = shot(desktop, window, std::string(c.engine) + "-" + version)) != before; },
-                showsPdf ? 20s : 1s);
-            if (showsPdf) {
-                EXPECT_TRUE(changed) << "the page drawn did not change";
-            }
+            EXPECT_TRUE(waitUntil([&] {
+                return (after = shot(desktop, window, std::string(c.engine) + "-" + version)) != before;
+            })) << "the page drawn did not change";
+            EXPECT_TRUE(title(desktop, window).starts_with("PAPER.pdf (page 2 of 3)")) << title(desktop, window);
             before = after;
         }
         EXPECT_EQ(starts(varek, DVIPM_BINARY).size(), 1u) << "dvipm was started again";
