@@ -151,6 +151,20 @@ protected:
     fs::path temp() const { return root_ / "tmp"; }
     std::string mark() const { return "DVIPM_TEST_MARK=" + root_.string(); }
 
+    // A file of /proc/PID, empty when the process ended while it was read.
+    static std::string procFile(const fs::path& file)
+    {
+        std::string text;
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return text;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, n);
+        ::close(fd);
+        return text;
+    }
+
     // The processes, not yet ended, whose environment has this test's mark.
     std::vector<pid_t> marked() const
     {
@@ -159,11 +173,11 @@ protected:
             pid_t pid = std::atoi(entry.path().filename().c_str());
             if (pid <= 0)
                 continue;
-            std::string stat = contents(entry.path() / "stat");
+            std::string stat = procFile(entry.path() / "stat");
             size_t close = stat.rfind(')');
             if (close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0)
                 continue;
-            std::istringstream vars(contents(entry.path() / "environ"));
+            std::istringstream vars(procFile(entry.path() / "environ"));
             for (std::string var; std::getline(vars, var, '\0');)
                 if (var == mark())
                     found.push_back(pid);
@@ -175,7 +189,7 @@ protected:
     {
         std::vector<pid_t> found;
         for (pid_t pid : marked())
-            if (contents("/proc/" + std::to_string(pid) + "/comm") == name + "\n")
+            if (procFile("/proc/" + std::to_string(pid) + "/comm") == name + "\n")
                 found.push_back(pid);
         return found;
     }
