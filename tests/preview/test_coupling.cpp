@@ -83,8 +83,13 @@ public:
         WinDestroyMsgQueue(hmq);
         CloseMutexes();
         WinTerminate(hab);
-        std::filesystem::remove_all(driveC);
-        std::remove(traceFile.c_str());
+        // A session helper that ends while the drive is removed may write its
+        // trace into it once more: the removal is done again until it holds.
+        EXPECT_TRUE(support::waitUntil([] {
+            std::error_code error;
+            std::filesystem::remove_all(driveC, error);
+            return !error;
+        })) << driveC;
         // The X server ends with the program, after the platform's connections.
     }
 
