@@ -96,6 +96,16 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput)
     return AppendName(pszResolved, pszName);
 }
 
+// The name, then the message of the string table that says what is wrong.
+static VOID FileError(PCSZ pszName, ULONG idMessage)
+{
+    CHAR szMessage[CCHTEXT];
+    CHAR szText[CCHMESSAGE];
+    WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
+    snprintf(szText, sizeof szText, "         %s%s", pszName, szMessage);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+}
+
 BOOL CheckFileExists(PCSZ pszName)
 {
     ULONG ulDrive, ulDriveMap;
@@ -126,11 +136,7 @@ BOOL CheckFileExists(PCSZ pszName)
     if (rc == NO_ERROR)
         return TRUE;
 
-    CHAR szMessage[CCHTEXT];
-    CHAR szText[CCHMESSAGE];
-    WinLoadString(hab, NULLHANDLE, IDS_FILENOTFOUND, sizeof szMessage, szMessage);
-    snprintf(szText, sizeof szText, "         %s%s", pszName, szMessage);
-    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+    FileError(pszName, IDS_FILENOTFOUND);
     return FALSE;
 }
 
@@ -146,11 +152,7 @@ BOOL CheckNameForShell(PCSZ pszProgram, PCSZ pszFile)
     if (strcmp(szName, "LATEXMK") != 0 || !strpbrk(pszFile, "`\"$"))
         return TRUE;
 
-    CHAR szMessage[CCHTEXT];
-    CHAR szText[CCHMESSAGE];
-    WinLoadString(hab, NULLHANDLE, IDS_SHELLNAME, sizeof szMessage, szMessage);
-    snprintf(szText, sizeof szText, "         %s%s", pszFile, szMessage);
-    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+    FileError(pszFile, IDS_SHELLNAME);
     return FALSE;
 }
 
