@@ -23,8 +23,14 @@ inline std::unique_ptr<QApplication> offscreenApplication(char* name)
     return std::make_unique<QApplication>(argc, argv);
 }
 
-inline PageView* view(Viewer& viewer) { return viewer.findChild<PageView*>(); }
-inline QImage page(Viewer& viewer) { return view(viewer)->page(); }
+inline PageView* view(Viewer& viewer)
+{
+    return viewer.findChild<PageView*>();
+}
+inline QImage page(Viewer& viewer)
+{
+    return view(viewer)->page();
+}
 
 // Waits until a page other than the one given is drawn.
 inline bool redrawn(Viewer& viewer, qint64 before)
