@@ -96,13 +96,12 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput)
     return AppendName(pszResolved, pszName);
 }
 
-// The name, then the message of the string table that says what is wrong.
-static VOID FileError(PCSZ pszName, ULONG idMessage)
+VOID ShowErrorFor(PCSZ pszWhat, ULONG idMessage)
 {
     CHAR szMessage[CCHTEXT];
     CHAR szText[CCHMESSAGE];
     WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
-    snprintf(szText, sizeof szText, "         %s%s", pszName, szMessage);
+    snprintf(szText, sizeof szText, "         %s%s", pszWhat, szMessage);
     WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
 }
 
@@ -136,7 +135,7 @@ BOOL CheckFileExists(PCSZ pszName)
     if (rc == NO_ERROR)
         return TRUE;
 
-    FileError(pszName, IDS_FILENOTFOUND);
+    ShowErrorFor(pszName, IDS_FILENOTFOUND);
     return FALSE;
 }
 
@@ -152,7 +151,7 @@ BOOL CheckNameForShell(PCSZ pszProgram, PCSZ pszFile)
     if (strcmp(szName, "LATEXMK") != 0 || !strpbrk(pszFile, "`\"$"))
         return TRUE;
 
-    FileError(pszFile, IDS_SHELLNAME);
+    ShowErrorFor(pszFile, IDS_SHELLNAME);
     return FALSE;
 }
 
