@@ -31,10 +31,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Libraries that only a program with windows of its own links itself: the
-// toolkits, and the window systems' own, which count only where the program
-// links them itself, since libraries of text programs (cairo, libXpm under
-// libgd) link X11 and xcb for features a text program never uses.
+// Libraries that only a program with windows of its own links: the
+// toolkits, wherever they are linked, and the window systems' own, only
+// where the program links them itself, since libraries of text programs
+// (cairo, libXpm under libgd) link X11 and xcb for features a text program
+// never uses.
 constexpr std::string_view windowSystemLibraries[] = {
     "libX11.so",
     "libxcb.so",
