@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dvifile.h"
 
+#include "dviopcodes.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,22 +11,7 @@
 
 namespace {
 
-enum : unsigned char {
-    SET1 = 128,
-    SET_RULE = 132,
-    PUT1 = 133,
-    PUT_RULE = 137,
-    BOP = 139,
-    EOP = 140,
-    RIGHT1 = 143,
-    FNT1 = 235,
-    XXX1 = 239,
-    FNT_DEF1 = 243,
-    PRE = 247,
-    POST = 248,
-    POST_POST = 249,
-    PADDING = 223,
-};
+using namespace dviopcodes;
 
 // A reader that never goes past the end: a read beyond it fails.
 class Bytes {
@@ -117,12 +104,12 @@ std::optional<int> parameterBytes(quint8 command)
         return 8;
     if (command < PUT_RULE)
         return command - PUT1 + 1;
-    if (command == 138 || command == 141 || command == 142) // nop, push, pop
+    if (command == NOP || command == PUSH || command == POP)
         return 0;
-    if (command >= RIGHT1 && command < 171) {
+    if (command >= RIGHT1 && command < FNT_NUM_0) {
         // right, w, x, down, y, z: each a group of five, the first without
         // parameters for w, x, y and z.
-        static const quint8 groups[] = { RIGHT1, 147, 152, 157, 161, 166 };
+        static const quint8 groups[] = { RIGHT1, W0, X0, DOWN1, Y0, Z0 };
         for (int g = 5; g >= 0; --g)
             if (command >= groups[g]) {
                 int offset = command - groups[g];
@@ -130,7 +117,7 @@ std::optional<int> parameterBytes(quint8 command)
                 return hasZero ? offset : offset + 1;
             }
     }
-    if (command >= 171 && command < FNT1) // fnt_num
+    if (command >= FNT_NUM_0 && command < FNT1)
         return 0;
     if (command >= FNT1 && command < XXX1)
         return command - FNT1 + 1;

@@ -3,18 +3,15 @@
 // pdfLaTeX: a version cut short or no PDF file at all leaves the last good
 // pages shown and says what is wrong; a drop switches between a DVI file and
 // a PDF file and back, on the same page, each of the kind its bytes say.
-#include "pageview.h"
-#include "viewer.h"
+#include "offscreenviewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QBuffer>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -25,10 +22,8 @@ class PdfPapers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
         static char name[] = "test_dvipm_pdfviewer";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QApplication>(argc, argv);
+        app_ = offscreenApplication(name);
         if (std::system("kpsewhich -engine=pdftex pdflatex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
             return;
         dir_ = std::make_unique<QTemporaryDir>();
@@ -87,25 +82,7 @@ protected:
         return png;
     }
 
-    static PageView* view(Viewer& viewer) { return viewer.findChild<PageView*>(); }
-    static QImage page(Viewer& viewer) { return view(viewer)->page(); }
     static QString message(Viewer& viewer) { return viewer.findChild<QLabel*>(QStringLiteral("message"))->text(); }
-    static bool redrawn(Viewer& viewer, qint64 before)
-    {
-        return QTest::qWaitFor([&] { return !page(viewer).isNull() && page(viewer).cacheKey() != before; }, 10000);
-    }
-    static void drop(Viewer& viewer, const QString& path)
-    {
-        QMimeData data;
-        data.setUrls({ QUrl::fromLocalFile(path) });
-        QPoint at(viewer.width() / 2, viewer.height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&viewer, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&viewer, &dropped);
-        ASSERT_TRUE(dropped.isAccepted());
-    }
 
     static std::unique_ptr<QApplication> app_;
     static std::unique_ptr<QTemporaryDir> dir_;

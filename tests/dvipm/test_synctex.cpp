@@ -5,8 +5,7 @@
 // Ctrl+click on page 2 starts the editor on that file at a line of page 2;
 // the real dvipm --forward turns this window to page 3 and opens none of
 // its own; and a document without SyncTeX data says so once.
-#include "pageview.h"
-#include "viewer.h"
+#include "offscreenviewer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +26,8 @@ class SyncTexLinks : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
         static char name[] = "test_dvipm_synctex";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QApplication>(argc, argv);
+        app_ = offscreenApplication(name);
         if (std::system("kpsewhich -engine=pdftex latex.fmt >/dev/null 2>&1 && kpsewhich -engine=pdftex pdflatex.fmt "
                         ">/dev/null 2>&1 && command -v dvipng >/dev/null")
             != 0)

@@ -2,17 +2,14 @@
 // dvipm's window in this process (Qt's offscreen platform) with pages drawn
 // by the real dvipng: the keys, zoom and fit width, the scroll wheel, and a
 // drop or a change of the file that keeps the page and the scroll position.
-#include "pageview.h"
-#include "viewer.h"
+#include "offscreenviewer.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <cstdlib>
 #include <memory>
@@ -26,10 +23,8 @@ class Papers : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
         static char name[] = "test_dvipm_viewer";
-        static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QApplication>(argc, argv);
+        app_ = offscreenApplication(name);
         if (std::system("kpsewhich -engine=pdftex latex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
             return;
         dir_ = std::make_unique<QTemporaryDir>();
@@ -67,29 +62,9 @@ protected:
     static QString paper(const char* name) { return dir_->filePath(QString::fromUtf8(name) + ".dvi"); }
     static QString shown() { return dir_->filePath(QStringLiteral("shown.dvi")); }
 
-    static PageView* view(Viewer& viewer) { return viewer.findChild<PageView*>(); }
-    static QImage page(Viewer& viewer) { return view(viewer)->page(); }
     static bool showsPage(Viewer& viewer, int page, int pages)
     {
         return viewer.windowTitle().contains(QStringLiteral("(page %1 of %2)").arg(page).arg(pages));
-    }
-    // Waits until a page other than the one given is drawn.
-    static bool redrawn(Viewer& viewer, qint64 before)
-    {
-        return QTest::qWaitFor([&] { return !page(viewer).isNull() && page(viewer).cacheKey() != before; }, 10000);
-    }
-
-    static void drop(Viewer& viewer, const QString& file)
-    {
-        QMimeData data;
-        data.setUrls({ QUrl::fromLocalFile(file) });
-        QPoint at(viewer.width() / 2, viewer.height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&viewer, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&viewer, &dropped);
-        ASSERT_TRUE(dropped.isAccepted());
     }
 
     static std::unique_ptr<QApplication> app_;

@@ -283,6 +283,32 @@ protected:
         return DosCreateQueue(&queue, QUE_FIFO, "\\QUEUES\\FAULTS\\RUNTIME.QUE");
     }
 
+    // A session that ends with the code given tells its end to the queue.
+    static void expectEnd(HQUEUE queue, int code)
+    {
+        std::string probe = fs::read_symlink("/proc/self/exe").parent_path() / "ses_probe";
+        char name[] = "\\QUEUES\\FAULTS\\RUNTIME.QUE";
+        std::string inputs = "exit " + std::to_string(code);
+        STARTDATA data {};
+        data.Length = 30;
+        data.Related = SSF_RELATED_CHILD;
+        data.PgmName = probe.data();
+        data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
+        data.TermQ = reinterpret_cast<PBYTE>(name);
+        ULONG id = 0;
+        PID pid = 0;
+        ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR);
+        REQUESTDATA request {};
+        ULONG length = 0;
+        PVOID element = nullptr;
+        BYTE priority = 0;
+        ASSERT_EQ(DosReadQueue(queue, &request, &length, &element, 0, DCWW_WAIT, &priority, 0), NO_ERROR);
+        ASSERT_EQ(length, 4u);
+        EXPECT_EQ(static_cast<USHORT*>(element)[0], id);
+        EXPECT_EQ(static_cast<USHORT*>(element)[1], code);
+        DosFreeMem(element);
+    }
+
     std::string dir_;
 };
 
@@ -309,28 +335,9 @@ TEST_F(RuntimeDirectoryFault, RemovedBaseDirectoryFallsBackAndEveryJobStillEnds)
     ASSERT_EQ(createQueue(queue), NO_ERROR);
     fs::remove_all(run);
 
-    std::string probe = fs::read_symlink("/proc/self/exe").parent_path() / "ses_probe";
-    char name[] = "\\QUEUES\\FAULTS\\RUNTIME.QUE";
     for (int round = 0; round < 2; ++round) {
-        std::string inputs = "exit " + std::to_string(5 + round);
-        STARTDATA data {};
-        data.Length = 30;
-        data.Related = SSF_RELATED_CHILD;
-        data.PgmName = probe.data();
-        data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
-        data.TermQ = reinterpret_cast<PBYTE>(name);
-        ULONG id = 0;
-        PID pid = 0;
-        ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR) << round;
-        REQUESTDATA request {};
-        ULONG length = 0;
-        PVOID element = nullptr;
-        BYTE priority = 0;
-        ASSERT_EQ(DosReadQueue(queue, &request, &length, &element, 0, DCWW_WAIT, &priority, 0), NO_ERROR);
-        ASSERT_EQ(length, 4u);
-        EXPECT_EQ(static_cast<USHORT*>(element)[0], id);
-        EXPECT_EQ(static_cast<USHORT*>(element)[1], 5 + round);
-        DosFreeMem(element);
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(expectEnd(queue, 5 + round));
     }
     DosCloseQueue(queue);
     HQUEUE fallback = 0;
@@ -351,27 +358,7 @@ TEST_F(RuntimeDirectoryFault, PathTooLongForASocketNameStillCarriesEnds)
     HQUEUE queue = 0;
     ASSERT_EQ(createQueue(queue), NO_ERROR);
 
-    std::string probe = fs::read_symlink("/proc/self/exe").parent_path() / "ses_probe";
-    char name[] = "\\QUEUES\\FAULTS\\RUNTIME.QUE";
-    char inputs[] = "exit 4";
-    STARTDATA data {};
-    data.Length = 30;
-    data.Related = SSF_RELATED_CHILD;
-    data.PgmName = probe.data();
-    data.PgmInputs = reinterpret_cast<PBYTE>(inputs);
-    data.TermQ = reinterpret_cast<PBYTE>(name);
-    ULONG id = 0;
-    PID pid = 0;
-    ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR);
-    REQUESTDATA request {};
-    ULONG length = 0;
-    PVOID element = nullptr;
-    BYTE priority = 0;
-    ASSERT_EQ(DosReadQueue(queue, &request, &length, &element, 0, DCWW_WAIT, &priority, 0), NO_ERROR);
-    ASSERT_EQ(length, 4u);
-    EXPECT_EQ(static_cast<USHORT*>(element)[0], id);
-    EXPECT_EQ(static_cast<USHORT*>(element)[1], 4);
-    DosFreeMem(element);
+    ASSERT_NO_FATAL_FAILURE(expectEnd(queue, 4));
     DosCloseQueue(queue);
     EXPECT_FALSE(fs::exists(deep + "/os2/QUEUES/FAULTS/RUNTIME.QUE"));
 }

@@ -91,6 +91,18 @@ protected:
             || session(jobPrint, hmtxPrint) || session(jobPrescan, hmtxPrescan);
     }
 
+    // A command whose file is not there: one box names the file, and the
+    // file chooser opens instead of the editor.
+    void pressWithoutFile(USHORT command, const std::string& file)
+    {
+        answerNextBox(Answer::enter);
+        press(command);
+        auto boxes = trace("msgbox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].mentions("text", QString::fromStdString(file))) << boxes[0];
+        EXPECT_EQ(nextPostedCommand(), IDM_SELECT) << "no editor runs: the file chooser opens";
+    }
+
     void setExit(int code) { setenv("VAREK_TOOL_EXIT", std::to_string(code).c_str(), 1); }
 
     // Later tool runs wait until release() is called.
@@ -271,12 +283,7 @@ TEST_F(Jobs, PreviewAndPrintWithoutDviNameItAndLeadOn)
     for (USHORT command : { IDB_PREVIEW, IDB_PRINT }) {
         SCOPED_TRACE(command);
         ShellTest::SetUp();
-        answerNextBox(Answer::enter);
-        press(command);
-        auto boxes = trace("msgbox");
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(boxes[0].mentions("text", QString::fromStdString(dvi))) << boxes[0];
-        EXPECT_EQ(nextPostedCommand(), IDM_SELECT) << "no editor runs: the file chooser opens";
+        ASSERT_NO_FATAL_FAILURE(pressWithoutFile(command, dvi));
         EXPECT_EQ(text(command == IDB_PREVIEW ? IDT_PREVIEW : IDT_PRINT), "-");
         EXPECT_TRUE(runs().empty());
     }
@@ -302,12 +309,7 @@ TEST_F(Jobs, PreviewAndPrintTakeTheFileOfTheChosenOutput)
     for (USHORT command : { IDB_PREVIEW, IDB_PRINT }) {
         SCOPED_TRACE(command);
         ShellTest::SetUp();
-        answerNextBox(Answer::enter);
-        press(command);
-        auto boxes = trace("msgbox");
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(boxes[0].mentions("text", QString::fromStdString(pdf))) << boxes[0];
-        EXPECT_EQ(nextPostedCommand(), IDM_SELECT);
+        ASSERT_NO_FATAL_FAILURE(pressWithoutFile(command, pdf));
     }
     EXPECT_TRUE(runs().empty()) << "a job ran on the DVI file";
 

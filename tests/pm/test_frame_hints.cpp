@@ -6,9 +6,8 @@
 #include "pmloop.h"
 #include "processwide.h"
 #include "resources/ids.h"
-#include "support/desktop.h"
-#include "support/pm.h"
 #include "support/wait.h"
+#include "xserver.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -40,53 +39,8 @@ enum : long {
     DecorMaximize = 64,
 };
 
-HAB hab;
-std::unique_ptr<support::Desktop> server;
-Display* display;
-
-class Environment : public support::PmEnvironment {
-public:
-    Environment()
-        : support::PmEnvironment("")
-    {
-    }
-
-protected:
-    void beforePm() override
-    {
-        server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::none);
-        ASSERT_TRUE(server->ready());
-        setenv("DISPLAY", server->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    void prepare() override
-    {
-        hab = anchor();
-        ASSERT_TRUE(WinRegisterClass(hab, "VAREK", WinDefWindowProc, 0, 0));
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-    }
-    void finish() override { XCloseDisplay(display); }
-};
-
-const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-std::vector<long> property(Window window, const char* name, Atom type)
-{
-    Atom actual;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 16, False, type, &actual, &format,
-            &count, &after, &data)
-            == Success
-        && data && format == 32)
-        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    if (data)
-        XFree(data);
-    return values;
-}
+const auto* environment
+    = ::testing::AddGlobalTestEnvironment(new XServerEnvironment(support::Desktop::WindowManager::none));
 
 bool isViewable(Window window)
 {

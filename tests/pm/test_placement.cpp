@@ -6,8 +6,7 @@
 #include "pmloop.h"
 #include "processwide.h"
 #include "resources/ids.h"
-#include "support/desktop.h"
-#include "support/pm.h"
+#include "xserver.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
@@ -26,41 +25,8 @@
 
 namespace {
 
-HAB hab;
-std::unique_ptr<support::Desktop> server;
-Display* display;
-
-class Environment : public support::PmEnvironment {
-public:
-    Environment()
-        : support::PmEnvironment("")
-    {
-    }
-
-protected:
-    void beforePm() override
-    {
-        server = std::make_unique<support::Desktop>(
-            WITH_WINDOW_MANAGER ? support::Desktop::WindowManager::openbox : support::Desktop::WindowManager::none);
-        ASSERT_TRUE(server->ready());
-        setenv("DISPLAY", server->display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
-    void prepare() override
-    {
-        hab = anchor();
-        ASSERT_TRUE(WinRegisterClass(hab, "VAREK", WinDefWindowProc, 0, 0));
-        display = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(display, nullptr);
-    }
-    void finish() override
-    {
-        XCloseDisplay(display);
-        server.reset();
-    }
-};
-
-const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+const auto* environment = ::testing::AddGlobalTestEnvironment(new XServerEnvironment(
+    WITH_WINDOW_MANAGER ? support::Desktop::WindowManager::openbox : support::Desktop::WindowManager::none));
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -77,27 +43,10 @@ std::ostream& operator<<(std::ostream& os, const Rect& r)
     return os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
 }
 
-std::vector<long> rootProperty(const char* name, Atom type)
-{
-    Atom actual;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 64, False, type,
-            &actual, &format, &count, &after, &data)
-            == Success
-        && data && format == 32)
-        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-    if (data)
-        XFree(data);
-    return values;
-}
-
 // The work area as the window manager gives it, else the screen.
 Rect workArea()
 {
-    std::vector<long> area = rootProperty("_NET_WORKAREA", XA_CARDINAL);
+    std::vector<long> area = property(DefaultRootWindow(display), "_NET_WORKAREA", XA_CARDINAL);
     if (area.size() >= 4)
         return { int(area[0]), int(area[1]), int(area[2]), int(area[3]) };
     return { 0, 0, DisplayWidth(display, 0), DisplayHeight(display, 0) };

@@ -32,8 +32,8 @@ Table table(bool ascii, std::initializer_list<std::initializer_list<Entry>> part
     return table;
 }
 
-// Greek capitals, ligatures, accents and letters of Knuth's text fonts.
-const std::initializer_list<Entry> ot1Lower = {
+// Greek capitals of Knuth's text and math italic fonts.
+const std::initializer_list<Entry> greekCapitals = {
     { 0x00, u"Γ" },
     { 0x01, u"Δ" },
     { 0x02, u"Θ" },
@@ -45,9 +45,9 @@ const std::initializer_list<Entry> ot1Lower = {
     { 0x08, u"Φ" },
     { 0x09, u"Ψ" },
     { 0x0a, u"Ω" },
-    { 0x0b, u"ff" },
-    { 0x0c, u"fi" },
-    { 0x0d, u"fl" },
+};
+// Ligatures, accents and letters that LY1 keeps where Knuth's text fonts have them.
+const std::initializer_list<Entry> knuthLetters = {
     { 0x0e, u"ffi" },
     { 0x0f, u"ffl" },
     { 0x10, u"ı" },
@@ -66,6 +66,11 @@ const std::initializer_list<Entry> ot1Lower = {
     { 0x1d, u"Æ" },
     { 0x1e, u"Œ" },
     { 0x1f, u"Ø" },
+};
+const std::initializer_list<Entry> ot1Ligatures = {
+    { 0x0b, u"ff" },
+    { 0x0c, u"fi" },
+    { 0x0d, u"fl" },
 };
 const std::initializer_list<Entry> ot1Text = {
     { 0x20, u"\u0337" }, // the bar of ł and Ł
@@ -312,24 +317,6 @@ const std::initializer_list<Entry> ly1 = {
     { 0x08, u"fl" },
     { 0x0b, u"ff" },
     { 0x0c, u"fi" },
-    { 0x0e, u"ffi" },
-    { 0x0f, u"ffl" },
-    { 0x10, u"ı" },
-    { 0x11, u"ȷ" },
-    { 0x12, u"\u0300" },
-    { 0x13, u"\u0301" },
-    { 0x14, u"\u030c" },
-    { 0x15, u"\u0306" },
-    { 0x16, u"\u0304" },
-    { 0x17, u"\u030a" },
-    { 0x18, u"\u0327" },
-    { 0x19, u"ß" },
-    { 0x1a, u"æ" },
-    { 0x1b, u"œ" },
-    { 0x1c, u"ø" },
-    { 0x1d, u"Æ" },
-    { 0x1e, u"Œ" },
-    { 0x1f, u"Ø" },
     { 0x27, u"’" },
     { 0x5e, u"\u0302" },
     { 0x60, u"‘" },
@@ -372,17 +359,6 @@ const std::initializer_list<Entry> ly1 = {
 };
 
 const std::initializer_list<Entry> mathItalic = {
-    { 0x00, u"Γ" },
-    { 0x01, u"Δ" },
-    { 0x02, u"Θ" },
-    { 0x03, u"Λ" },
-    { 0x04, u"Ξ" },
-    { 0x05, u"Π" },
-    { 0x06, u"Σ" },
-    { 0x07, u"Υ" },
-    { 0x08, u"Φ" },
-    { 0x09, u"Ψ" },
-    { 0x0a, u"Ω" },
     { 0x0b, u"α" },
     { 0x0c, u"β" },
     { 0x0d, u"γ" },
@@ -543,8 +519,8 @@ const Table& tableOf(Encoding encoding)
 {
     static const Table none;
     static const Table tables[] = {
-        table(true, { ot1Lower, ot1Text }),
-        table(true, { ot1Lower, ot1Typewriter }),
+        table(true, { greekCapitals, ot1Ligatures, knuthLetters, ot1Text }),
+        table(true, { greekCapitals, ot1Ligatures, knuthLetters, ot1Typewriter }),
         [] {
             // The upper half of T1 is Latin-1 but for a few places.
             Table t = table(true, { t1Lower });
@@ -556,13 +532,13 @@ const Table& tableOf(Encoding encoding)
         }(),
         table(false, { ts1 }),
         [] {
-            Table t = table(true, { ly1 });
+            Table t = table(true, { knuthLetters, ly1 });
             for (int code = 0xa1; code < 0x100; ++code)
                 if (code != 0xad)
                     t[code] = QChar(code);
             return t;
         }(),
-        table(true, { mathItalic }),
+        table(true, { greekCapitals, mathItalic }),
         [] {
             // The capitals of cmsy are calligraphic: as letters they are A to Z.
             Table t = table(false, { mathSymbols });

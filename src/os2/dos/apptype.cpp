@@ -31,23 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Libraries that only a program with windows of its own links itself.
-constexpr std::string_view guiLibraries[] = {
+// Libraries that only a program with windows of its own links: the
+// toolkits, wherever they are linked, and the window systems' own, only
+// where the program links them itself, since libraries of text programs
+// (cairo, libXpm under libgd) link X11 and xcb for features a text program
+// never uses.
+constexpr std::string_view windowSystemLibraries[] = {
     "libX11.so",
     "libxcb.so",
     "libwayland-client.so",
-    "libgtk-",
-    "libgdk-",
-    "libQt5Gui.so",
-    "libQt6Gui.so",
-    "libQt5Widgets.so",
-    "libQt6Widgets.so",
-    "libSDL",
 };
-
-// Of those, the toolkits: what a library of the program links counts only
-// when it is one of these, since libraries of text programs (cairo, libXpm
-// under libgd) link X11 and xcb for features a text program never uses.
 constexpr std::string_view toolkitLibraries[] = {
     "libgtk-",
     "libgdk-",
@@ -341,7 +334,8 @@ public:
             Library library = std::move(pending.front());
             pending.pop_front();
             for (const std::string& name : library.dynamic.needed)
-                if (library.level == 0 ? startsWithAny(name, guiLibraries) : startsWithAny(name, toolkitLibraries))
+                if (startsWithAny(name, toolkitLibraries)
+                    || (library.level == 0 && startsWithAny(name, windowSystemLibraries)))
                     return true;
             for (const std::string& name : library.dynamic.needed) {
                 if (library.level >= kLibraryLevels || !seen_.insert(name).second || opened_ >= kMaxLibraries)

@@ -96,6 +96,15 @@ ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput)
     return AppendName(pszResolved, pszName);
 }
 
+VOID ShowErrorFor(PCSZ pszWhat, ULONG idMessage)
+{
+    CHAR szMessage[CCHTEXT];
+    CHAR szText[CCHMESSAGE];
+    WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
+    snprintf(szText, sizeof szText, "         %s%s", pszWhat, szMessage);
+    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+}
+
 BOOL CheckFileExists(PCSZ pszName)
 {
     ULONG ulDrive, ulDriveMap;
@@ -126,11 +135,7 @@ BOOL CheckFileExists(PCSZ pszName)
     if (rc == NO_ERROR)
         return TRUE;
 
-    CHAR szMessage[CCHTEXT];
-    CHAR szText[CCHMESSAGE];
-    WinLoadString(hab, NULLHANDLE, IDS_FILENOTFOUND, sizeof szMessage, szMessage);
-    snprintf(szText, sizeof szText, "         %s%s", pszName, szMessage);
-    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+    ShowErrorFor(pszName, IDS_FILENOTFOUND);
     return FALSE;
 }
 
@@ -146,11 +151,7 @@ BOOL CheckNameForShell(PCSZ pszProgram, PCSZ pszFile)
     if (strcmp(szName, "LATEXMK") != 0 || !strpbrk(pszFile, "`\"$"))
         return TRUE;
 
-    CHAR szMessage[CCHTEXT];
-    CHAR szText[CCHMESSAGE];
-    WinLoadString(hab, NULLHANDLE, IDS_SHELLNAME, sizeof szMessage, szMessage);
-    snprintf(szText, sizeof szText, "         %s%s", pszFile, szMessage);
-    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
+    ShowErrorFor(pszFile, IDS_SHELLNAME);
     return FALSE;
 }
 

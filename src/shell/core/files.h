@@ -25,6 +25,10 @@ enum {
 // need not exist yet; the whole name must fit CCHTEXT - 1 characters.
 ULONG ResolveFileName(PSZ pszResolved, PSZ pszInput);
 
+// An error box: what is wrong, a name or a command, followed by the message
+// of the string table that says why.
+VOID ShowErrorFor(PCSZ pszWhat, ULONG idMessage);
+
 // TRUE when the named file exists; otherwise FALSE after telling the user (a
 // beep for an empty name, else a message, also for a drive that does not
 // exist). The current drive is the same afterwards.

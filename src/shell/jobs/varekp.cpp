@@ -179,17 +179,6 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
     return SITE_OK;
 }
 
-// A job whose command would not fit its buffer is refused: a silently cut
-// command would run the tool on the wrong input.
-static VOID ShowTooLong(PCSZ pszWhat, ULONG idMessage)
-{
-    CHAR szText[CCHMESSAGE];
-    CHAR szMessage[CCHTEXT];
-    WinLoadString(hab, NULLHANDLE, idMessage, sizeof szMessage, szMessage);
-    snprintf(szText, sizeof szText, "         %s%s", pszWhat, szMessage);
-    WinMessageBox(HWND_DESKTOP, hwndFrame, szText, szCaption, 0, BOX_ERROR);
-}
-
 // A file the jobs can work on is fully qualified: the new file in a
 // directory too deep to name it whole is not, and would be found relative to
 // wherever the file chooser last moved.
@@ -262,13 +251,15 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
         pszTemplate = szEditTemplate;
         pszExpanded = szEditFile;
     }
+    // A job whose command would not fit its buffer is refused: a silently cut
+    // command would run the tool on the wrong input.
     if (!ExpandTemplate(job.fSlash, pszTemplate, pszExpanded, job.szParams, job.cbParams)) {
-        ShowTooLong(pszTemplate == szEditTemplate ? pszExpanded : pszTemplate, IDS_ARGSTOOLONG);
+        ShowErrorFor(pszTemplate == szEditTemplate ? pszExpanded : pszTemplate, IDS_ARGSTOOLONG);
         return SITE_TOOLONG;
     }
     PSZ pszParams = job.szParams;
     if (&job == &aJobs[IX_TEX] && !RunAgainAfterFailure(pszProgram, pszParams, job.cbParams)) {
-        ShowTooLong(pszTemplate, IDS_ARGSTOOLONG);
+        ShowErrorFor(pszTemplate, IDS_ARGSTOOLONG);
         return SITE_TOOLONG;
     }
 
@@ -286,7 +277,7 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
         PSZ pszInput = pszFile;
         if (job.input == INPUT_OUTPUT) {
             if (!MakeOutputName(szOutput, sizeof szOutput, pszFile)) {
-                ShowTooLong(pszFile, IDS_NAMETOOLONG);
+                ShowErrorFor(pszFile, IDS_NAMETOOLONG);
                 return SITE_TOOLONG;
             }
             pszInput = szOutput;
