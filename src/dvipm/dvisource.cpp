@@ -5,6 +5,8 @@
 #include "instancedir.h"
 #include "papersize.h"
 
+#include "dvitext.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,6 +18,59 @@ namespace {
 // once; one started just now may finish first, which is cheaper than a new
 // dvipng.
 constexpr int giveUpMs = 50;
+
+// One for the process: each font's metrics are looked up once.
+dvitext::FontMetrics& fontMetrics()
+{
+    static dvitext::FontMetrics metrics;
+    return metrics;
+}
+
+// dvipm's own reading of the pages, in big points: TeX points here.
+class DviTextReader : public TextReader {
+public:
+    DviTextReader(const QByteArray& bytes, QString directory)
+        : bytes_(bytes)
+        , directory_(std::move(directory))
+    {
+    }
+
+    PageText page(int page) override
+    {
+        if (!text_)
+            text_ = std::make_unique<dvitext::DviText>(bytes_, fontMetrics());
+        constexpr double scale = 72.27 / 72;
+        auto scaled = [](QRectF box) { return QRectF(box.topLeft() * scale, box.bottomRight() * scale); };
+        dvitext::PageText read = text_->page(page);
+        PageText out;
+        out.text.reserve(read.text.size());
+        out.boxes.reserve(read.text.size());
+        for (qsizetype i = 0; i < read.text.size(); ++i) {
+            int glyph = read.glyphOf.value(i, -1);
+            if (glyph < 0)
+                out.appendBreak(read.text[i]);
+            else
+                out.append(read.text.mid(i, 1), scaled(read.glyphs[glyph].box));
+        }
+        for (const dvitext::Link& link : read.links) {
+            PageText::Link shown;
+            shown.box = scaled(link.box);
+            if (link.external)
+                shown.url = externalUrl(link.target, directory_);
+            else
+                shown.destination = link.target;
+            out.links.append(shown);
+        }
+        for (const dvitext::Destination& destination : read.destinations)
+            out.destinations.append({ destination.name, destination.at * scale });
+        return out;
+    }
+
+private:
+    QByteArray bytes_;
+    QString directory_;
+    std::unique_ptr<dvitext::DviText> text_;
+};
 
 } // namespace
 
@@ -64,11 +119,19 @@ QString DviSource::load(const QByteArray& bytes, const QString& path)
     if (!why.isEmpty())
         return tr("Cannot copy %1 to %2: %3.").arg(name, file_, why);
     pages_ = dvi.pageCount();
+    bytes_ = bytes;
     paper_ = dvi.paperSize().isEmpty() ? PaperSize::systemDefault() : dvi.paperSize();
     postScript_.clear();
     without_.clear();
     newRound();
     return {};
+}
+
+std::unique_ptr<TextReader> DviSource::textReader() const
+{
+    if (bytes_.isEmpty())
+        return nullptr;
+    return std::make_unique<DviTextReader>(bytes_, directory_);
 }
 
 void DviSource::newRound()

@@ -29,6 +29,7 @@ public:
     int pageCount() const override { return pages_; }
     QSizeF pageSize(int) const override { return paper_; }
     void want(const QList<int>& pages, double dpi) override;
+    std::unique_ptr<TextReader> textReader() const override;
 
     // The dvipng process drawing the pages, 0 while none runs.
     pid_t rendererPid() const { return dvipng_ ? dvipng_->pid() : 0; }
@@ -40,6 +41,7 @@ private:
     void newRound();
 
     QString file_;
+    QByteArray bytes_;
     QString directory_;
     bool installed_ = false;
     int pages_ = 0;

@@ -9,6 +9,8 @@
 // new one: a version that is not good changes nothing.
 #pragma once
 
+#include "pagetext.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 class PageSource : public QObject {
     Q_OBJECT
@@ -50,6 +53,9 @@ public:
     // resolution from this version. A page not in the list is not drawn, and
     // one being drawn is given up.
     virtual void want(const QList<int>& pages, double dpi) = 0;
+    // A reader of the text of the version loaded last, for another thread;
+    // null before one is loaded.
+    virtual std::unique_ptr<TextReader> textReader() const = 0;
 
 signals:
     // A page of the version loaded last at the resolution wanted last.

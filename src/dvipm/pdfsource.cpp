@@ -27,6 +27,86 @@ bool shouldAbort(const QVariant& flag)
 // reload; what matters to the user is said in the window.
 void quiet(const QString&, const QVariant&) { }
 
+// poppler's reading of the pages: a document of its own, as one is not to
+// be used on two threads at once.
+class PdfTextReader : public TextReader {
+public:
+    PdfTextReader(const QByteArray& bytes, QString directory)
+        : bytes_(bytes)
+        , directory_(std::move(directory))
+    {
+    }
+
+    PageText page(int number) override
+    {
+        PageText out;
+        if (!document_)
+            document_ = Poppler::Document::loadFromData(bytes_);
+        std::unique_ptr<Poppler::Page> page = document_ ? document_->page(number - 1) : nullptr;
+        if (!page)
+            return out;
+        auto scaled = [](QRectF box) {
+            return QRectF(box.topLeft() * texPointsPerPoint, box.bottomRight() * texPointsPerPoint);
+        };
+        // Words on one line are chained; a blank where poppler saw one.
+        const Poppler::TextBox* previous = nullptr;
+        for (const std::unique_ptr<Poppler::TextBox>& word : page->textList()) {
+            if (previous && previous->nextWord() != word.get())
+                out.appendBreak(u'\n');
+            else if (previous && previous->hasSpaceAfter())
+                out.appendBreak(u' ');
+            QString text = word->text();
+            for (int i = 0; i < text.size(); ++i) {
+                QRectF box = word->charBoundingBox(i);
+                out.append(text.mid(i, 1), scaled(box.isEmpty() ? word->boundingBox() : box));
+            }
+            previous = word.get();
+        }
+        QSizeF size = page->pageSizeF() * texPointsPerPoint;
+        for (const std::unique_ptr<Poppler::Link>& link : page->links()) {
+            QRectF area = link->linkArea();
+            PageText::Link shown;
+            shown.box = QRectF(QPointF(area.left() * size.width(), area.top() * size.height()),
+                QPointF(area.right() * size.width(), area.bottom() * size.height()))
+                            .normalized();
+            switch (link->linkType()) {
+            case Poppler::Link::Goto: {
+                auto* go = static_cast<Poppler::LinkGoto*>(link.get());
+                if (go->isExternal()) {
+                    shown.url = externalUrl(go->fileName(), directory_);
+                    break;
+                }
+                Poppler::LinkDestination destination = go->destination();
+                std::unique_ptr<Poppler::Page> target
+                    = destination.pageNumber() >= 1 ? document_->page(destination.pageNumber() - 1) : nullptr;
+                if (!target)
+                    continue;
+                QSizeF targetSize = target->pageSizeF() * texPointsPerPoint;
+                shown.place = DocumentPlace { destination.pageNumber(),
+                    QPointF(destination.isChangeLeft() ? destination.left() * targetSize.width() : 0,
+                        destination.isChangeTop() ? destination.top() * targetSize.height() : 0) };
+                break;
+            }
+            case Poppler::Link::Browse:
+                shown.url = externalUrl(static_cast<Poppler::LinkBrowse*>(link.get())->url(), directory_);
+                break;
+            case Poppler::Link::Execute:
+                shown.url = externalUrl(static_cast<Poppler::LinkExecute*>(link.get())->fileName(), directory_);
+                break;
+            default:
+                continue;
+            }
+            out.links.append(shown);
+        }
+        return out;
+    }
+
+private:
+    QByteArray bytes_;
+    QString directory_;
+    std::unique_ptr<Poppler::Document> document_;
+};
+
 } // namespace
 
 // What the window's thread and the drawing thread share, under the mutex.
@@ -105,6 +185,8 @@ QString PdfSource::load(const QByteArray& bytes, const QString& path)
     document->setRenderHint(Poppler::Document::TextAntialiasing);
 
     sizes_ = sizes;
+    bytes_ = bytes;
+    directory_ = QFileInfo(path).absolutePath();
     failed_.clear();
     {
         std::lock_guard lock(shared_->mutex);
@@ -116,6 +198,13 @@ QString PdfSource::load(const QByteArray& bytes, const QString& path)
             shared_->abort = true;
     }
     return {};
+}
+
+std::unique_ptr<TextReader> PdfSource::textReader() const
+{
+    if (bytes_.isEmpty())
+        return nullptr;
+    return std::make_unique<PdfTextReader>(bytes_, directory_);
 }
 
 QSizeF PdfSource::pageSize(int page) const

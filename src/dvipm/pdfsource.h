@@ -31,6 +31,7 @@ public:
     // Pages of a PDF file may differ in size.
     QSizeF pageSize(int page) const override;
     void want(const QList<int>& pages, double dpi) override;
+    std::unique_ptr<TextReader> textReader() const override;
 
 private:
     struct Shared;
@@ -46,6 +47,8 @@ private:
     Q_INVOKABLE void takeDrawn();
 
     QList<QSizeF> sizes_;
+    QByteArray bytes_;
+    QString directory_;
     int version_ = 0;
     double dpi_ = 0;
     // Pages that could not be drawn, of this version at this resolution.
