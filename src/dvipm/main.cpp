@@ -38,12 +38,12 @@ const char fileHelp[] = "The DVI or PDF file, with or without .dvi or .pdf, or a
 
 // The keys for the pages' text, after the options.
 const char textKeys[] = "\nKeys for the text:\n"
-                       "  Ctrl+F, /                        Find: open the find bar\n"
-                       "  Enter, F3; Shift+Enter, Shift+F3 The next place found; the one before\n"
-                       "  Escape                           Close the find bar\n"
-                       "  a click on a link                Follow it\n"
-                       "  Alt+Left                         Back to where a link was followed from\n"
-                       "  drag, Ctrl+C                     Select text on a page; copy it\n";
+                        "  Ctrl+F, /                        Find: open the find bar\n"
+                        "  Enter, F3; Shift+Enter, Shift+F3 The next place found; the one before\n"
+                        "  Escape                           Close the find bar\n"
+                        "  a click on a link                Follow it\n"
+                        "  Alt+Left                         Back to where a link was followed from\n"
+                        "  drag, Ctrl+C                     Select text on a page; copy it\n";
 
 // --help and --version are answered before Qt is started, so that they
 // need no display.

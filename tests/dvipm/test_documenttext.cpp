@@ -41,7 +41,8 @@ const Case cases[] = {
 
 QByteArray source(const char* options)
 {
-    return QByteArray("\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{lmodern}\n\\usepackage") + options
+    return QByteArray("\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{lmodern}\n\\usepackage")
+        + options
         + "{hyperref}\n\\begin{document}\n"
           "\\section{First}\\label{first}\n"
           "Über office fluffy. See page~\\pageref{third} and \\href{https://example.org}{the site}, "

@@ -4,15 +4,20 @@
 // runs over a line's end, find stepping through pages that are read on the
 // reading thread (and waiting for one that is not read yet), links whose
 // destinations are named on later pages, and which link targets are
-// handed to the desktop.
+// handed to the desktop; and the tools the window has on the text: links
+// followed and Back, external ones handed to the desktop (or not), the
+// pointer over a link, and a selection copied.
 #include "find.h"
 #include "pagetext.h"
+#include "texttools.h"
+#include "urlrecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -174,11 +179,11 @@ protected:
         static int argc = 1;
         static char name[] = "test_dvipm_pagetext";
         static char* argv[] = { name, nullptr };
-        app_ = std::make_unique<QCoreApplication>(argc, argv);
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
     }
     static void TearDownTestSuite() { app_.reset(); }
 
-    bool readAll(DocumentText& text)
+    bool readAll(const DocumentText& text)
     {
         return QTest::qWaitFor(
             [&] {
@@ -190,16 +195,16 @@ protected:
             10000);
     }
 
-    static std::unique_ptr<QCoreApplication> app_;
+    static std::unique_ptr<QGuiApplication> app_;
 };
 
-std::unique_ptr<QCoreApplication> Reading::app_;
+std::unique_ptr<QGuiApplication> Reading::app_;
 
 TEST_F(Reading, FindStepsThroughPagesAndWraps)
 {
     DocumentText text;
-    text.read(std::make_unique<Pages>(std::vector<PageText> { typeset({ "a word here", "and the word there" }),
-                  typeset({ "nothing" }), typeset({ "last word" }) }),
+    text.read(std::make_unique<Pages>(std::vector<PageText> {
+                  typeset({ "a word here", "and the word there" }), typeset({ "nothing" }), typeset({ "last word" }) }),
         3, 1);
     ASSERT_TRUE(readAll(text));
     Find find(text);
@@ -252,9 +257,9 @@ TEST_F(Reading, FindWaitsForAPageNotReadYet)
     gate->heldPage = 2;
     DocumentText text;
     QSignalSpy read(&text, &DocumentText::pageRead);
-    text.read(std::make_unique<Pages>(
-                  std::vector<PageText> { typeset({ "one" }), typeset({ "two word" }), typeset({ "word three" }) },
-                  gate),
+    text.read(
+        std::make_unique<Pages>(
+            std::vector<PageText> { typeset({ "one" }), typeset({ "two word" }), typeset({ "word three" }) }, gate),
         3, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return text.page(1); }, 10000));
     Find find(text);
@@ -290,6 +295,74 @@ TEST_F(Reading, NamedDestinationOnAPageReadLater)
     EXPECT_FALSE(text.target(from.links[0]));
     ASSERT_TRUE(readAll(text));
     EXPECT_EQ(text.page(1)->text, u"new");
+}
+
+TEST_F(Reading, ToolsFollowLinksAndGoBack)
+{
+    PageText first = typeset({ "see there and the site", "and evil" });
+    first.links.append({ QRectF(72, 100, 54, 10), {}, QStringLiteral("section.3"), {} });
+    first.links.append({ QRectF(72 + 6 * 14, 100, 48, 10), {}, {}, QUrl(QStringLiteral("https://example.org")) });
+    first.links.append({ QRectF(72 + 6 * 4, 112, 24, 10), {}, {}, QUrl(QStringLiteral("javascript:alert(1)")) });
+    PageText third = typeset({ "there" });
+    third.destinations.append({ QStringLiteral("section.3"), QPointF(72, 90) });
+    TextTools tools;
+    tools.read(std::make_unique<Pages>(std::vector<PageText> { first, typeset({ "two" }), third }), 3, 1);
+    ASSERT_TRUE(readAll(tools.text()));
+    QSignalSpy shown(&tools, &TextTools::show);
+    QSignalSpy said(&tools, &TextTools::message);
+    QSignalSpy over(&tools, &TextTools::overLink);
+    UrlRecorder desktop;
+
+    tools.hover(1, at(1, 0));
+    tools.hover(1, at(2, 0));
+    tools.hover(1, at(1, 1));
+    ASSERT_EQ(over.size(), 2);
+    EXPECT_TRUE(over[0][0].toBool());
+    EXPECT_FALSE(over[1][0].toBool());
+
+    // A drag that ends on a link selects; it does not follow the link.
+    tools.release(1, at(1, 0), true, { 1, QPointF(0, 40) });
+    EXPECT_TRUE(shown.isEmpty());
+    tools.release(1, at(1, 0), false, { 1, QPointF(0, 40) });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0][0].toInt(), 3);
+    EXPECT_EQ(shown[0][1].toRectF().topLeft(), QPointF(72, 90));
+    EXPECT_TRUE(tools.canGoBack());
+    EXPECT_TRUE(tools.back());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1][0].toInt(), 1);
+    EXPECT_EQ(shown[1][1].toRectF().topLeft(), QPointF(0, 40));
+    EXPECT_FALSE(tools.canGoBack());
+    EXPECT_FALSE(tools.back());
+
+    tools.release(1, at(15, 0), false, { 1, QPointF() });
+    EXPECT_EQ(desktop.opened, QList<QUrl>({ QUrl(QStringLiteral("https://example.org")) }));
+    tools.release(1, at(5, 1), false, { 1, QPointF() });
+    EXPECT_EQ(desktop.opened.size(), 1) << "javascript is no URL the desktop is given";
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_FALSE(tools.canGoBack());
+}
+
+TEST_F(Reading, ToolsCopyTheSelection)
+{
+    TextTools tools;
+    tools.read(std::make_unique<Pages>(std::vector<PageText> { typeset({ "Über office", "fluffy words" }) }), 1, 1);
+    ASSERT_TRUE(readAll(tools.text()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_FALSE(tools.copy());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before");
+
+    QSignalSpy marks(&tools, &TextTools::marksChanged);
+    tools.drag(1, at(0, 0), at(5, 1));
+    tools.release(1, at(5, 1), true, { 1, QPointF() });
+    EXPECT_EQ(tools.selection(1).size(), 2);
+    EXPECT_FALSE(marks.isEmpty());
+    EXPECT_TRUE(tools.copy());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Über office\nfluffy"));
+    // A click elsewhere lets the selection go.
+    tools.release(1, at(3, 1), false, { 1, QPointF() });
+    EXPECT_TRUE(tools.selection(1).isEmpty());
+    EXPECT_FALSE(tools.copy());
 }
 
 } // namespace
