@@ -11,7 +11,9 @@ Find::Find(const DocumentText& text)
 Find::Step Find::setWords(const QString& words, DocumentPlace view)
 {
     words_ = words.simplified();
-    current_.reset();
+    // Typing on: the hit so far stays while the longer words are there.
+    if (current_ && current_->page == view.page)
+        return search({ current_->page, current_->at, 0, false });
     return search({ view.page, -1, view.at.y(), false });
 }
 

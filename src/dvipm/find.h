@@ -29,7 +29,8 @@ public:
     explicit Find(const DocumentText& text);
 
     const QString& words() const { return words_; }
-    // New words, looked for from the place in view on, that place included.
+    // New words, looked for from the place in view on, that place included
+    // (from the hit so far, while its page is in view).
     Step setWords(const QString& words, DocumentPlace view);
     Step next(DocumentPlace view, bool backward = false);
     // What waited, done again now that a page is read; nothing when nothing

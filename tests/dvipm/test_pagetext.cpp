@@ -246,6 +246,12 @@ TEST_F(Reading, FindStepsThroughPagesAndWraps)
     EXPECT_EQ(find.hitBoxes(1).size(), 2);
     EXPECT_TRUE(find.currentBoxes(3).isEmpty());
 
+    // Typing on from the hit on page 1's second line keeps to it while it
+    // matches, though the place in view is above it.
+    find.forget();
+    ASSERT_EQ(find.setWords(QStringLiteral("w"), { 1, QPointF(0, 111) }).hit, (Find::Hit { 1, 20, 1 }));
+    EXPECT_EQ(find.setWords(QStringLiteral("word"), { 1, QPointF(0, 0) }).hit, (Find::Hit { 1, 20, 4 }));
+    EXPECT_EQ(find.setWords(QStringLiteral("word t"), { 1, QPointF(0, 0) }).hit, (Find::Hit { 1, 20, 6 }));
     EXPECT_EQ(find.setWords(QStringLiteral("absent"), view).state, State::notFound);
     EXPECT_FALSE(find.current());
     EXPECT_EQ(find.setWords(QString(), view).state, State::notFound);

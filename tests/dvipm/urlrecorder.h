@@ -13,8 +13,8 @@ class UrlRecorder : public QObject {
     Q_OBJECT
 
 public:
-    explicit UrlRecorder(QStringList schemes = { QStringLiteral("http"), QStringLiteral("https"),
-                             QStringLiteral("mailto"), QStringLiteral("file") })
+    explicit UrlRecorder(QStringList schemes
+        = { QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"), QStringLiteral("file") })
         : schemes_(std::move(schemes))
     {
         for (const QString& scheme : schemes_)
