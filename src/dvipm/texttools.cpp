@@ -73,7 +73,7 @@ void TextTools::step(const Find::Step& step, bool backward)
     QRectF box;
     for (const QRectF& part : boxes)
         box = box.united(part);
-    emit show(step.hit.page, box);
+    emit showHit(step.hit.page, box);
     emit marksChanged(step.hit.page);
 }
 
@@ -124,7 +124,7 @@ void TextTools::release(int page, QPointF at, bool moved, DocumentPlace view)
     if (back_.size() > mostBack)
         back_.removeFirst();
     emit backChanged(true);
-    emit show(target->page, QRectF(target->at, QSizeF()));
+    emit goTo(target->page, target->at);
 }
 
 void TextTools::hover(int page, QPointF at)
@@ -141,7 +141,7 @@ bool TextTools::back()
         return false;
     DocumentPlace place = back_.takeLast();
     emit backChanged(!back_.isEmpty());
-    emit show(place.page, QRectF(place.at, QSizeF()));
+    emit goTo(place.page, place.at);
     return true;
 }
 

@@ -51,10 +51,11 @@ public:
     QList<QRectF> selection(int page) const;
 
 signals:
-    // The place to bring into view (a hit, a link's target, Back's place):
-    // box on page, its top left corner at the top of the view where the
-    // place is a point.
-    void show(int page, QRectF box);
+    // A hit to bring into view, box on page.
+    void showHit(int page, QRectF box);
+    // A place to turn to, at the top of the view: a link's target, or
+    // where Back goes.
+    void goTo(int page, QPointF at);
     // The marks of a page changed; of every page, where page is 0.
     void marksChanged(int page);
     void overLink(bool over);

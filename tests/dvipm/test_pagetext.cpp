@@ -314,7 +314,7 @@ TEST_F(Reading, ToolsFollowLinksAndGoBack)
     TextTools tools;
     tools.read(std::make_unique<Pages>(std::vector<PageText> { first, typeset({ "two" }), third }), 3, 1);
     ASSERT_TRUE(readAll(tools.text()));
-    QSignalSpy shown(&tools, &TextTools::show);
+    QSignalSpy shown(&tools, &TextTools::goTo);
     QSignalSpy said(&tools, &TextTools::message);
     QSignalSpy over(&tools, &TextTools::overLink);
     UrlRecorder desktop;
@@ -332,12 +332,12 @@ TEST_F(Reading, ToolsFollowLinksAndGoBack)
     tools.release(1, at(1, 0), false, { 1, QPointF(0, 40) });
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0][0].toInt(), 3);
-    EXPECT_EQ(shown[0][1].toRectF().topLeft(), QPointF(72, 90));
+    EXPECT_EQ(shown[0][1].toPointF(), QPointF(72, 90));
     EXPECT_TRUE(tools.canGoBack());
     EXPECT_TRUE(tools.back());
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1][0].toInt(), 1);
-    EXPECT_EQ(shown[1][1].toRectF().topLeft(), QPointF(0, 40));
+    EXPECT_EQ(shown[1][1].toPointF(), QPointF(0, 40));
     EXPECT_FALSE(tools.canGoBack());
     EXPECT_FALSE(tools.back());
 
