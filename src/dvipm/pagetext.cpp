@@ -17,6 +17,8 @@ void PageText::append(const QString& characters, QRectF box)
     Box shown { float(box.left()), float(box.top()), float(box.right()), float(box.bottom()) };
     for (qsizetype i = 0; i < characters.size(); ++i) {
         text.append(characters[i]);
+        // Folded one by one, each stays one: the places in both are the same.
+        folded.append(characters[i].toCaseFolded());
         boxes.append(shown);
     }
 }
@@ -24,6 +26,7 @@ void PageText::append(const QString& characters, QRectF box)
 void PageText::appendBreak(QChar blankOrLineFeed)
 {
     text.append(blankOrLineFeed);
+    folded.append(u' ');
     boxes.append(Box());
 }
 
@@ -31,11 +34,11 @@ QList<qsizetype> PageText::find(const QString& words) const
 {
     QList<qsizetype> hits;
     QString needle = words.simplified();
+    for (QChar& c : needle)
+        c = c.toCaseFolded();
     if (needle.isEmpty())
         return hits;
-    QString haystack = text;
-    haystack.replace(u'\n', u' ');
-    for (qsizetype at = 0; (at = haystack.indexOf(needle, at, Qt::CaseInsensitive)) >= 0; at += needle.size())
+    for (qsizetype at = 0; (at = folded.indexOf(needle, at)) >= 0; at += needle.size())
         hits.append(at);
     return hits;
 }

@@ -47,14 +47,17 @@ struct PageText {
 
     // The words, one blank between them and a line feed between lines.
     QString text;
+    // The text case-folded, line feeds as blanks, character for character:
+    // what find looks through.
+    QString folded;
     // The box of each character of text; empty for the blanks and line feeds.
     QList<Box> boxes;
     QList<Link> links;
     // The places this page names, by name.
     QList<std::pair<QString, QPointF>> destinations;
 
-    // Adds a character (or a ligature's several) with its box, and the blank
-    // or line feed before it that the page's text has.
+    // Add a character (or a ligature's several) with its box, and the blank
+    // or line feed between words; the only way text is written.
     void append(const QString& characters, QRectF box);
     void appendBreak(QChar blankOrLineFeed);
 

@@ -87,6 +87,7 @@ TEST(PageText, HitOverALineEndHasABoxOnEachLine)
     EXPECT_EQ(boxes[1], QRectF(72, 112, 30, 10));
     EXPECT_EQ(page.find(QStringLiteral("office")).size(), 2);
     EXPECT_TRUE(page.find(QStringLiteral("  ")).isEmpty());
+    EXPECT_EQ(typeset({ "an Über office" }).find(QStringLiteral("üBER")), QList<qsizetype>({ 3 }));
 }
 
 TEST(PageText, InnermostLinkUnderThePoint)
