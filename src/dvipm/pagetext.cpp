@@ -7,14 +7,27 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <limits>
 #include <mutex>
 
+PageText::Box PageText::Box::of(QRectF rect)
+{
+    auto quarters = [](double points) { return qint16(std::clamp(std::round(points * 4), -32767.0, 32767.0)); };
+    Box box { quarters(rect.left()), quarters(rect.top()), quarters(rect.right()), quarters(rect.bottom()) };
+    // A box of a character stays one, however narrow.
+    if (rect.width() > 0 && box.right == box.left && box.right < 32767)
+        ++box.right;
+    if (rect.height() > 0 && box.bottom == box.top && box.bottom < 32767)
+        ++box.bottom;
+    return box;
+}
+
 void PageText::append(const QString& characters, QRectF box)
 {
-    Box shown { float(box.left()), float(box.top()), float(box.right()), float(box.bottom()) };
+    Box shown = Box::of(box);
     for (qsizetype i = 0; i < characters.size(); ++i) {
         text.append(characters[i]);
         // Folded one by one, each stays one: the places in both are the same.
@@ -71,8 +84,9 @@ qsizetype PageText::characterNear(QPointF point) const
         const Box& box = boxes[i];
         if (box.isEmpty())
             continue;
-        double across = std::max({ 0.0, box.top - point.y(), point.y() - box.bottom });
-        double along = std::max({ 0.0, box.left - point.x(), point.x() - box.right });
+        QRectF rect = box.rect();
+        double across = std::max({ 0.0, rect.top() - point.y(), point.y() - rect.bottom() });
+        double along = std::max({ 0.0, rect.left() - point.x(), point.x() - rect.right() });
         if (across < bestAcross || (across == bestAcross && along < bestAlong)) {
             best = i;
             bestAcross = across;
@@ -95,7 +109,7 @@ std::pair<qsizetype, qsizetype> PageText::range(QPointF from, QPointF to) const
 qsizetype PageText::firstBelow(double y) const
 {
     for (qsizetype i = 0; i < boxes.size(); ++i)
-        if (!boxes[i].isEmpty() && boxes[i].bottom > y)
+        if (!boxes[i].isEmpty() && boxes[i].rect().bottom() > y)
             return i;
     return text.size();
 }

@@ -30,11 +30,13 @@ struct DocumentPlace {
 };
 
 struct PageText {
-    // In floats: a page has thousands of them, and a document hundreds of pages.
+    // In quarter points, the nearest, up to 8191pt (113in) from the
+    // corner: a page has thousands of them, and a document hundreds of pages.
     struct Box {
-        float left = 0, top = 0, right = 0, bottom = 0;
+        qint16 left = 0, top = 0, right = 0, bottom = 0;
+        static Box of(QRectF rect);
         bool isEmpty() const { return !(right > left && bottom > top); }
-        QRectF rect() const { return QRectF(QPointF(left, top), QPointF(right, bottom)); }
+        QRectF rect() const { return QRectF(QPointF(left, top) / 4, QPointF(right, bottom) / 4); }
     };
     struct Link {
         QRectF box;

@@ -90,6 +90,26 @@ TEST(PageText, HitOverALineEndHasABoxOnEachLine)
     EXPECT_EQ(typeset({ "an Über office" }).find(QStringLiteral("üBER")), QList<qsizetype>({ 3 }));
 }
 
+TEST(PageText, BoxesKeepTheirPlaceWithinAFractionOfAPoint)
+{
+    struct Case {
+        QRectF box;
+        bool empty;
+    } cases[] = {
+        { QRectF(72.3, 100.61, 5.52, 9.9), false },
+        { QRectF(500.01, 8000.2, 0.05, 0.01), false }, // a hairline is still there
+        { QRectF(72, 100, 0, 10), true }, { QRectF(20000, 100, 5, 10), true }, // beyond 8191pt: left out
+    };
+    for (const Case& c : cases) {
+        PageText::Box box = PageText::Box::of(c.box);
+        EXPECT_EQ(box.isEmpty(), c.empty) << c.box.x();
+        if (!c.empty) {
+            EXPECT_NEAR(box.rect().left(), c.box.left(), 0.125);
+            EXPECT_NEAR(box.rect().bottom(), c.box.bottom(), 0.375);
+        }
+    }
+}
+
 TEST(PageText, InnermostLinkUnderThePoint)
 {
     PageText page;
