@@ -189,6 +189,8 @@ DocumentText::~DocumentText()
 
 void DocumentText::read(std::unique_ptr<TextReader> reader, int pages, int first)
 {
+    if (!reader)
+        pages = 0;
     pages_.clear();
     pages_.resize(size_t(std::max(pages, 0)));
     destinations_.clear();

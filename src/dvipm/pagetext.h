@@ -108,7 +108,7 @@ public:
     ~DocumentText() override;
 
     // Reads a new version's pages, page first on and then those before it;
-    // the last version's text is let go.
+    // the last version's text is let go. Without a reader it has no pages.
     void read(std::unique_ptr<TextReader> reader, int pages, int first);
 
     int pageCount() const { return int(pages_.size()); }
