@@ -74,12 +74,19 @@ protected:
 std::unique_ptr<QApplication> Papers::app_;
 std::unique_ptr<QTemporaryDir> Papers::dir_;
 
-TEST_F(Papers, KeysTurnThePages)
+// In the continuous view and in the page shown alone (C switches).
+class Keys : public Papers, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(Keys, TurnThePages)
 {
     Viewer viewer(shown());
     viewer.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("shown.dvi (page 1 of 4) - dvipm"));
+    EXPECT_TRUE(view(viewer)->continuous());
+    if (!GetParam())
+        QTest::keyClick(view(viewer), Qt::Key_C);
+    ASSERT_EQ(view(viewer)->continuous(), GetParam());
     struct Case {
         const char* keys;
         int page;
@@ -110,6 +117,9 @@ TEST_F(Papers, KeysTurnThePages)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, Keys, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Continuous" : "PageAlone"; });
 
 TEST_F(Papers, ZoomAndFitWidth)
 {
@@ -154,12 +164,14 @@ TEST_F(Papers, ZoomAndFitWidth)
     EXPECT_EQ(view(viewer)->horizontalScrollBar()->maximum(), 0) << "wider than the window";
 }
 
-TEST_F(Papers, TheWheelTurnsPastTheEndOfAPage)
+TEST_F(Papers, TheWheelTurnsPastTheEndOfAPageShownAlone)
 {
     Viewer viewer(shown());
     viewer.resize(700, 600);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    QTest::keyClick(view(viewer), Qt::Key_C);
+    ASSERT_FALSE(view(viewer)->continuous());
     QScrollBar* bar = view(viewer)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     auto turn = [&](int delta) {
@@ -194,8 +206,9 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     }
     ASSERT_TRUE(showsPage(viewer, 3, 4));
     QScrollBar* bar = view(viewer)->verticalScrollBar();
+    // A third of the page down.
     ASSERT_GT(bar->maximum(), 300);
-    bar->setValue(bar->maximum() / 3);
+    bar->setValue(bar->value() + view(viewer)->pageSize(3).height() / 3);
     int scrolled = bar->value();
 
     // The same file written again, as TeX does.
