@@ -36,6 +36,19 @@ const char forwardHelp[] = "Shows the page of the source line in the window that
 const char fileHelp[] = "The DVI or PDF file, with or without .dvi or .pdf, or as a drive path (H:\\DOCS\\PAPER.DVI). "
                         "Arguments before it are those of other previewers, and are not used.";
 
+const char keysHelp[]
+    = "Keys:\n"
+      "  Page Down, N, Space              The next page.\n"
+      "  Page Up, P, Backspace            The page before.\n"
+      "  Home, End                        The first page, the last page.\n"
+      "  G                                Go to a page.\n"
+      "  +, -, W                          Zoom in, zoom out, fit the width.\n"
+      "  C                                The pages one under the other (the default), or one at a "
+      "time.\n"
+      "  Ctrl+I                           Dark pages: the colours inverted, kept for the next start.\n"
+      "  R, F5                            Read the file again.\n"
+      "  Q                                Quit.\n";
+
 // --help and --version are answered before Qt is started, so that they
 // need no display.
 bool answered(int argc, char** argv)
@@ -49,8 +62,8 @@ bool answered(int argc, char** argv)
                         "  -v, --version                    Displays version information.\n"
                         "  --editor <command>               %s\n"
                         "  --forward <line[:column]:source> %s\n\n"
-                        "Arguments:\n  file                             %s\n",
-                description, editorHelp, forwardHelp, fileHelp);
+                        "Arguments:\n  file                             %s\n\n%s",
+                description, editorHelp, forwardHelp, fileHelp, keysHelp);
             return true;
         }
         if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--version") == 0) {
