@@ -140,13 +140,11 @@ void PageView::setContinuous(bool continuous)
     if (continuous == continuous_)
         return;
     auto [page, at] = topLeft();
-    // The page in view is the one shown alone.
-    if (!continuous)
-        single_ = std::max(1, pageInView());
     continuous_ = continuous;
     layOut();
+    // The page shown alone stays where it was; another comes from its top.
     if (page > 0)
-        scrollTo(continuous ? single_ : page, continuous ? (page == single_ ? at : QPointF(at.x(), 0)) : at);
+        scrollTo(single_, page == single_ ? at : QPointF(at.x(), 0));
 }
 
 void PageView::setSinglePage(int page)
@@ -428,6 +426,8 @@ void PageView::mouseMoveEvent(QMouseEvent* event)
     }
     if (std::optional<std::pair<int, QPointF>> at = pagePoint(where))
         emit hovered(at->first, at->second);
+    else
+        setPointingHand(false);
     QScrollArea::mouseMoveEvent(event);
 }
 

@@ -48,9 +48,10 @@ public:
     // still there, and the scroll position.
     void setPages(const QList<QSizeF>& paper, const QList<QSize>& sizes);
     int pageCount() const { return static_cast<int>(paper_.size()); }
+    // Keeps the place in view; the page shown alone is setSinglePage's.
     void setContinuous(bool continuous);
     bool continuous() const { return continuous_; }
-    // The page shown by itself when not continuous.
+    // The page shown alone when not continuous.
     void setSinglePage(int page);
     void setDark(bool dark);
     bool dark() const { return dark_; }
@@ -95,7 +96,7 @@ public:
     // Kept when a page's image is let go, until cleared.
     void setMarks(int page, const Marks& marks);
     void clearMarks();
-    // The pointer over a link.
+    // The pointer over a link; off the pages it is the arrow again.
     void setPointingHand(bool pointing);
 
 signals:

@@ -263,4 +263,75 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     EXPECT_FALSE(enter.isAccepted());
 }
 
+// Points of the viewport and of the pages, both ways, and the mouse on
+// them: what find, links and selection take.
+TEST_F(Papers, ThePagesPointsAndTheMouse)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    PageView* pages = view(viewer);
+    // The foot of page 1 and the head of page 2 in view.
+    pages->verticalScrollBar()->setValue(pages->pageSize(1).height() - 400);
+    ASSERT_EQ(pages->pageInView(), 1);
+    for (bool continuous : { true, false }) {
+        SCOPED_TRACE(continuous);
+        if (pages->continuous() != continuous)
+            QTest::keyClick(pages, Qt::Key_C);
+        struct Case {
+            int page;
+            QPointF at; // TeX points
+        } cases[] = { { 1, { 100, 700 } }, { 1, { 500, 800 } }, { 2, { 72.27, 30 } } };
+        for (const Case& c : cases) {
+            if (!continuous && c.page != 1)
+                continue;
+            QPoint point = pages->viewportPoint(c.page, c.at);
+            ASSERT_TRUE(pages->viewport()->rect().contains(point)) << c.page;
+            std::optional<std::pair<int, QPointF>> back = pages->pagePoint(point);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->first, c.page);
+            EXPECT_NEAR(back->second.x(), c.at.x(), 1);
+            EXPECT_NEAR(back->second.y(), c.at.y(), 1);
+        }
+        // The desk beside the page and below it is on no page.
+        EXPECT_FALSE(pages->pagePoint(pages->viewportPoint(1, { -5, 100 })));
+        EXPECT_FALSE(pages->pagePoint(
+            pages->viewportPoint(1, { 100, 0 }) + QPoint(0, pages->pageSize(1).height() + PageView::margin / 2)));
+    }
+
+    // A drag from page 1 down past its foot stays on page 1, at its foot.
+    QTest::keyClick(pages, Qt::Key_C);
+    ASSERT_TRUE(pages->continuous());
+    pages->verticalScrollBar()->setValue(pages->pageSize(1).height() - 400);
+    QList<std::tuple<int, QPointF, QPointF>> drags;
+    QList<std::pair<int, bool>> releases;
+    QObject::connect(pages, &PageView::dragged, [&](int page, QPointF from, QPointF to) {
+        drags.append({ page, from, to });
+    });
+    QObject::connect(pages, &PageView::released, [&](int page, QPointF, bool moved) {
+        releases.append({ page, moved });
+    });
+    QPoint from = pages->viewportPoint(1, { 100, 700 });
+    QPoint to = pages->viewportPoint(2, { 100, 40 });
+    ASSERT_TRUE(pages->viewport()->rect().contains(to));
+    QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(pages->viewport(), from + QPoint(1, 1));
+    EXPECT_TRUE(drags.isEmpty()) << "a pixel is no drag";
+    QMouseEvent move(QEvent::MouseMove, to, pages->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pages->viewport(), &move);
+    ASSERT_EQ(drags.size(), 1);
+    auto [page, start, end] = drags.back();
+    EXPECT_EQ(page, 1);
+    EXPECT_NEAR(start.y(), 700, 1);
+    EXPECT_GT(end.y(), 700);
+    EXPECT_NEAR(pages->viewportPoint(1, end).y() - pages->viewportPoint(1, {}).y(), pages->pageSize(1).height(), 1)
+        << "clamped to the foot of page 1";
+    QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(releases.size(), 1);
+    EXPECT_EQ(releases.back(), std::pair(1, true));
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(releases.back(), std::pair(1, false)) << "a click";
+}
+
 } // namespace
