@@ -118,7 +118,10 @@ PageView::PageView(QWidget* parent)
     markTime_.setSingleShot(true);
     markTime_.setInterval(1500);
     connect(&markTime_, &QTimer::timeout, &mark_, &QWidget::hide);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &PageView::scrolled);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!layingOut_)
+            emit scrolled();
+    });
 }
 
 void PageView::setPages(const QList<QSizeF>& paper, const QList<QSize>& sizes)
@@ -130,9 +133,7 @@ void PageView::setPages(const QList<QSizeF>& paper, const QList<QSize>& sizes)
         it = it.key() > pageCount() ? images_.erase(it) : std::next(it);
     single_ = std::clamp(single_, 1, std::max(1, pageCount()));
     message_.clear();
-    layOut();
-    if (page > 0)
-        scrollTo(std::min(page, pageCount()), at);
+    layOut(page > 0 ? std::optional(std::pair(std::min(page, pageCount()), at)) : std::nullopt);
 }
 
 void PageView::setContinuous(bool continuous)
@@ -141,10 +142,8 @@ void PageView::setContinuous(bool continuous)
         return;
     auto [page, at] = topLeft();
     continuous_ = continuous;
-    layOut();
     // The page shown alone stays where it was; another comes from its top.
-    if (page > 0)
-        scrollTo(single_, page == single_ ? at : QPointF(at.x(), 0));
+    layOut(page > 0 ? std::optional(std::pair(single_, page == single_ ? at : QPointF(at.x(), 0))) : std::nullopt);
 }
 
 void PageView::setSinglePage(int page)
@@ -218,8 +217,11 @@ void PageView::showMessage(const QString& message)
     layOut();
 }
 
-void PageView::layOut()
+void PageView::layOut(std::optional<std::pair<int, QPointF>> place)
 {
+    // Told once, where the view ends up: on the way the scroll bars take
+    // values of no meaning.
+    layingOut_ = true;
     slots_.clear();
     int width = 0;
     if (message_.isEmpty()) {
@@ -247,6 +249,9 @@ void PageView::layOut()
     }
     mark_.hide();
     sheet_->update();
+    if (place)
+        scrollTo(place->first, place->second);
+    layingOut_ = false;
     emit scrolled();
 }
 

@@ -128,7 +128,9 @@ private:
         int page;
         QRect rect;
     };
-    void layOut();
+    // Lays the pages out again, with place (a page and a point on it) at
+    // the top left of the view.
+    void layOut(std::optional<std::pair<int, QPointF>> place = std::nullopt);
     const Slot* slotOf(int page) const;
     // The slots that meet the rows top..bottom of the sheet.
     std::pair<qsizetype, qsizetype> slotsIn(int top, int bottom) const;
@@ -145,6 +147,7 @@ private:
     bool continuous_ = true;
     bool dark_ = false;
     int single_ = 1;
+    bool layingOut_ = false;
     // The press of the left button on a page, while it is held.
     struct Press {
         int page;
