@@ -334,4 +334,44 @@ TEST_F(Papers, ThePagesPointsAndTheMouse)
     EXPECT_EQ(releases.back(), std::pair(1, false)) << "a click";
 }
 
+// Find's hits and the selection are drawn over the page, on dark pages too,
+// and stay while the page is let go and drawn again.
+TEST_F(Papers, MarksAreDrawnOverThePages)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    PageView* pages = view(viewer);
+    // On the page's empty top margin, in TeX points.
+    const QRectF hit(100, 20, 60, 20), current(200, 20, 60, 20), selected(300, 20, 60, 20);
+    pages->setMarks(1, { { hit }, { current }, { selected } });
+    auto colour = [&](QRectF box) {
+        QImage shown = pages->viewport()->grab().toImage();
+        return shown.pixelColor(pages->viewportPoint(1, box.center()));
+    };
+    auto marked = [&](const char* what) {
+        SCOPED_TRACE(what);
+        QColor h = colour(hit), c = colour(current), s = colour(selected);
+        EXPECT_GT(h.red(), h.blue() + 40) << "a hit is yellow";
+        EXPECT_GT(c.red(), c.blue() + 40) << "the current hit is orange";
+        EXPECT_NE(c, h) << "the current hit stands out";
+        EXPECT_GT(s.blue(), s.red() + 40) << "the selection is blue";
+    };
+    marked("light");
+    QTest::keyClick(pages, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(pages->dark());
+    marked("dark");
+    QTest::keyClick(pages, Qt::Key_I, Qt::ControlModifier);
+
+    // Page 1 let go at the last page, and drawn again at the first.
+    QTest::keyClick(pages, Qt::Key_End);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->image(1).isNull() && !pages->image(4).isNull(); }, 10000));
+    QTest::keyClick(pages, Qt::Key_Home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->image(1).isNull(); }, 10000));
+    marked("drawn again");
+    pages->clearMarks();
+    EXPECT_EQ(colour(selected), colour(QRectF(400, 20, 60, 20))) << "cleared";
+}
+
 } // namespace
