@@ -65,7 +65,6 @@ public:
     int imageCount() const { return static_cast<int>(images_.size()); }
 
     void showMessage(const QString& message);
-    bool showsMessage() const { return !message_.isEmpty(); }
     // The page in view has its image.
     bool showsPage() const;
     // The image of the page in view, as image() does.
