@@ -241,9 +241,10 @@ void Viewer::layOut()
 
 void Viewer::goTo(int page, double y)
 {
-    if (!document_.source())
+    // No page after the last or before the first: the view stays.
+    if (!document_.source() || page < 1 || page > pageCount())
         return;
-    page_ = std::clamp(page, 1, pageCount());
+    page_ = page;
     // From the desk above the page, and the same way across.
     QSizeF paper = this->paper();
     QSize size = view_.pageSize(page_);

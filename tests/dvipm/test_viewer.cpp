@@ -102,9 +102,15 @@ TEST_P(Keys, TurnThePages)
         { "Ctrl+End", 4 },
         { "Backspace", 3 },
     };
+    QScrollBar* bar = view(viewer)->verticalScrollBar();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         qint64 before = page(viewer).cacheKey();
+        // A key that turns to no page leaves the view where it is.
+        bool stays = QString::fromUtf8(c.keys) == u"Space" || QString::fromUtf8(c.keys) == u"PgUp";
+        if (stays)
+            bar->setValue(bar->value() + 30);
+        const int scrolled = bar->value();
         for (const QString& key : QString::fromUtf8(c.keys).split(u' ')) {
             QKeySequence sequence(key == u"3" ? QStringLiteral("3") : key);
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &viewer;
@@ -112,9 +118,10 @@ TEST_P(Keys, TurnThePages)
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsPage(viewer, c.page, 4); }, 10000))
             << viewer.windowTitle().toStdString();
-        if (QString::fromUtf8(c.keys) != u"Space" && QString::fromUtf8(c.keys) != u"PgUp") {
+        if (stays)
+            EXPECT_EQ(bar->value(), scrolled);
+        else
             EXPECT_TRUE(redrawn(viewer, before));
-        }
     }
 }
 
