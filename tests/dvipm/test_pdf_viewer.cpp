@@ -4,7 +4,8 @@
 // pages shown and says what is wrong; a drop switches between a DVI file and
 // a PDF file and back, on the same page, each of the kind its bytes say.
 // For both kinds: the continuous view, whose page in view follows scrolling
-// and whose place a new version keeps, and dark pages.
+// and whose place a new version keeps, and dark pages; and a PDF file with
+// pages of three sizes.
 #include "offscreenviewer.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,17 @@ protected:
         if (std::system("kpsewhich -engine=pdftex pdflatex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
             return;
         dir_ = std::make_unique<QTemporaryDir>();
+        // Pages of three sizes: A4, A4 across, and a small one.
+        QFile sizes(dir_->filePath(QStringLiteral("sizes.tex")));
+        ASSERT_TRUE(sizes.open(QIODevice::WriteOnly));
+        sizes.write("\\documentclass{article}\\begin{document}\nFirst.\\newpage\n"
+                    "\\pdfpagewidth=842pt \\pdfpageheight=595pt Across.\\newpage\n"
+                    "\\pdfpagewidth=300pt \\pdfpageheight=400pt Small.\n\\end{document}\n");
+        sizes.close();
+        ASSERT_EQ(std::system((
+                      "cd '" + dir_->path().toStdString() + "' && pdflatex -interaction=batchmode sizes.tex >/dev/null")
+                                  .c_str()),
+            0);
         for (const char* name : { "four", "again" }) {
             QString tex;
             for (int page = 1; page <= 4; ++page)
@@ -349,6 +361,31 @@ TEST_P(BothKinds, DarkPagesAreInvertedAndStaySo)
     EXPECT_FALSE(view(*viewer)->dark());
     viewer.reset();
     EXPECT_FALSE(Viewer(shownFile()).findChild<PageView*>()->dark());
+}
+
+// Each page of a PDF file at its own size, the narrower ones in the middle.
+TEST_F(PdfPapers, PagesOfDifferentSizesStandOneUnderTheOther)
+{
+    Viewer viewer(file(QStringLiteral("sizes.pdf")));
+    viewer.resize(900, 700);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    PageView* pages = view(viewer);
+    const QSize a4 = pages->pageSize(1), across = pages->pageSize(2), small = pages->pageSize(3);
+    EXPECT_LT(a4.width(), a4.height());
+    EXPECT_NEAR(double(across.width()) / across.height(), 842.0 / 595, 0.01);
+    EXPECT_NEAR(double(small.width()) / small.height(), 300.0 / 400, 0.01);
+    EXPECT_NEAR(double(small.width()) / across.width(), 300.0 / 842, 0.01);
+    for (int number : { 1, 3 })
+        EXPECT_NEAR(pages->viewportPoint(number, {}).x() + pages->pageSize(number).width() / 2,
+            pages->viewportPoint(2, {}).x() + across.width() / 2, 1)
+            << number;
+    QTest::keyClick(pages, Qt::Key_N);
+    EXPECT_EQ(viewer.windowTitle(), QStringLiteral("sizes.pdf (page 2 of 3) - dvipm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->image(2).isNull(); }, 10000));
+    QSizeF drawn = QSizeF(pages->image(2).size()) / pages->devicePixelRatioF();
+    EXPECT_NEAR(drawn.width(), across.width(), 2);
+    EXPECT_NEAR(drawn.height(), across.height(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BothKinds, ::testing::Values(".dvi", ".pdf"),
