@@ -15,6 +15,10 @@
  *       presses and releases the key through XTest (WINDOW has the focus)
  *       and prints the ms from the press to the window first showing its
  *       settled image
+ *   dvipm-probe scroll WINDOW KEYSYM COUNT
+ *       presses the key COUNT times, one a frame at 60 Hz, and prints for
+ *       each press the ms to the window's first change after it (-1 when
+ *       none came before the next frame: a frame dropped)
  *   dvipm-probe change WINDOW FROM TO
  *       copies FROM over TO and prints the ms from the copy's end to the
  *       window first showing its settled image
@@ -332,6 +336,66 @@ static int key(Window target, const char* name)
     return 0;
 }
 
+static int scroll(Window target, const char* name, int count)
+{
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignore_errors);
+    KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
+    if (!code) {
+        fprintf(stderr, "dvipm-probe: no key %s\n", name);
+        return 1;
+    }
+    int errors, event;
+    if (!XDamageQueryExtension(d, &event, &errors)) {
+        fprintf(stderr, "dvipm-probe: the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    Damage damage = XDamageCreate(d, target, XDamageReportNonEmpty);
+    XSync(d, False);
+    const double frame = 1000.0 / 60;
+    double start = now_ms();
+    for (int i = 0; i < count; ++i) {
+        /* What came before this press is not its answer. */
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+        }
+        XDamageSubtract(d, damage, None, None);
+        double pressed = now_ms();
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        XFlush(d);
+        double answered = -1;
+        double next = start + (i + 1) * frame;
+        while (answered < 0) {
+            double left = next - now_ms();
+            if (left <= 0)
+                break;
+            if (!XPending(d)) {
+                struct pollfd p = { ConnectionNumber(d), POLLIN, 0 };
+                if (poll(&p, 1, (int)left + 1) <= 0)
+                    continue;
+            }
+            while (XPending(d)) {
+                XEvent ev;
+                XNextEvent(d, &ev);
+                if (ev.type == event + XDamageNotify && answered < 0)
+                    answered = now_ms() - pressed;
+            }
+        }
+        printf("%.2f\n", answered);
+        /* The rest of the frame. */
+        double left = next - now_ms();
+        if (left > 0)
+            usleep((useconds_t)(left * 1000));
+    }
+    XDamageDestroy(d, damage);
+    XCloseDisplay(d);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 3 && !strcmp(argv[1], "start"))
@@ -342,7 +406,10 @@ int main(int argc, char** argv)
         return change(strtoul(argv[2], NULL, 0), argv[3], argv[4]);
     if (argc == 4 && !strcmp(argv[1], "key"))
         return key(strtoul(argv[2], NULL, 0), argv[3]);
+    if (argc == 5 && !strcmp(argv[1], "scroll"))
+        return scroll(strtoul(argv[2], NULL, 0), argv[3], atoi(argv[4]));
     fprintf(stderr,
-        "usage: dvipm-probe start PROGRAM [ARGS...] | drop WINDOW FILE | key WINDOW KEYSYM | change WINDOW FROM TO\n");
+        "usage: dvipm-probe start PROGRAM [ARGS...] | drop WINDOW FILE | key WINDOW KEYSYM | scroll WINDOW KEYSYM "
+        "COUNT | change WINDOW FROM TO\n");
     return 2;
 }

@@ -36,14 +36,23 @@ const char forwardHelp[] = "Shows the page of the source line in the window that
 const char fileHelp[] = "The DVI or PDF file, with or without .dvi or .pdf, or as a drive path (H:\\DOCS\\PAPER.DVI). "
                         "Arguments before it are those of other previewers, and are not used.";
 
-// The keys for the pages' text, after the options.
-const char textKeys[] = "\nKeys for the text:\n"
-                        "  Ctrl+F, /                        Find: open the find bar\n"
-                        "  Enter, F3; Shift+Enter, Shift+F3 The next place found; the one before\n"
-                        "  Escape                           Close the find bar\n"
-                        "  a click on a link                Follow it\n"
-                        "  Alt+Left                         Back to where a link was followed from\n"
-                        "  drag, Ctrl+C                     Select text on a page; copy it\n";
+const char keysHelp[]
+    = "Keys:\n"
+      "  Page Down, N, Space              The next page.\n"
+      "  Page Up, P, Backspace            The page before.\n"
+      "  Home, End                        The first page, the last page.\n"
+      "  G                                Go to a page.\n"
+      "  +, -, W                          Zoom in, zoom out, fit the width.\n"
+      "  C                                The pages one under the other (the default), or one at a "
+      "time.\n"
+      "  Ctrl+I                           Dark pages: the colours inverted, kept for the next start.\n"
+      "  Ctrl+F, /                        Find: open the find bar.\n"
+      "  Enter, F3; Shift+Enter, Shift+F3 The next place found; the one before.\n"
+      "  Escape                           Close the find bar.\n"
+      "  a click on a link                Follow it; Alt+Left goes back.\n"
+      "  a drag, Ctrl+C                   Select text on a page; copy it.\n"
+      "  R, F5                            Read the file again.\n"
+      "  Q                                Quit.\n";
 
 // --help and --version are answered before Qt is started, so that they
 // need no display.
@@ -58,8 +67,8 @@ bool answered(int argc, char** argv)
                         "  -v, --version                    Displays version information.\n"
                         "  --editor <command>               %s\n"
                         "  --forward <line[:column]:source> %s\n\n"
-                        "Arguments:\n  file                             %s\n%s",
-                description, editorHelp, forwardHelp, fileHelp, textKeys);
+                        "Arguments:\n  file                             %s\n\n%s",
+                description, editorHelp, forwardHelp, fileHelp, keysHelp);
             return true;
         }
         if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--version") == 0) {

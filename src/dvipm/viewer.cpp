@@ -6,9 +6,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -46,22 +49,31 @@ Viewer::Viewer(const QString& path)
 
     connect(&document_, &Document::changed, this, &Viewer::documentChanged);
     connect(&document_, &Document::problemChanged, this, &Viewer::showState);
+    connect(&view_, &PageView::scrolled, this, &Viewer::scrolled);
     connect(&view_, &PageView::pastEnd, this, [this] {
         if (page_ < pageCount())
             goTo(page_ + 1);
     });
     connect(&view_, &PageView::pastTop, this, [this] {
         if (page_ > 1)
-            goTo(page_ - 1, QPointF(view_.position().x(), 1));
+            goTo(page_ - 1, document_.source()->pageSize(page_ - 1).height());
     });
     connect(&view_, &PageView::zoomIn, this, [this] { zoomBy(1); });
     connect(&view_, &PageView::zoomOut, this, [this] { zoomBy(-1); });
     // SyncTeX counts in big points, 72 to the inch.
-    connect(
-        &view_, &PageView::sourceClicked, this, [this](QPointF at) { syncTexLink_.edit(page_, at * (72 / 72.27)); });
+    connect(&view_, &PageView::pressed, this, [this](int page, QPointF at, Qt::KeyboardModifiers modifiers) {
+        if (modifiers & Qt::ControlModifier)
+            syncTexLink_.edit(page, at * (72 / 72.27));
+    });
     connect(&syncTexLink_, &SyncTexLink::showPlace, this, [this](int page, QRectF box) {
-        pendingMark_ = { page, QRectF(box.topLeft() * (72.27 / 72), box.size() * (72.27 / 72)) };
-        goTo(page, page == page_ ? std::nullopt : std::optional(QPointF(0, 0)));
+        QRectF place(box.topLeft() * (72.27 / 72), box.size() * (72.27 / 72));
+        pendingMark_ = { page, place };
+        showPlace(page, place);
+        if (!view_.image(page).isNull()) {
+            view_.mark(page, place);
+            pendingMark_.reset();
+            syncTexLink_.pageShown(page);
+        }
     });
     connect(&syncTexLink_, &SyncTexLink::message, this,
         [this](const QString& text) { statusBar()->showMessage(text, 10000); });
@@ -73,6 +85,9 @@ Viewer::Viewer(const QString& path)
         if (fitWidth_)
             fitWidth();
     });
+    bool dark = QSettings(QStringLiteral("dvipm"), QStringLiteral("dvipm")).value(QStringLiteral("dark")).toBool();
+    dark_->setChecked(dark);
+    view_.setDark(dark);
 
     if (path.isEmpty())
         showState();
@@ -93,15 +108,19 @@ void Viewer::addActions()
     QToolBar* tools = addToolBar(tr("Pages"));
     tools->setMovable(false);
     tools->setFocusPolicy(Qt::NoFocus);
-    auto action = [&](const QString& text, QList<QKeySequence> keys, auto slot, bool onToolbar = true) {
+    QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
+    enum Place { toolbar, menu, both, neither };
+    auto action = [&](const QString& text, QList<QKeySequence> keys, auto slot, Place place = toolbar) {
         QAction* a = new QAction(text, this);
         a->setShortcuts(keys);
         QString shortcut = keys.isEmpty() ? QString() : keys.first().toString(QKeySequence::NativeText);
         a->setToolTip(shortcut.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, shortcut));
         connect(a, &QAction::triggered, this, slot);
         QWidget::addAction(a);
-        if (onToolbar)
+        if (place == toolbar || place == both)
             tools->addAction(a);
+        if (place == menu || place == both)
+            viewMenu->addAction(a);
         return a;
     };
     action(tr("First"), { Qt::Key_Home, Qt::CTRL | Qt::Key_Home }, [this] { goTo(1); });
@@ -118,23 +137,36 @@ void Viewer::addActions()
     action(tr("Next"), { Qt::Key_PageDown, Qt::Key_N, Qt::Key_Space }, [this] { goTo(page_ + 1); });
     action(tr("Last"), { Qt::Key_End, Qt::CTRL | Qt::Key_End }, [this] { goTo(pageCount()); });
     tools->addSeparator();
-    action(tr("Zoom out"), { Qt::Key_Minus, QKeySequence::ZoomOut }, [this] { zoomBy(-1); });
-    action(tr("Zoom in"), { Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn }, [this] { zoomBy(1); });
-    action(tr("Fit width"), { Qt::Key_W }, [this] {
-        fitWidth_ = true;
-        fitWidth();
-    });
+    action(
+        tr("Zoom out"), { Qt::Key_Minus, QKeySequence::ZoomOut }, [this] { zoomBy(-1); }, both);
+    action(
+        tr("Zoom in"), { Qt::Key_Plus, Qt::Key_Equal, QKeySequence::ZoomIn }, [this] { zoomBy(1); }, both);
+    action(
+        tr("Fit width"), { Qt::Key_W },
+        [this] {
+            fitWidth_ = true;
+            fitWidth();
+        },
+        both);
+    viewMenu->addSeparator();
+    continuous_ = action(
+        tr("Continuous"), { Qt::Key_C }, [this](bool on) { setContinuous(on); }, both);
+    continuous_->setCheckable(true);
+    continuous_->setChecked(true);
+    dark_ = action(
+        tr("Dark pages"), { Qt::CTRL | Qt::Key_I }, [this](bool on) { setDark(on); }, menu);
+    dark_->setCheckable(true);
     action(
         tr("Go to page"), { Qt::Key_G, Qt::CTRL | Qt::Key_G },
         [this] {
             pageBox_.setFocus();
             pageBox_.selectAll();
         },
-        false);
+        neither);
     action(
-        tr("Reload"), { Qt::Key_R, Qt::Key_F5, Qt::CTRL | Qt::Key_R }, [this] { document_.reload(); }, false);
+        tr("Reload"), { Qt::Key_R, Qt::Key_F5, Qt::CTRL | Qt::Key_R }, [this] { document_.reload(); }, neither);
     action(
-        tr("Quit"), { Qt::Key_Q, QKeySequence::Quit }, [this] { close(); }, false);
+        tr("Quit"), { Qt::Key_Q, QKeySequence::Quit }, [this] { close(); }, neither);
 }
 
 int Viewer::pageCount() const
@@ -147,6 +179,28 @@ QSizeF Viewer::paper() const
     return document_.source() ? document_.source()->pageSize(page_) : QSizeF(595, 842);
 }
 
+Viewer::Place Viewer::place() const
+{
+    auto [page, at] = view_.topLeft();
+    return { page, at };
+}
+
+void Viewer::showPlace(int page, QRectF box)
+{
+    if (!document_.source() || page < 1 || page > pageCount())
+        return;
+    if (!view_.continuous() && page != page_)
+        goTo(page);
+    // The page of the place is the one named, whatever else is in view.
+    turning_ = true;
+    view_.ensureShown(page, box);
+    turning_ = false;
+    page_ = page;
+    view_.setSinglePage(page);
+    showState();
+    want();
+}
+
 void Viewer::documentChanged()
 {
     PageSource* source = document_.source();
@@ -155,85 +209,120 @@ void Viewer::documentChanged()
     connect(source, &PageSource::remark, this, &Viewer::remark, Qt::UniqueConnection);
     page_ = std::clamp(page_, 1, pageCount());
     renderProblem_.clear();
-    drawn_.clear();
+    // The pages of the version before stay in view until the new ones are
+    // drawn.
+    complete_.clear();
     syncTexLink_.setDocument(document_.shownPath());
     if (fitWidth_)
         fitWidth();
-    // The page drawn from the new version goes where the old one is.
-    goTo(page_, std::nullopt);
+    else
+        layOut();
 }
 
-void Viewer::goTo(int page, std::optional<QPointF> position)
+void Viewer::layOut()
 {
-    if (!document_.source())
+    PageSource* source = document_.source();
+    if (!source)
         return;
-    int wanted = std::clamp(page, 1, pageCount());
-    if (wanted != page_ || !position)
-        pendingPosition_ = position;
-    page_ = wanted;
+    double dpi = dotsPerInch() / devicePixelRatioF();
+    QList<QSizeF> paper;
+    QList<QSize> sizes;
+    for (int page = 1; page <= source->pageCount(); ++page) {
+        paper << source->pageSize(page);
+        sizes << (paper.back() / 72.27 * dpi).toSize();
+    }
+    turning_ = true;
+    view_.setSinglePage(page_);
+    view_.setPages(paper, sizes);
+    turning_ = false;
     showState();
+    want();
+}
+
+void Viewer::goTo(int page, double y)
+{
+    // No page after the last or before the first: the view stays.
+    if (!document_.source() || page < 1 || page > pageCount())
+        return;
+    page_ = page;
+    // From the desk above the page, and the same way across.
+    QSizeF paper = this->paper();
+    QSize size = view_.pageSize(page_);
+    double desk = size.height() > 0 ? PageView::margin * paper.height() / size.height() : 0;
+    turning_ = true;
+    view_.setSinglePage(page_);
+    view_.scrollTo(page_, QPointF(view_.topLeft().second.x(), y > 0 ? y : -desk));
+    turning_ = false;
+    showState();
+    want();
+}
+
+void Viewer::scrolled()
+{
+    if (!turning_ && view_.pageInView() > 0 && view_.pageInView() != page_) {
+        page_ = view_.pageInView();
+        view_.setSinglePage(page_);
+        showState();
+    }
     want();
 }
 
 void Viewer::want()
 {
+    PageSource* source = document_.source();
+    if (!source || view_.pageCount() == 0)
+        return;
     double dpi = dotsPerInch();
     if (dpi != drawnDpi_) {
-        drawn_.clear();
+        complete_.clear();
         drawnDpi_ = dpi;
     }
-    for (auto it = drawn_.begin(); it != drawn_.end();)
-        it = std::abs(it.key() - page_) > 1 ? drawn_.erase(it) : std::next(it);
-    // The pages beside it too, unless a page takes a good part of the most
-    // a page may: at a large zoom three would take much memory.
+    auto [first, last] = view_.pagesInView();
+    first = std::max(1, first - 1);
+    last = std::min(pageCount(), last + 1);
+    view_.keepImages(first, last);
+    for (auto it = complete_.begin(); it != complete_.end();)
+        it = it.key() < first || it.key() > last ? complete_.erase(it) : std::next(it);
+    // The page in view first, then the others in view, then those beside
+    // them, unless a page takes a good part of the most a page may: at a
+    // large zoom more would take much memory.
+    auto [inFirst, inLast] = view_.pagesInView();
+    QList<int> pages { page_ };
+    for (int page = inFirst; page <= inLast; ++page)
+        pages << page;
     QSizeF inches = paper() / 72.27;
-    bool large = inches.width() * inches.height() * dpi * dpi > PageSource::maxPixels / 4;
-    QList<int> pages;
-    for (int page : { page_, page_ + 1, page_ - 1 })
-        if (page >= 1 && page <= pageCount() && !(drawn_.contains(page) && drawn_[page].complete)
-            && (page == page_ || !large))
-            pages << page;
-    document_.source()->want(pages, dpi);
-    if (drawn_.contains(page_))
-        showImage(drawn_[page_].image);
+    if (inches.width() * inches.height() * dpi * dpi <= PageSource::maxPixels / 4)
+        pages << last << first;
+    QList<int> wanted;
+    for (int page : pages)
+        if (page >= 1 && page <= pageCount() && !complete_.value(page) && !wanted.contains(page))
+            wanted << page;
+    source->want(wanted, dpi);
 }
 
 void Viewer::pageDrawn(int page, const QImage& image, bool complete)
 {
-    if (std::abs(page - page_) > 1)
+    auto [first, last] = view_.pagesInView();
+    if (page < first - 1 || page > last + 1)
         return;
-    drawn_.insert(page, { image, complete });
-    if (page == page_)
-        showImage(image);
-}
-
-// At the size the zoom gives, which is the image's own on this screen
-// unless the page was too large to be drawn at the resolution wanted.
-void Viewer::showImage(const QImage& image)
-{
-    double ratio = devicePixelRatioF();
-    QSizeF wanted = paper() / 72.27 * dotsPerInch() / ratio;
-    QSizeF natural = QSizeF(image.size()) / ratio;
-    bool whole = std::abs(natural.width() - wanted.width()) <= std::max(2.0, wanted.width() * 0.015);
-    view_.showPage(image, (whole ? natural : wanted).toSize(), paper());
-    if (pendingPosition_)
-        view_.setPosition(*pendingPosition_);
-    pendingPosition_.reset();
-    if (pendingMark_ && pendingMark_->first == page_) {
-        view_.mark(pendingMark_->second);
+    complete_.insert(page, complete);
+    view_.setImage(page, image);
+    if (pendingMark_ && pendingMark_->first == page) {
+        view_.mark(page, pendingMark_->second);
         pendingMark_.reset();
     }
-    syncTexLink_.pageShown(page_);
-    if (renderProblem_.contains(tr(" could not draw page %1:").arg(page_)))
+    syncTexLink_.pageShown(page);
+    if (renderProblem_.contains(tr(" could not draw page %1:").arg(page)))
         renderProblem_.clear();
-    showState();
+    if (page == page_)
+        showState();
 }
 
 void Viewer::pageFailed(int page, const QString& message)
 {
     // A quick image that stays as it is.
-    if (drawn_.contains(page))
-        drawn_[page].complete = true;
+    if (complete_.contains(page))
+        complete_[page] = true;
     if (page == page_ || !message.contains(tr(" could not draw page ")))
         renderProblem_ = message;
     showState();
@@ -265,8 +354,7 @@ void Viewer::zoomBy(int steps)
 void Viewer::setZoom(double zoom)
 {
     zoom_ = zoom;
-    goTo(page_, std::nullopt);
-    showState();
+    layOut();
 }
 
 void Viewer::fitWidth()
@@ -284,6 +372,25 @@ void Viewer::fitWidth()
 double Viewer::dotsPerInch() const
 {
     return zoom_ * logicalDpiX() * devicePixelRatioF();
+}
+
+void Viewer::setContinuous(bool continuous)
+{
+    continuous_->setChecked(continuous);
+    turning_ = true;
+    view_.setSinglePage(page_);
+    view_.setContinuous(continuous);
+    turning_ = false;
+    want();
+}
+
+void Viewer::setDark(bool dark)
+{
+    dark_->setChecked(dark);
+    if (dark == view_.dark())
+        return;
+    view_.setDark(dark);
+    QSettings(QStringLiteral("dvipm"), QStringLiteral("dvipm")).setValue(QStringLiteral("dark"), dark);
 }
 
 void Viewer::resizeEvent(QResizeEvent* event)
@@ -317,14 +424,14 @@ void Viewer::showState()
     for (const QString& problem : { document_.problem(), renderProblem_, remark_ })
         if (!problem.isEmpty())
             problems << problem;
-    if (!problems.isEmpty() && view_.showsPage() && !document_.problem().isEmpty())
+    if (!problems.isEmpty() && view_.pageCount() > 0 && !document_.problem().isEmpty())
         problems << tr("Showing the last good version.");
     QString message = problems.join(u' ');
     // Said on standard error too, once, as a log of what went wrong.
     if (message != message_.text() && !message.isEmpty())
         std::fprintf(stderr, "dvipm: %s\n", qPrintable(message));
     message_.setText(message);
-    if (!view_.showsPage()) {
+    if (view_.pageCount() == 0) {
         if (!problems.isEmpty())
             view_.showMessage(problems.join(u'\n'));
         else if (document_.path().isEmpty())

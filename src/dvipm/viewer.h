@@ -1,19 +1,22 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window: one DVI file's pages, one at a time, with the page number and
-// count, zoom and fit width, and what is wrong with the file when something
-// is. A file dropped on it, or the same file changed on disk, is shown in
-// its place, on the same page at the same scroll position.
+// The window: one DVI or PDF file's pages, one under the other or one at a
+// time, with the page number and count, zoom and fit width, dark pages, and
+// what is wrong with the file when something is. A file dropped on it, or
+// the same file changed on disk, is shown in its place, at the same place
+// in the document.
 #pragma once
 
 #include "document.h"
 #include "pageview.h"
 #include "synctexlink.h"
 
+#include <QAction>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointF>
+#include <QRectF>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -28,6 +31,17 @@ public:
 
     SyncTexLink& syncTexLink() { return syncTexLink_; }
 
+    // A place in the document: a point on a page, in TeX points from the
+    // paper's top left corner (it may lie beside the paper).
+    struct Place {
+        int page;
+        QPointF at;
+    };
+    // The top left corner of what is in view.
+    Place place() const;
+    // Scrolls so that box (TeX points) on page is in view, unless it is.
+    void showPlace(int page, QRectF box);
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -40,17 +54,22 @@ private:
     void pageDrawn(int page, const QImage& image, bool complete);
     void pageFailed(int page, const QString& message);
     void remark(const QString& message);
-    void goTo(int page, std::optional<QPointF> position = QPointF(0, 0));
-    // Asks the source for the page shown and those beside it, that are not
-    // drawn yet.
+    // To the top of page; with y, to that point of it (TeX points).
+    void goTo(int page, double y = 0);
+    void scrolled();
+    // Asks the source for the pages in view and those beside them that are
+    // not drawn yet, and lets go of the others.
     void want();
-    void showImage(const QImage& image);
+    // The pages' sizes at the zoom, laid out again at the same place.
+    void layOut();
     int pageCount() const;
     QSizeF paper() const;
     void zoomBy(int steps);
     void setZoom(double zoom);
     void fitWidth();
     double dotsPerInch() const;
+    void setContinuous(bool continuous);
+    void setDark(bool dark);
     void showState();
 
     Document document_;
@@ -59,23 +78,22 @@ private:
     QLabel pageCount_;
     QLabel zoomLabel_;
     QLabel message_;
+    QAction* continuous_ = nullptr;
+    QAction* dark_ = nullptr;
+    // The page in view, as the view tells it unless a key turned to a page
+    // that cannot come to the top (at the document's end).
     int page_ = 1;
+    bool turning_ = false;
     double zoom_ = 1;
     bool fitWidth_ = false;
-    // Where the view goes within the next page drawn; nothing: where it is.
-    std::optional<QPointF> pendingPosition_;
-    // The pages drawn at the resolution wanted, the page shown and those
-    // beside it: whether each image is complete.
-    struct Drawn {
-        QImage image;
-        bool complete = false;
-    };
-    QHash<int, Drawn> drawn_;
+    // The pages drawn of this version at the resolution wanted (their
+    // images are the view's): whether each image is complete.
+    QHash<int, bool> complete_;
     double drawnDpi_ = 0;
     QString renderProblem_;
     QString remark_;
     QTimer resized_;
     SyncTexLink syncTexLink_;
-    // The place to mark once its page is shown, in TeX points.
+    // The place to mark once its page is drawn, in TeX points.
     std::optional<std::pair<int, QRectF>> pendingMark_;
 };

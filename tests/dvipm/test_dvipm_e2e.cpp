@@ -746,6 +746,49 @@ TEST_F(Dvipm, FourHundredPercentOnARatioTwoScreen)
     EXPECT_FALSE(dvipm.waitForExit(0ms)) << "dvipm ended";
 }
 
+// Ctrl+I on the screen: every pixel of the page inverted, the desk as it
+// was; the next start shows dark pages too.
+TEST_F(Dvipm, DarkPagesOnTheScreen)
+{
+    typesetPages(documents(), "paper", 3);
+    Desktop desktop(Desktop::WindowManager::openbox);
+    ASSERT_FALSE(desktop.display().empty());
+    fs::path log = root_ / "dvipm.log";
+    const std::string config = "XDG_CONFIG_HOME=" + (root_ / "config").string();
+    Process dvipm = startDvipm(desktop, "paper.dvi", log, { config });
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+    QImage light = settled(desktop, window);
+    ASSERT_TRUE(hasText(pageArea(light)));
+    desktop.run({ "xdotool", "key", "--clearmodifiers", "ctrl+i" });
+    QImage dark;
+    ASSERT_TRUE(waitUntil([&] { return pageArea(dark = settled(desktop, window)) != pageArea(light); }));
+    keep(light, "light-pages");
+    keep(dark, "dark-pages");
+    // The page: the white of the light image's middle row, between the desk
+    // on either side.
+    int row = light.height() / 2, left = 0, right = light.width() - 1;
+    while (left < right && light.pixel(left, row) != 0xffffffffu)
+        ++left;
+    while (right > left && light.pixel(right, row) != 0xffffffffu)
+        --right;
+    ASSERT_GT(right - left, light.width() / 2) << "no page in the middle of the window";
+    QRect page(left, light.height() / 4, right - left + 1, light.height() / 2);
+    int inverted = 0;
+    for (int y = page.top(); y <= page.bottom(); ++y)
+        for (int x = page.left(); x <= page.right(); ++x)
+            inverted += (dark.pixel(x, y) & 0xffffff) == (~light.pixel(x, y) & 0xffffff);
+    EXPECT_EQ(inverted, page.width() * page.height());
+    EXPECT_EQ(dark.pixel(left - 3, row), light.pixel(left - 3, row)) << "the desk changed";
+    dvipm.stop();
+
+    Process again = startDvipm(desktop, "paper.dvi", log, { config });
+    ASSERT_TRUE(waitUntil([&] { return (window = dvipmWindow(desktop)) != 0; })) << "dvipm shows no window";
+    QImage next = settled(desktop, window);
+    EXPECT_EQ(next.pixel(left + 5, row), 0xff000000u) << "not dark after a new start";
+    again.stop();
+}
+
 // Directories of instances that have ended are removed at start; that of
 // one that runs, and others' files, are left.
 TEST_F(Dvipm, DirectoriesOfEndedInstancesAreRemovedAtStart)

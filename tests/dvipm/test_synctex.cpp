@@ -104,9 +104,10 @@ protected:
     static void controlClick(Viewer& viewer, QPointF at)
     {
         PageView* view = viewer.findChild<PageView*>();
-        QSize size = view->pageSize();
+        int shown = view->pageInView();
+        QSize size = view->pageSize(shown);
         auto point = [&] {
-            return view->viewportPoint({}) + QPointF(at.x() * size.width(), at.y() * size.height()).toPoint();
+            return view->viewportPoint(shown, {}) + QPointF(at.x() * size.width(), at.y() * size.height()).toPoint();
         };
         // Scrolled into view first: the scroll area's own coordinates.
         QPoint inView = point() + view->widget()->pos() * -1;

@@ -74,12 +74,19 @@ protected:
 std::unique_ptr<QApplication> Papers::app_;
 std::unique_ptr<QTemporaryDir> Papers::dir_;
 
-TEST_F(Papers, KeysTurnThePages)
+// In the continuous view and in the page shown alone (C switches).
+class Keys : public Papers, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(Keys, TurnThePages)
 {
     Viewer viewer(shown());
     viewer.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("shown.dvi (page 1 of 4) - dvipm"));
+    EXPECT_TRUE(view(viewer)->continuous());
+    if (!GetParam())
+        QTest::keyClick(view(viewer), Qt::Key_C);
+    ASSERT_EQ(view(viewer)->continuous(), GetParam());
     struct Case {
         const char* keys;
         int page;
@@ -95,9 +102,15 @@ TEST_F(Papers, KeysTurnThePages)
         { "Ctrl+End", 4 },
         { "Backspace", 3 },
     };
+    QScrollBar* bar = view(viewer)->verticalScrollBar();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         qint64 before = page(viewer).cacheKey();
+        // A key that turns to no page leaves the view where it is.
+        bool stays = QString::fromUtf8(c.keys) == u"Space" || QString::fromUtf8(c.keys) == u"PgUp";
+        if (stays)
+            bar->setValue(bar->value() + 30);
+        const int scrolled = bar->value();
         for (const QString& key : QString::fromUtf8(c.keys).split(u' ')) {
             QKeySequence sequence(key == u"3" ? QStringLiteral("3") : key);
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &viewer;
@@ -105,11 +118,15 @@ TEST_F(Papers, KeysTurnThePages)
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return showsPage(viewer, c.page, 4); }, 10000))
             << viewer.windowTitle().toStdString();
-        if (QString::fromUtf8(c.keys) != u"Space" && QString::fromUtf8(c.keys) != u"PgUp") {
+        if (stays)
+            EXPECT_EQ(bar->value(), scrolled);
+        else
             EXPECT_TRUE(redrawn(viewer, before));
-        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, Keys, ::testing::Values(true, false),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Continuous" : "PageAlone"; });
 
 TEST_F(Papers, ZoomAndFitWidth)
 {
@@ -154,12 +171,14 @@ TEST_F(Papers, ZoomAndFitWidth)
     EXPECT_EQ(view(viewer)->horizontalScrollBar()->maximum(), 0) << "wider than the window";
 }
 
-TEST_F(Papers, TheWheelTurnsPastTheEndOfAPage)
+TEST_F(Papers, TheWheelTurnsPastTheEndOfAPageShownAlone)
 {
     Viewer viewer(shown());
     viewer.resize(700, 600);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    QTest::keyClick(view(viewer), Qt::Key_C);
+    ASSERT_FALSE(view(viewer)->continuous());
     QScrollBar* bar = view(viewer)->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     auto turn = [&](int delta) {
@@ -194,8 +213,9 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     }
     ASSERT_TRUE(showsPage(viewer, 3, 4));
     QScrollBar* bar = view(viewer)->verticalScrollBar();
+    // A third of the page down.
     ASSERT_GT(bar->maximum(), 300);
-    bar->setValue(bar->maximum() / 3);
+    bar->setValue(bar->value() + view(viewer)->pageSize(3).height() / 3);
     int scrolled = bar->value();
 
     // The same file written again, as TeX does.
@@ -248,6 +268,117 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &words, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&viewer, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// Points of the viewport and of the pages, both ways, and the mouse on
+// them: what find, links and selection take.
+TEST_F(Papers, ThePagesPointsAndTheMouse)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    PageView* pages = view(viewer);
+    // The foot of page 1 and the head of page 2 in view.
+    pages->verticalScrollBar()->setValue(pages->pageSize(1).height() - 400);
+    ASSERT_EQ(pages->pageInView(), 1);
+    for (bool continuous : { true, false }) {
+        SCOPED_TRACE(continuous);
+        if (pages->continuous() != continuous)
+            QTest::keyClick(pages, Qt::Key_C);
+        struct Case {
+            int page;
+            QPointF at; // TeX points
+        } cases[] = { { 1, { 100, 700 } }, { 1, { 500, 800 } }, { 2, { 72.27, 30 } } };
+        for (const Case& c : cases) {
+            if (!continuous && c.page != 1)
+                continue;
+            QPoint point = pages->viewportPoint(c.page, c.at);
+            ASSERT_TRUE(pages->viewport()->rect().contains(point)) << c.page;
+            std::optional<std::pair<int, QPointF>> back = pages->pagePoint(point);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->first, c.page);
+            EXPECT_NEAR(back->second.x(), c.at.x(), 1);
+            EXPECT_NEAR(back->second.y(), c.at.y(), 1);
+        }
+        // The desk beside the page and below it is on no page.
+        EXPECT_FALSE(pages->pagePoint(pages->viewportPoint(1, { -5, 100 })));
+        EXPECT_FALSE(pages->pagePoint(
+            pages->viewportPoint(1, { 100, 0 }) + QPoint(0, pages->pageSize(1).height() + PageView::margin / 2)));
+    }
+
+    // A drag from page 1 down past its foot stays on page 1, at its foot.
+    QTest::keyClick(pages, Qt::Key_C);
+    ASSERT_TRUE(pages->continuous());
+    pages->verticalScrollBar()->setValue(pages->pageSize(1).height() - 400);
+    QList<std::tuple<int, QPointF, QPointF>> drags;
+    QList<std::pair<int, bool>> releases;
+    QObject::connect(pages, &PageView::dragged, [&](int page, QPointF from, QPointF to) {
+        drags.append({ page, from, to });
+    });
+    QObject::connect(pages, &PageView::released, [&](int page, QPointF, bool moved) {
+        releases.append({ page, moved });
+    });
+    QPoint from = pages->viewportPoint(1, { 100, 700 });
+    QPoint to = pages->viewportPoint(2, { 100, 40 });
+    ASSERT_TRUE(pages->viewport()->rect().contains(to));
+    QTest::mousePress(pages->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(pages->viewport(), from + QPoint(1, 1));
+    EXPECT_TRUE(drags.isEmpty()) << "a pixel is no drag";
+    QMouseEvent move(QEvent::MouseMove, to, pages->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pages->viewport(), &move);
+    ASSERT_EQ(drags.size(), 1);
+    auto [page, start, end] = drags.back();
+    EXPECT_EQ(page, 1);
+    EXPECT_NEAR(start.y(), 700, 1);
+    EXPECT_GT(end.y(), 700);
+    EXPECT_NEAR(pages->viewportPoint(1, end).y() - pages->viewportPoint(1, {}).y(), pages->pageSize(1).height(), 1)
+        << "clamped to the foot of page 1";
+    QTest::mouseRelease(pages->viewport(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(releases.size(), 1);
+    EXPECT_EQ(releases.back(), std::pair(1, true));
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, from);
+    EXPECT_EQ(releases.back(), std::pair(1, false)) << "a click";
+}
+
+// Find's hits and the selection are drawn over the page, on dark pages too,
+// and stay while the page is let go and drawn again.
+TEST_F(Papers, MarksAreDrawnOverThePages)
+{
+    Viewer viewer(shown());
+    viewer.resize(700, 800);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    PageView* pages = view(viewer);
+    // On the page's empty top margin, in TeX points.
+    const QRectF hit(100, 20, 60, 20), current(200, 20, 60, 20), selected(300, 20, 60, 20);
+    pages->setMarks(1, { { hit }, { current }, { selected } });
+    auto colour = [&](QRectF box) {
+        QImage shown = pages->viewport()->grab().toImage();
+        return shown.pixelColor(pages->viewportPoint(1, box.center()));
+    };
+    auto marked = [&](const char* what) {
+        SCOPED_TRACE(what);
+        QColor h = colour(hit), c = colour(current), s = colour(selected);
+        EXPECT_GT(h.red(), h.blue() + 40) << "a hit is yellow";
+        EXPECT_GT(c.red(), c.blue() + 40) << "the current hit is orange";
+        EXPECT_NE(c, h) << "the current hit stands out";
+        EXPECT_GT(s.blue(), s.red() + 40) << "the selection is blue";
+    };
+    marked("light");
+    QTest::keyClick(pages, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(pages->dark());
+    marked("dark");
+    QTest::keyClick(pages, Qt::Key_I, Qt::ControlModifier);
+
+    // Page 1 let go at the last page, and drawn again at the first.
+    QTest::keyClick(pages, Qt::Key_End);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->image(1).isNull() && !pages->image(4).isNull(); }, 10000));
+    QTest::keyClick(pages, Qt::Key_Home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->image(1).isNull(); }, 10000));
+    marked("drawn again");
+    pages->clearMarks();
+    EXPECT_EQ(colour(selected), colour(QRectF(400, 20, 60, 20))) << "cleared";
 }
 
 } // namespace
