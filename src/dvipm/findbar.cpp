@@ -13,7 +13,7 @@ FindBar::FindBar(QWidget* parent)
     addWidget(new QLabel(tr("Find: "), this));
     words_.setObjectName(QStringLiteral("words"));
     words_.setClearButtonEnabled(true);
-    words_.setMinimumWidth(200);
+    words_.setFixedWidth(280);
     addWidget(&words_);
     addAction(tr("Previous"), this, &FindBar::previous)->setToolTip(tr("Previous hit (Shift+F3)"));
     addAction(tr("Next"), this, &FindBar::next)->setToolTip(tr("Next hit (F3)"));

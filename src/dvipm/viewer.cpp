@@ -62,9 +62,11 @@ Viewer::Viewer(const QString& path)
     connect(&view_, &PageView::zoomOut, this, [this] { zoomBy(-1); });
     // SyncTeX counts in big points, 72 to the inch.
     connect(&view_, &PageView::pressed, this, [this](int page, QPointF at, Qt::KeyboardModifiers modifiers) {
-        if (modifiers & Qt::ControlModifier)
+        sourceClick_ = modifiers & Qt::ControlModifier;
+        if (sourceClick_)
             syncTexLink_.edit(page, at * (72 / 72.27));
     });
+    connectText();
     connect(&syncTexLink_, &SyncTexLink::showPlace, this, [this](int page, QRectF box) {
         QRectF place(box.topLeft() * (72.27 / 72), box.size() * (72.27 / 72));
         pendingMark_ = { page, place };
@@ -167,6 +169,82 @@ void Viewer::addActions()
         tr("Reload"), { Qt::Key_R, Qt::Key_F5, Qt::CTRL | Qt::Key_R }, [this] { document_.reload(); }, neither);
     action(
         tr("Quit"), { Qt::Key_Q, QKeySequence::Quit }, [this] { close(); }, neither);
+    back_ = action(
+        tr("Back"), { QKeySequence(Qt::ALT | Qt::Key_Left) }, [this] { text_.back(); }, both);
+    back_->setEnabled(false);
+    QMenu* edit = new QMenu(tr("&Edit"), this);
+    menuBar()->insertMenu(viewMenu->menuAction(), edit);
+    addTextActions(edit);
+}
+
+void Viewer::addTextActions(QMenu* menu)
+{
+    auto action = [&](const QString& text, QList<QKeySequence> keys, auto slot) {
+        QAction* a = menu->addAction(text, this, slot);
+        a->setShortcuts(keys);
+        QWidget::addAction(a);
+    };
+    action(tr("Copy"), { QKeySequence::Copy }, [this] { text_.copy(); });
+    menu->addSeparator();
+    action(tr("Find"), { QKeySequence::Find, Qt::Key_Slash }, [this] {
+        findBar_.open();
+        if (!findBar_.words().isEmpty())
+            text_.find(findBar_.words(), documentPlace());
+    });
+    auto next = [this](bool backward) {
+        if (findBar_.words().isEmpty())
+            findBar_.open();
+        else
+            text_.findNext(documentPlace(), backward);
+    };
+    action(tr("Find next"), { Qt::Key_F3 }, [next] { next(false); });
+    action(tr("Find previous"), { Qt::SHIFT | Qt::Key_F3 }, [next] { next(true); });
+}
+
+void Viewer::connectText()
+{
+    addToolBar(Qt::BottomToolBarArea, &findBar_);
+    findBar_.hide();
+    connect(&findBar_, &FindBar::edited, this, [this](const QString& words) { text_.find(words, documentPlace()); });
+    connect(&findBar_, &FindBar::next, this, [this] { text_.findNext(documentPlace()); });
+    connect(&findBar_, &FindBar::previous, this, [this] { text_.findNext(documentPlace(), true); });
+    connect(&findBar_, &FindBar::closed, this, [this] {
+        text_.stopFinding();
+        view_.setFocus();
+    });
+    connect(&text_, &TextTools::found, &findBar_, &FindBar::say);
+    connect(&text_, &TextTools::showHit, this, &Viewer::showPlace);
+    connect(&text_, &TextTools::goTo, this, [this](int page, QPointF at) { goTo(page, at.y()); });
+    connect(&text_, &TextTools::marksChanged, this, &Viewer::showMarks);
+    connect(&text_, &TextTools::overLink, &view_, &PageView::setPointingHand);
+    connect(&text_, &TextTools::backChanged, back_, &QAction::setEnabled);
+    connect(&text_, &TextTools::message, this, [this](const QString& text) { statusBar()->showMessage(text, 10000); });
+    connect(&view_, &PageView::dragged, this, [this](int page, QPointF from, QPointF to) {
+        if (!sourceClick_)
+            text_.drag(page, from, to);
+    });
+    connect(&view_, &PageView::released, this, [this](int page, QPointF at, bool moved) {
+        if (!sourceClick_)
+            text_.release(page, at, moved, documentPlace());
+        sourceClick_ = false;
+    });
+    connect(&view_, &PageView::hovered, &text_, &TextTools::hover);
+}
+
+void Viewer::showMarks(int page)
+{
+    if (page == 0)
+        view_.clearMarks();
+    for (int shown = page == 0 ? 1 : page; shown <= (page == 0 ? pageCount() : page); ++shown)
+        view_.setMarks(shown, { text_.hits(shown), text_.current(shown), text_.selection(shown) });
+}
+
+// On the page in view, as the title names it: the top of the view where it
+// lies on that page, else the page's top.
+DocumentPlace Viewer::documentPlace() const
+{
+    Place place = this->place();
+    return { page_, place.page == page_ ? place.at : QPointF(0, 0) };
 }
 
 int Viewer::pageCount() const
@@ -213,6 +291,7 @@ void Viewer::documentChanged()
     // drawn.
     complete_.clear();
     syncTexLink_.setDocument(document_.shownPath());
+    text_.read(source->textReader(), pageCount(), page_);
     if (fitWidth_)
         fitWidth();
     else

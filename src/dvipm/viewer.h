@@ -7,8 +7,10 @@
 #pragma once
 
 #include "document.h"
+#include "findbar.h"
 #include "pageview.h"
 #include "synctexlink.h"
+#include "texttools.h"
 
 #include <QAction>
 #include <QHash>
@@ -71,6 +73,12 @@ private:
     void setContinuous(bool continuous);
     void setDark(bool dark);
     void showState();
+    // Find, links and the selection: their actions, the view's pointer
+    // given to them, and the marks of a page (of every page for 0).
+    void addTextActions(QMenu* menu);
+    void connectText();
+    void showMarks(int page);
+    DocumentPlace documentPlace() const;
 
     Document document_;
     PageView view_;
@@ -96,4 +104,10 @@ private:
     SyncTexLink syncTexLink_;
     // The place to mark once its page is drawn, in TeX points.
     std::optional<std::pair<int, QRectF>> pendingMark_;
+    TextTools text_;
+    FindBar findBar_;
+    QAction* back_ = nullptr;
+    // The left button went down with Ctrl, for SyncTeX: it selects nothing
+    // and follows no link.
+    bool sourceClick_ = false;
 };
