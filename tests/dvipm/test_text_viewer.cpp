@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// dvipm's window (Qt's offscreen platform) on real hyperref documents, a
+// DVI file of each of hyperref's DVI drivers and a PDF file: a link clicked
+// shows the page it leads to and Back returns, a web link is handed to the
+// desktop, find steps through the pages and wraps round, and the text a
+// drag selects is copied with its accents.
+#include "dvisource.h"
+#include "offscreenviewer.h"
+#include "pagetext.h"
+#include "pdfsource.h"
+#include "urlrecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* tex;
+    const char* options;
+    const char* output;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const Case cases[] = {
+    { "hdvips", "latex", "", "dvi" },
+    { "hypertex", "latex", "[hypertex]", "dvi" },
+    { "pdf", "pdflatex", "", "pdf" },
+};
+
+class Documents : public ::testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite()
+    {
+        static char name[] = "test_dvipm_textviewer";
+        app_ = offscreenApplication(name);
+        if (std::system("kpsewhich -engine=pdftex pdflatex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
+            return;
+        dir_ = std::make_unique<QTemporaryDir>();
+        for (const Case& c : cases) {
+            QFile file(dir_->filePath(QString::fromUtf8(c.name) + ".tex"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{lmodern}\n"
+                                  "\\usepackage")
+                + c.options
+                + "{hyperref}\n\\begin{document}\n"
+                  "\\section{First}\\label{first}\n"
+                  "Über office fluffy. See page~\\pageref{third} and \\href{https://example.org}{the site}.\n"
+                  "\\newpage\n\\section{Second}\nNothing here.\n\\newpage\n"
+                  "\\section{Third}\\label{third}\n"
+                  "The office again, back to page~\\pageref{first}.\n"
+                  "\\end{document}\n");
+            file.close();
+            std::string run = "cd '" + dir_->path().toStdString() + "' && " + c.tex + " -interaction=batchmode "
+                + c.name + ".tex >/dev/null 2>&1";
+            ASSERT_EQ(std::system((run + " && " + run).c_str()), 0) << c.name;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        dir_.reset();
+        app_.reset();
+    }
+
+    void SetUp() override
+    {
+        if (!dir_)
+            GTEST_SKIP() << "TeX Live or dvipng is not installed; scripts/install-deps installs them";
+        const Case& c = GetParam();
+        name_ = QString::fromUtf8(c.name) + "." + c.output;
+        // The document's text as the test reads it, to know where to point.
+        QString path = dir_->filePath(name_);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (QByteArray(c.output) == "pdf")
+            source_ = std::make_unique<PdfSource>();
+        else
+            source_ = std::make_unique<DviSource>();
+        ASSERT_EQ(source_->load(file.readAll(), path), QString());
+        text_.read(source_->textReader(), source_->pageCount(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text_.page(1) && text_.page(2) && text_.page(3); }, 20000));
+
+        viewer_ = std::make_unique<Viewer>(path);
+        viewer_->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page(*viewer_).isNull(); }, 20000));
+        ASSERT_TRUE(shows(1));
+    }
+
+    bool shows(int page)
+    {
+        QString title = QStringLiteral("%1 (page %2 of 3) - dvipm").arg(name_).arg(page);
+        return QTest::qWaitFor([&] { return viewer_->windowTitle() == title; }, 10000);
+    }
+    QWidget* viewport() { return view(*viewer_)->viewport(); }
+    QPoint onScreen(int page, QPointF at) { return view(*viewer_)->viewportPoint(page, at); }
+    // The middle of the link on page that leads to page to, or to url.
+    QPointF link(int page, int to, const QUrl& url = {})
+    {
+        for (const PageText::Link& link : text_.page(page)->links) {
+            std::optional<DocumentPlace> target = text_.target(link);
+            if ((url.isEmpty() && target && target->page == to) || (!url.isEmpty() && link.url == url))
+                return link.box.center();
+        }
+        ADD_FAILURE() << "no such link on page " << page;
+        return {};
+    }
+    // Over the link until the window knows it as one (it reads the text
+    // on a thread of its own).
+    bool pointAt(int page, QPointF at)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                QTest::mouseMove(viewport(), onScreen(page, at));
+                return viewport()->cursor().shape() == Qt::PointingHandCursor;
+            },
+            10000);
+    }
+    QString found() { return viewer_->findChild<QLabel*>(QStringLiteral("found"))->text(); }
+
+    static inline std::unique_ptr<QApplication> app_;
+    static inline std::unique_ptr<QTemporaryDir> dir_;
+    QString name_;
+    std::unique_ptr<PageSource> source_;
+    DocumentText text_;
+    std::unique_ptr<Viewer> viewer_;
+};
+
+TEST_P(Documents, LinkShowsItsPageAndBackReturns)
+{
+    QPointF to3 = link(1, 3);
+    ASSERT_TRUE(pointAt(1, to3));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onScreen(1, to3));
+    EXPECT_TRUE(shows(3)) << viewer_->windowTitle().toStdString();
+    QTest::keyClick(viewer_.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(shows(1)) << viewer_->windowTitle().toStdString();
+
+    // And from page 3 back to page 1, then Back to page 3.
+    viewer_->findChild<PageView*>()->scrollTo(3, QPointF(0, 0));
+    ASSERT_TRUE(shows(3));
+    QPointF to1 = link(3, 1);
+    ASSERT_TRUE(pointAt(3, to1));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onScreen(3, to1));
+    EXPECT_TRUE(shows(1));
+    QTest::keyClick(viewer_.get(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(shows(3));
+}
+
+TEST_P(Documents, WebLinkGoesToTheDesktop)
+{
+    UrlRecorder desktop;
+    QUrl site(QStringLiteral("https://example.org"));
+    QPointF at = link(1, 0, site);
+    ASSERT_TRUE(pointAt(1, at));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onScreen(1, at));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+    EXPECT_EQ(desktop.opened, QList<QUrl>({ site }));
+    EXPECT_TRUE(shows(1));
+    // Off the link the pointer is an arrow again.
+    QTest::mouseMove(viewport(), onScreen(1, QPointF(20, 20)));
+    EXPECT_NE(viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_P(Documents, FindStepsThroughThePagesAndWraps)
+{
+    QTest::keyClick(viewer_.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* words = viewer_->findChild<QLineEdit*>(QStringLiteral("words"));
+    ASSERT_TRUE(words);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return words->hasFocus(); }, 5000));
+    QTest::keyClicks(words, QStringLiteral("office"));
+    EXPECT_TRUE(shows(1));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+        bool wrapped;
+    } steps[] = {
+        { Qt::Key_Return, {}, 3, false },
+        { Qt::Key_F3, {}, 1, true },
+        { Qt::Key_F3, Qt::ShiftModifier, 3, true },
+        { Qt::Key_Return, Qt::ShiftModifier, 1, false },
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(words, step.key, step.modifiers);
+        EXPECT_TRUE(shows(step.page)) << viewer_->windowTitle().toStdString();
+        EXPECT_EQ(found().contains(QStringLiteral("Wrapped")), step.wrapped) << found().toStdString();
+    }
+    QTest::keyClicks(words, QStringLiteral("xyz"));
+    EXPECT_EQ(found(), QStringLiteral("Not found"));
+    QTest::keyClick(words, Qt::Key_Escape);
+    EXPECT_FALSE(words->isVisible());
+}
+
+TEST_P(Documents, DragSelectsTextThatCopiesWithItsAccents)
+{
+    const PageText& first = *text_.page(1);
+    qsizetype from = first.text.indexOf(QStringLiteral("Über"));
+    qsizetype to = first.text.indexOf(QStringLiteral("fluffy")) + 5;
+    ASSERT_GE(from, 0);
+    QGuiApplication::clipboard()->clear();
+    // The window may not have read the page yet: drag again until it has.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mousePress(viewport(), Qt::LeftButton, {}, onScreen(1, first.boxes[from].rect().center()));
+            QTest::mouseMove(viewport(), onScreen(1, first.boxes[from + 3].rect().center()));
+            QTest::mouseMove(viewport(), onScreen(1, first.boxes[to].rect().center()));
+            QTest::mouseRelease(viewport(), Qt::LeftButton, {}, onScreen(1, first.boxes[to].rect().center()));
+            QTest::keyClick(viewer_.get(), Qt::Key_C, Qt::ControlModifier);
+            return !QGuiApplication::clipboard()->text().isEmpty();
+        },
+        10000));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Über office fluffy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Documents, ::testing::ValuesIn(cases),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
