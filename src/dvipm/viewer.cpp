@@ -213,7 +213,7 @@ void Viewer::connectText()
         view_.setFocus();
     });
     connect(&text_, &TextTools::found, &findBar_, &FindBar::say);
-    connect(&text_, &TextTools::showHit, this, &Viewer::showPlace);
+    connect(&text_, &TextTools::showHit, this, &Viewer::showHit);
     connect(&text_, &TextTools::goTo, this, [this](int page, QPointF at) { goTo(page, at.y()); });
     connect(&text_, &TextTools::marksChanged, this, &Viewer::showMarks);
     connect(&text_, &TextTools::overLink, &view_, &PageView::setPointingHand);
@@ -229,6 +229,17 @@ void Viewer::connectText()
         sourceClick_ = false;
     });
     connect(&view_, &PageView::hovered, &text_, &TextTools::hover);
+}
+
+void Viewer::showHit(int page, QRectF box)
+{
+    QRect shown(view_.viewportPoint(page, box.topLeft()), view_.viewportPoint(page, box.bottomRight()));
+    if (page == page_ && view_.viewport()->rect().contains(shown))
+        return;
+    QSize size = view_.pageSize(page);
+    double pointsPerPixel = size.height() > 0 ? document_.source()->pageSize(page).height() / size.height() : 0;
+    goTo(page, box.top() - view_.viewport()->height() / 4 * pointsPerPixel);
+    view_.ensureShown(page, box);
 }
 
 void Viewer::showMarks(int page)

@@ -78,6 +78,9 @@ private:
     void addTextActions(QMenu* menu);
     void connectText();
     void showMarks(int page);
+    // A hit not in view comes to a quarter of the view's height, so that
+    // its page is what is in view.
+    void showHit(int page, QRectF box);
     DocumentPlace documentPlace() const;
 
     Document document_;
