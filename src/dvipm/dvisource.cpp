@@ -29,19 +29,19 @@ dvitext::FontMetrics& fontMetrics()
 // dvipm's own reading of the pages, in big points: TeX points here.
 class DviTextReader : public TextReader {
 public:
+    // The file's pages are found here, on the window's thread: the reading
+    // thread only reads them.
     DviTextReader(const QByteArray& bytes, QString directory)
-        : bytes_(bytes)
+        : text_(bytes, fontMetrics())
         , directory_(std::move(directory))
     {
     }
 
     PageText page(int page) override
     {
-        if (!text_)
-            text_ = std::make_unique<dvitext::DviText>(bytes_, fontMetrics());
         constexpr double scale = 72.27 / 72;
         auto scaled = [](QRectF box) { return QRectF(box.topLeft() * scale, box.bottomRight() * scale); };
-        dvitext::PageText read = text_->page(page);
+        dvitext::PageText read = text_.page(page);
         PageText out;
         out.text.reserve(read.text.size());
         out.boxes.reserve(read.text.size());
@@ -67,9 +67,8 @@ public:
     }
 
 private:
-    QByteArray bytes_;
+    dvitext::DviText text_;
     QString directory_;
-    std::unique_ptr<dvitext::DviText> text_;
 };
 
 } // namespace
