@@ -226,7 +226,7 @@ TEST_F(FileChooser, ALargeDirectoryIsListedInOrderAndClickable)
     std::filesystem::create_directories(big);
     const int count = 40000;
     for (int i = 0; i < count; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "f%05d.tex", i);
         std::ofstream(big + "/" + name);
     }

@@ -40,6 +40,7 @@ using e2e::processWith;
 using e2e::starts;
 using e2e::Varek;
 using e2e::waitForEnd;
+using e2e::write;
 using support::count;
 using support::Desktop;
 using support::Process;
@@ -47,11 +48,6 @@ using support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-void write(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A four-page LaTeX paper whose second and third pages say which version
 // they are.

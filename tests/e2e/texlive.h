@@ -34,6 +34,12 @@ inline std::string contents(const std::filesystem::path& file)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// The file, made or emptied, holding the bytes.
+inline void write(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // The settings of the README's quick start, as Save settings stores them.
 inline ProgramSettings texLivePrograms()
 {

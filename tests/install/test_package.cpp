@@ -2,7 +2,9 @@
 // The Debian package, as a Debian user meets it: built from the tree,
 // installed with apt-get, the program started from its desktop entry on a
 // file and a job run, then purged without a trace. Installing is
-// system-wide, so the test runs as root only (CI is root).
+// system-wide, so the tests run as root only (CI is root). The package is
+// built by a case of its own, which ctest runs beside the others and before
+// the case that installs it.
 #include "install/installed.h"
 
 #include <gtest/gtest.h>
@@ -32,28 +34,48 @@ bool packageInstalled()
     return shell("dpkg-query -W -f='${Status}' varek 2>/dev/null | grep -q 'install ok installed'").status == 0;
 }
 
-// Builds the package and installs it for the test, and purges it whatever
-// the test's end. Suites on one machine take their turns: the package is one
-// for the whole system.
+const fs::path kPackages = fs::path(SOURCE_DIR) / "build-deb";
+
+} // namespace
+
+// Warnings fail the package built here as they fail the test builds.
+TEST(PackageBuild, BuildsFromTheTreeWithoutLintianErrors)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the package tests install the package system-wide and run as root only";
+    Ran built = shell(
+        std::string("DEB_CFLAGS_APPEND=-Werror DEB_CXXFLAGS_APPEND=-Werror '") + SOURCE_DIR + "/scripts/package'");
+    ASSERT_EQ(built.status, 0) << built.output;
+    std::string deb;
+    std::istringstream lines(built.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.ends_with(".deb"))
+            deb = line;
+    EXPECT_TRUE(fs::is_regular_file(fs::path(SOURCE_DIR) / deb)) << built.output;
+}
+
+namespace {
+
+// Installs the package that PackageBuild built for the test, and purges it
+// whatever the test's end. Suites on one machine take their turns: the
+// package is one for the whole system.
 class Package : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (geteuid() != 0)
-            GTEST_SKIP() << "the package test installs the package system-wide and runs as root only";
+            GTEST_SKIP() << "the package tests install the package system-wide and run as root only";
         lock_ = open("/run/lock/varek-package-test", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(lock_, 0);
         ASSERT_EQ(flock(lock_, LOCK_EX), 0);
         if (packageInstalled())
             GTEST_SKIP() << "a varek package is installed on this machine already; the test leaves it alone";
 
-        Ran built = shell(std::string("'") + SOURCE_DIR + "/scripts/package'");
-        ASSERT_EQ(built.status, 0) << built.output;
-        std::istringstream lines(built.output);
-        for (std::string line; std::getline(lines, line);)
-            if (line.ends_with(".deb"))
-                deb_ = fs::path(SOURCE_DIR) / line;
-        ASSERT_TRUE(fs::is_regular_file(deb_)) << built.output;
+        if (fs::is_directory(kPackages))
+            for (const auto& entry : fs::directory_iterator(kPackages))
+                if (entry.path().extension() == ".deb" && entry.path().filename().string().starts_with("varek_"))
+                    deb_ = entry.path();
+        ASSERT_FALSE(deb_.empty()) << "no package in " << kPackages << ": PackageBuild builds it";
 
         Ran install = shell(std::string(kApt) + "install --no-install-recommends '" + deb_.string() + "'");
         ASSERT_EQ(install.status, 0) << install.output;

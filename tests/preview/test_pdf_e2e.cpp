@@ -30,17 +30,13 @@ using e2e::installed;
 using e2e::starts;
 using e2e::Varek;
 using e2e::waitForEnd;
+using e2e::write;
 using support::count;
 using support::Desktop;
 using support::waitUntil;
 using namespace std::chrono_literals;
 
 namespace {
-
-void write(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A three-page paper whose second page says which version it is.
 std::string paper(const std::string& preamble, const std::string& version)

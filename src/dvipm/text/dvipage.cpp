@@ -134,7 +134,8 @@ DviPages::DviPages(QByteArray bytes)
     QList<qsizetype> bops;
     qsizetype limit = *post;
     for (qint32 bop = *last; bop != -1;) {
-        if (bop < firstPage || bop + 45 > limit || quint8(data[bop]) != BOP || bops.size() >= qsizetype(*pages))
+        if (bop < firstPage || qsizetype(bop) + 45 > limit || quint8(data[bop]) != BOP
+            || bops.size() >= qsizetype(*pages))
             return;
         bops.prepend(bop);
         limit = bop;

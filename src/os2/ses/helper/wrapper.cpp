@@ -94,9 +94,11 @@ public:
     }
     void wait()
     {
+        if (hungUp || stopped)
+            return;
+        // A key, the end of the input and an error all end the wait.
         char key;
-        if (!hungUp && !stopped)
-            (void)read(STDIN_FILENO, &key, 1);
+        [[maybe_unused]] ssize_t ended = read(STDIN_FILENO, &key, 1);
     }
 
 private:
