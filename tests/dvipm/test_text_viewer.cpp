@@ -5,6 +5,7 @@
 // desktop, find steps through the pages and wraps round, and the text a
 // drag selects is copied with its accents.
 #include "dvisource.h"
+#include "hyperrefdocuments.h"
 #include "offscreenviewer.h"
 #include "pagetext.h"
 #include "pdfsource.h"
@@ -21,27 +22,11 @@
 
 #include <cstdlib>
 #include <memory>
-#include <ostream>
 
 namespace {
 
-struct Case {
-    const char* name;
-    const char* tex;
-    const char* options;
-    const char* output;
-};
-
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-const Case cases[] = {
-    { "hdvips", "latex", "", "dvi" },
-    { "hypertex", "latex", "[hypertex]", "dvi" },
-    { "pdf", "pdflatex", "", "pdf" },
-};
+using hyperrefdocuments::Case;
+using hyperrefdocuments::cases;
 
 class Documents : public ::testing::TestWithParam<Case> {
 protected:
@@ -52,24 +37,7 @@ protected:
         if (std::system("kpsewhich -engine=pdftex pdflatex.fmt >/dev/null 2>&1 && command -v dvipng >/dev/null") != 0)
             return;
         dir_ = std::make_unique<QTemporaryDir>();
-        for (const Case& c : cases) {
-            QFile file(dir_->filePath(QString::fromUtf8(c.name) + ".tex"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray("\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{lmodern}\n"
-                                  "\\usepackage")
-                + c.options
-                + "{hyperref}\n\\begin{document}\n"
-                  "\\section{First}\\label{first}\n"
-                  "Über office fluffy. See page~\\pageref{third} and \\href{https://example.org}{the site}.\n"
-                  "\\newpage\n\\section{Second}\nNothing here.\n\\newpage\n"
-                  "\\section{Third}\\label{third}\n"
-                  "The office again, back to page~\\pageref{first}.\n"
-                  "\\end{document}\n");
-            file.close();
-            std::string run = "cd '" + dir_->path().toStdString() + "' && " + c.tex + " -interaction=batchmode "
-                + c.name + ".tex >/dev/null 2>&1";
-            ASSERT_EQ(std::system((run + " && " + run).c_str()), 0) << c.name;
-        }
+        ASSERT_EQ(hyperrefdocuments::make(dir_->path()), "");
     }
     static void TearDownTestSuite()
     {
