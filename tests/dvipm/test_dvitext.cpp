@@ -244,6 +244,13 @@ TEST(DviFiles, APieceOrADamagedFileIsSaid)
     dvitext::FontMetrics none([](const QStringList&) { return QHash<QString, QString>(); });
     QByteArray whole = dvi(font + "ab");
     // Every shorter piece, and the whole with a byte of its postamble changed.
+    // A whole file whose postamble says it has no pages, as TeX never writes.
+    QByteArray noPages = QByteArray(1, char(247)) + char(2) + bigEndian(25400000, 4) + bigEndian(473628672, 4)
+        + bigEndian(1000, 4) + '\0';
+    qsizetype post = noPages.size();
+    noPages += char(248) + bigEndian(-1, 4) + bigEndian(25400000, 4) + bigEndian(473628672, 4) + bigEndian(1000, 4)
+        + bigEndian(0, 8) + bigEndian(10, 2) + bigEndian(0, 2) + char(249) + bigEndian(post, 4) + char(2)
+        + QByteArray(4, char(223));
     QList<QByteArray> broken { QByteArray("not a DVI file") };
     for (qsizetype size = 0; size < whole.size(); ++size)
         broken.append(whole.left(size));
@@ -264,6 +271,9 @@ TEST(DviFiles, APieceOrADamagedFileIsSaid)
         }
     }
     EXPECT_EQ(dvitext::DviText(whole, none).pageCount(), 1);
+    dvitext::DviText empty(noPages, none);
+    EXPECT_EQ(empty.pageCount(), 0);
+    EXPECT_EQ(empty.problem(), QStringLiteral("the DVI file has no pages"));
 }
 
 TEST(Encodings, ChosenByCodingSchemeOrName)

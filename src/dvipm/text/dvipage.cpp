@@ -144,6 +144,10 @@ DviPages::DviPages(QByteArray bytes)
     }
     if (bops.size() != qsizetype(*pages))
         return;
+    if (bops.isEmpty()) {
+        problem_ = QStringLiteral("the DVI file has no pages");
+        return;
+    }
     bops.append(*post); // where the last page ends
     bops_ = bops.mid(0, bops.size() - 1);
     pageEnds_ = bops.mid(1);
