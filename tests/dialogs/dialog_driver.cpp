@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dialogs/dialog_driver.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"

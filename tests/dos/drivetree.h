@@ -9,8 +9,8 @@
 // The process starts in C:\Docs.
 #pragma once
 
+#include "base/processwide.h"
 #include "dos/drives.h"
-#include "processwide.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "base/processwide.h"
 #include "dos/drivepath.h"
 #include "dos/drivetree.h"
 #include "dos/names.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>

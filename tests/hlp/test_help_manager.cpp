@@ -3,11 +3,11 @@
 // window template, menu, help tables and dialogs, and VAREK.HLP found beside
 // the program. The client procedure answers the help manager as the shell's
 // main window does.
+#include "base/processwide.h"
 #include "hlp/help_window.h"
 #include "pm/queue.h"
 #include "pm/window.h"
 #include "pmloop.h"
-#include "processwide.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pm/pmtest.h"
+#include "base/processwide.h"
 #include "pmloop.h"
-#include "processwide.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"

@@ -2,9 +2,9 @@
 // What the shell's frames tell the window manager on a real X server: their
 // window type, their size hints and the Motif hints of the buttons and
 // border their frame flags ask for, and nothing more.
+#include "base/processwide.h"
 #include "pm/window.h"
 #include "pmloop.h"
-#include "processwide.h"
 #include "resources/ids.h"
 #include "support/wait.h"
 #include "xserver.h"

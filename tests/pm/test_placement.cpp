@@ -2,9 +2,9 @@
 // Where the shell's frames land on a real X server, read back from X: wholly
 // inside the work area, with and without a window manager, moved as little
 // as it takes.
+#include "base/processwide.h"
 #include "pm/window.h"
 #include "pmloop.h"
-#include "processwide.h"
 #include "resources/ids.h"
 #include "xserver.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Sessions started through the helper, with the probe as their program: their
 // ends in the termination queue, stops, arguments, what they inherit.
-#include "processwide.h"
+#include "base/processwide.h"
 #include "ses/sessiontest.h"
 #include "support/wait.h"
 

@@ -3,11 +3,11 @@
 // and menu, with a real profile database in a temporary file and message
 // boxes answered as a user would.
 #include "app/startup.h"
+#include "base/processwide.h"
 #include "core/globals.h"
 #include "dialogs/select.h"
 #include "dos/drivetree.h"
 #include "pm/window.h"
-#include "processwide.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "support/pm.h"

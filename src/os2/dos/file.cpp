@@ -2,8 +2,8 @@
 // Files opened to be read. A file handle is the Linux descriptor itself, as
 // OS/2's are small numbers too; only handles opened here are taken.
 
+#include "base/processwide.h"
 #include "dos/drivepath.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>

@@ -2,10 +2,10 @@
 // File search: the entries of one directory whose names match a pattern and
 // whose attributes the caller asked for, handed out a few at a time.
 
+#include "base/processwide.h"
+#include "base/uniquefd.h"
 #include "dos/drivepath.h"
 #include "dos/names.h"
-#include "processwide.h"
-#include "que/fd.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>

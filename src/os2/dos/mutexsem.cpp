@@ -3,9 +3,9 @@
 // owner may request a semaphore again and must release it as often.
 
 #include "dos/mutexsem.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
 #include "dos/thread.h"
-#include "handletable.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>

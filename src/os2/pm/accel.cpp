@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Accelerator tables and the key filter that applies them.
-#include "handletable.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
 #include "pm/frame.h"
 #include "pm/keys.h"
 #include "pm/resources.h"
-#include "processwide.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_LISTBOX: a list of texts with one selection.
+#include "base/processwide.h"
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
-#include "processwide.h"
 
 #include "dos/names.h"
 

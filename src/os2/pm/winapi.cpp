@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window calls: classes, creation and destruction, texts, ids, state,
 // focus and position.
+#include "base/processwide.h"
 #include "cp850/cp850.h"
 #include "pm/controls.h"
 #include "pm/create.h"
 #include "pm/frame.h"
 #include "pm/queue.h"
 #include "pm/window.h"
-#include "processwide.h"
 #include "qt/widgets.h"
 #include "trace/trace.h"
 

@@ -4,10 +4,10 @@
 // several readers need no locking of their own; shutdown() wakes them all
 // when the queue is closed.
 
-#include "handletable.h"
-#include "processwide.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
+#include "base/uniquefd.h"
 #include "que/element.h"
-#include "que/fd.h"
 #include "que/queuename.h"
 #include "que/termination.h"
 
@@ -323,20 +323,16 @@ APIRET closeQueue(HQUEUE hq)
 
 Result<UniqueFd> endWriter(const char* name, Admission admit)
 {
-    Result<std::string> file = queueFile(name);
-    if (!file)
-        return Failure { file.error() };
-    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(*file)) {
+    std::string file = OS2_TRY(queueFile(name));
+    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(file)) {
         queue->admit = admit;
         UniqueFd fd(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
         if (!fd)
             return Failure { ERROR_TOO_MANY_OPEN_FILES };
         return fd;
     }
-    Result<std::string> path = socketPath(name, false);
-    if (!path)
-        return Failure { path.error() };
-    return connectTo(*path);
+    std::string path = OS2_TRY(socketPath(name, false));
+    return connectTo(path);
 }
 
 } // namespace os2::que

@@ -3,7 +3,7 @@
 // helper process, os2-session (see protocol.h); this side checks the start
 // data, decides how the program runs, and keeps the table of sessions.
 
-#include "processwide.h"
+#include "base/processwide.h"
 #include "ses/arguments.h"
 #include "ses/launcher.h"
 #include "ses/logs.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "trace/trace.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include <cstdio>
 #include <cstdlib>

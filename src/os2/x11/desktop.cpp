@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "x11/desktop.h"
 
-#include "processwide.h"
+#include "base/processwide.h"
 #include "x11/connection.h"
 
 #include <X11/Xatom.h>

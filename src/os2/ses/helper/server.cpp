@@ -4,7 +4,7 @@
 #include "ses/helper/supervisor.h"
 #include "ses/protocol.h"
 
-#include "que/fd.h"
+#include "base/uniquefd.h"
 
 #include <array>
 #include <cerrno>
