@@ -94,8 +94,8 @@ void Drives::configure()
     };
 
     bool mapped = false;
-    if (const char* spec = std::getenv("OS2_DRIVES")) {
-        std::string_view rest = spec;
+    if (const char* driveMap = std::getenv("OS2_DRIVES")) {
+        std::string_view rest = driveMap;
         while (!rest.empty()) {
             size_t comma = rest.find(',');
             std::string_view entry = rest.substr(0, comma);
