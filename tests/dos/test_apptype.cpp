@@ -40,9 +40,9 @@ protected:
 
     static std::string drivePath(const std::string& linuxPath)
     {
-        std::string path;
-        EXPECT_EQ(os2::dos::toDrivePath(linuxPath, path), NO_ERROR) << linuxPath;
-        return path;
+        os2::Result<std::string> path = os2::dos::toDrivePath(linuxPath);
+        EXPECT_EQ(os2::rcOf(path), NO_ERROR) << linuxPath;
+        return path ? *path : std::string();
     }
 
     static APIRET query(const std::string& drivePath, ULONG* flags)

@@ -335,9 +335,9 @@ protected:
 
     std::string drivePathOf(const std::string& linuxPath)
     {
-        std::string drivePath;
-        EXPECT_EQ(os2::dos::toDrivePath(linuxPath, drivePath), NO_ERROR);
-        return drivePath;
+        os2::Result<std::string> drivePath = os2::dos::toDrivePath(linuxPath);
+        EXPECT_EQ(os2::rcOf(drivePath), NO_ERROR);
+        return drivePath ? *drivePath : std::string();
     }
 
     std::string recorded()

@@ -65,6 +65,12 @@ private:
     std::variant<T, E> state_;
 };
 
+// The return code of an entry point that ends with the step.
+template <typename T> APIRET rcOf(const Result<T>& result)
+{
+    return result ? NO_ERROR : result.error();
+}
+
 } // namespace os2
 
 // The value of a Result, or a return of its failure from the function, which

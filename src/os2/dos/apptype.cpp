@@ -445,9 +445,10 @@ APIRET APIENTRY DosQueryAppType(PCSZ pszName, PULONG pFlags)
 {
     if (!pszName || !pFlags)
         return ERROR_INVALID_PARAMETER;
-    os2::dos::DrivePath path;
-    if (APIRET rc = os2::dos::resolveDrivePath(pszName, path))
-        return rc;
+    os2::Result<os2::dos::DrivePath> resolved = os2::dos::resolveDrivePath(pszName);
+    if (!resolved)
+        return resolved.error();
+    const os2::dos::DrivePath& path = *resolved;
     if (!path.exists)
         return ERROR_FILE_NOT_FOUND;
     struct stat st;

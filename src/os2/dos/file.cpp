@@ -68,9 +68,10 @@ APIRET APIENTRY DosOpen(
     if (!pszFileName || !phf || !pulAction || peaop2 || fsOpenFlags != OPEN_ACTION_OPEN_IF_EXISTS
         || (fsOpenMode & ~OPEN_SHARE_DENYNONE) != OPEN_ACCESS_READONLY)
         return ERROR_INVALID_PARAMETER;
-    std::string path;
-    if (APIRET rc = os2::dos::toLinuxPath(pszFileName, path); rc != NO_ERROR)
-        return rc;
+    os2::Result<std::string> linuxPath = os2::dos::toLinuxPath(pszFileName);
+    if (!linuxPath)
+        return linuxPath.error();
+    const std::string& path = *linuxPath;
     // Non-blocking: a FIFO named like a file must not hang the caller.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)

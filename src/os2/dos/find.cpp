@@ -233,9 +233,10 @@ private:
         cut = cut == std::string_view::npos || cut < start ? start : cut + 1;
         std::string_view namePattern = searchPattern.substr(cut);
 
-        DrivePath dir;
-        if (APIRET rc = resolveDrivePath(searchPattern.substr(0, cut), dir))
-            return rc;
+        os2::Result<DrivePath> resolved = resolveDrivePath(searchPattern.substr(0, cut));
+        if (!resolved)
+            return resolved.error();
+        const DrivePath& dir = *resolved;
         if (!dir.exists)
             return ERROR_PATH_NOT_FOUND;
         // O_PATH: a directory the user may pass through but not read still

@@ -77,7 +77,7 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
         return ERROR_INVALID_PARAMETER;
     os2::Result<std::string> translated = translate(pszPath, flCodePage);
     std::string drivePath = translated ? *translated : std::string();
-    APIRET rc = translated ? NO_ERROR : translated.error();
+    APIRET rc = os2::rcOf(translated);
     if (rc == NO_ERROR && drivePath.size() >= cbDrivePath)
         rc = ERROR_BUFFER_OVERFLOW;
     if (rc != NO_ERROR)

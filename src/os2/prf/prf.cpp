@@ -177,8 +177,10 @@ BOOL APIENTRY PrfQueryProfile(HAB, PPRFPROFILE pPrfProfile)
         return FALSE;
     std::optional<Location> location = userProfile();
     std::string name;
-    if (location && os2::dos::toDrivePath(location->file.string(), name) != NO_ERROR)
-        name = cp850::fromUtf8(location->file.string()).value_or(std::string());
+    if (location) {
+        os2::Result<std::string> drivePath = os2::dos::toDrivePath(location->file.string());
+        name = drivePath ? *drivePath : cp850::fromUtf8(location->file.string()).value_or(std::string());
+    }
     ULONG cchUser = static_cast<ULONG>(name.size() + 1);
     bool sizesOnly = pPrfProfile->cchUserName == 0 && pPrfProfile->cchSysName == 0;
     bool fits = sizesOnly

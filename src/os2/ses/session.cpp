@@ -203,8 +203,10 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     if (!*r.name)
         return ERROR_FILE_NOT_FOUND;
 
-    if (APIRET rc = programPath(r.name, started.programPath))
-        return rc;
+    Result<std::string> program = programPath(r.name);
+    if (!program)
+        return program.error();
+    started.programPath = *program;
     struct stat st;
     if (stat(started.programPath.c_str(), &st) != 0)
         return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
