@@ -11,6 +11,7 @@
 
 #include "base/processwide.h"
 #include "dos/drives.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@ class DriveTree {
 public:
     DriveTree()
     {
-        char pattern[] = "/tmp/varek-drives-XXXXXX";
-        root_ = std::filesystem::canonical(mkdtemp(pattern)).string();
         for (const char* dir : { "c/Docs/Sub",
                  "c/Docs/\xE2\x82\xAC"
                  "dir",
@@ -44,7 +43,6 @@ public:
     {
         if (chdir("/") != 0)
             ADD_FAILURE() << "cannot leave the tree";
-        std::filesystem::remove_all(root_);
     }
 
     DriveTree(const DriveTree&) = delete;
@@ -72,5 +70,6 @@ public:
     }
 
 private:
-    std::string root_;
+    support::ScratchDir scratch_ { "varek-drives" };
+    std::string root_ = scratch_.path().string();
 };

@@ -4,6 +4,7 @@
 // that is missing, removed, too long or not the user's.
 #include "faults/child.h"
 #include "ses/sessiontest.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -271,12 +272,9 @@ class RuntimeDirectoryFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/varek-runtime-fault-XXXXXX";
-        dir_ = mkdtemp(pattern);
         setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         unsetenv("DISPLAY");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     static APIRET createQueue(HQUEUE& queue)
     {
@@ -309,7 +307,8 @@ protected:
         DosFreeMem(element);
     }
 
-    std::string dir_;
+    support::ScratchDir scratch_ { "varek-runtime-fault" };
+    const std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(RuntimeDirectoryFault, MissingDirectoryIsCreatedPrivate)
