@@ -9,6 +9,7 @@
 #include "pm/queue.h"
 #include "pmloop.h"
 #include "support/desktop.h"
+#include "support/pm.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -40,7 +41,6 @@ namespace {
 
 HAB hab;
 std::unique_ptr<support::Desktop> server;
-std::string traceFile;
 
 struct Seen {
     ULONG msg;
@@ -56,33 +56,32 @@ MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class Environment : public ::testing::Environment {
+class Environment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    Environment()
+        : support::PmEnvironment("drop")
+    {
+    }
+
+private:
+    void beforePm() override
     {
         server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
         ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
-        traceFile = ::testing::TempDir() + "switchlist-trace-" + std::to_string(getpid());
-        setenv("OS2_DEBUG", "drop", 1);
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
-        os2::trace::reconfigure();
-        hab = WinInitialize(0);
-        WinCreateMsgQueue(hab, 0);
+    }
+    void prepare() override
+    {
+        hab = anchor();
         // The programs this test starts show real windows; the test's own stay offscreen.
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         ASSERT_TRUE(WinRegisterClass(hab, "RECORDER", RecordingProc, 0, 0));
     }
-    void TearDown() override
-    {
-        WinTerminate(hab);
-        std::remove(traceFile.c_str());
-        // The server ends with the program, after the platform's own
-        // connections to it have been closed.
-    }
+    // The server ends with the program, after the platform's own connections
+    // to it have been closed.
 };
 
-const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+auto* const environment = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
 
 bool runUntil(const std::function<bool()>& done, int seconds = 15)
 {
@@ -127,7 +126,7 @@ HWND createFrame(const char* title, ULONG flags)
 
 bool traced(support::Fields wanted)
 {
-    return support::count(support::readTrace(traceFile), wanted) > 0;
+    return support::count(environment->trace().all(), wanted) > 0;
 }
 
 TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
