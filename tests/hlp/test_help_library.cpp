@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hlp/help_library.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +192,8 @@ TEST(HelpLibrary, SurvivesRandomDamage)
 
 TEST(HelpLibrary, LoadRefusesWhatIsNoLibraryFile)
 {
-    std::string dir = ::testing::TempDir() + "hlp-load-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
+    support::ScratchDir scratch("hlp-load");
+    std::string dir = scratch.path().string();
     auto none = HelpLibrary::load(dir + "/none.hlp");
     EXPECT_FALSE(none);
     EXPECT_EQ(errorOf(none), "No such file or directory");
@@ -213,5 +214,4 @@ TEST(HelpLibrary, LoadRefusesWhatIsNoLibraryFile)
     auto library = HelpLibrary::load(dir + "/good.hlp");
     ASSERT_TRUE(library) << errorOf(library);
     EXPECT_EQ(library->panel(1)->title, "A");
-    std::filesystem::remove_all(dir);
 }

@@ -7,8 +7,8 @@
 #include "hlp/help_window.h"
 #include "pm/queue.h"
 #include "pm/window.h"
-#include "pmloop.h"
 #include "support/pm.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>
@@ -60,7 +60,7 @@ MRESULT EXPENTRY DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 bool runUntil(const std::function<bool()>& done)
 {
-    return runPmUntil(hab, done, std::chrono::seconds(10));
+    return support::runUntil(done, std::chrono::seconds(10));
 }
 
 HelpWindow* helpWindow()

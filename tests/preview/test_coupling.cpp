@@ -7,7 +7,6 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "pm/queue.h"
-#include "pmloop.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -54,7 +53,7 @@ public:
     // Dispatches the shell's messages until the condition holds.
     static bool pump(const std::function<bool()>& done, int seconds = 15)
     {
-        return runPmUntil(hab, done, std::chrono::seconds(seconds));
+        return support::runUntil(done, std::chrono::seconds(seconds));
     }
 
 private:

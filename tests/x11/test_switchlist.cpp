@@ -7,9 +7,9 @@
 #include "dos/drivepath.h"
 #include "pm/create.h"
 #include "pm/queue.h"
-#include "pmloop.h"
 #include "support/desktop.h"
 #include "support/pm.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -85,7 +85,7 @@ auto* const environment = static_cast<Environment*>(::testing::AddGlobalTestEnvi
 
 bool runUntil(const std::function<bool()>& done, int seconds = 15)
 {
-    return runPmUntil(hab, done, std::chrono::seconds(seconds));
+    return support::runUntil(done, std::chrono::seconds(seconds));
 }
 
 // Stops a session and waits for its end: its helper opens the trace file as
@@ -259,8 +259,6 @@ class PreviewerSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = ::testing::TempDir() + "switchlist-" + std::to_string(getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir_ + "/my docs");
         record_ = dir_ + "/record";
         setenv("DVIPM_RECORD", record_.c_str(), 1);
@@ -277,7 +275,6 @@ protected:
         WinDestroyWindow(client_);
         unsetenv("DVIPM_RECORD");
         unsetenv("DVIPM_REFUSE");
-        std::filesystem::remove_all(dir_);
     }
 
     // Starts the previewer and waits for its switch-list entry.
@@ -347,7 +344,9 @@ protected:
         return text.str();
     }
 
-    std::string dir_, record_;
+    support::ScratchDir scratch_ { "switchlist" };
+    const std::string dir_ = scratch_.path().string();
+    std::string record_;
     HWND client_ = NULLHANDLE;
     ULONG session_ = 0;
 };
