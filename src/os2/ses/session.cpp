@@ -110,22 +110,21 @@ std::vector<std::string> commandFromEnvironment(const char* variable, const char
 // starts it, and a start should not read the program a second time.
 class ProgramTypes {
 public:
-    APIRET query(const char* name, const std::string& path, const struct stat& st, ULONG& flags)
+    Result<ULONG> query(const char* name, const std::string& path, const struct stat& st)
     {
         Identity identity { st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
             st.st_ctim.tv_nsec };
         std::lock_guard lock(mutex_);
         auto found = known_.find(path);
-        if (found != known_.end() && found->second.identity == identity) {
-            flags = found->second.flags;
-            return NO_ERROR;
-        }
+        if (found != known_.end() && found->second.identity == identity)
+            return found->second.flags;
+        ULONG flags = 0;
         if (APIRET rc = DosQueryAppType(name, &flags))
-            return rc;
+            return Failure { rc };
         if (known_.size() >= kPrograms)
             known_.clear();
         known_[path] = { identity, flags };
-        return NO_ERROR;
+        return flags;
     }
 
 private:
@@ -214,11 +213,11 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     // not known (a ".COM" file); every other program runs as its type says.
     started.kind = ProgramKind::dos;
     if (r.sessionType != SSF_TYPE_WINDOWEDVDM) {
-        ULONG flags = 0;
-        if (APIRET rc = processWide<ProgramTypes>().query(r.name, started.programPath, st, flags))
-            return rc;
-        if (!(flags & FAPPTYP_DOS))
-            started.kind = (flags & FAPPTYP_EXETYPE) == FAPPTYP_WINDOWAPI ? ProgramKind::pm : ProgramKind::vio;
+        Result<ULONG> flags = processWide<ProgramTypes>().query(r.name, started.programPath, st);
+        if (!flags)
+            return flags.error();
+        if (!(*flags & FAPPTYP_DOS))
+            started.kind = (*flags & FAPPTYP_EXETYPE) == FAPPTYP_WINDOWAPI ? ProgramKind::pm : ProgramKind::vio;
     }
     if (APIRET rc = checkProgram(started.programPath, st, started.kind != ProgramKind::dos))
         return rc;
