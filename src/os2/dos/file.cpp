@@ -3,6 +3,7 @@
 // OS/2's are small numbers too; only handles opened here are taken.
 
 #include "base/processwide.h"
+#include "base/uniquefd.h"
 #include "dos/drivepath.h"
 
 #include <os2/dos.h>
@@ -73,15 +74,14 @@ APIRET APIENTRY DosOpen(
         return linuxPath.error();
     const std::string& path = *linuxPath;
     // Non-blocking: a FIFO named like a file must not hang the caller.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    os2::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file)
         return fromErrno(errno);
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return ERROR_ACCESS_DENIED;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    int fd = file.release();
     os2::processWide<OpenFiles>().add(fd);
     *phf = HFILE(fd);
     *pulAction = FILE_OPENED;
