@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 class DriveTree {
@@ -43,6 +44,12 @@ public:
     {
         if (chdir("/") != 0)
             ADD_FAILURE() << "cannot leave the tree";
+        // The drives the process had before, for the tests that follow in it.
+        if (drivesBefore_)
+            setenv("OS2_DRIVES", drivesBefore_->c_str(), 1);
+        else
+            unsetenv("OS2_DRIVES");
+        os2::processWide<os2::dos::Drives>().reconfigure();
     }
 
     DriveTree(const DriveTree&) = delete;
@@ -70,6 +77,10 @@ public:
     }
 
 private:
+    std::optional<std::string> drivesBefore_ = [] {
+        const char* drives = std::getenv("OS2_DRIVES");
+        return drives ? std::optional<std::string>(drives) : std::nullopt;
+    }();
     support::ScratchDir scratch_ { "varek-drives" };
     std::string root_ = scratch_.path().string();
 };
