@@ -2,6 +2,7 @@
 // Sessions whose tools or helpers misbehave, without a terminal program,
 // other programs writing into the termination queue, and a runtime directory
 // that is missing, removed, too long or not the user's.
+#include "base/procstat.h"
 #include "faults/child.h"
 #include "ses/sessiontest.h"
 #include "support/scratch.h"
@@ -34,11 +35,8 @@ namespace fs = std::filesystem;
 bool processGone(pid_t pid)
 {
     // A zombie has ended too; it waits for its parent only.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3; ++i)
-        stat >> field;
-    return !stat || field == "Z";
+    std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+    return !stat || stat->state == 'Z';
 }
 
 bool waitUntilGone(pid_t pid)
@@ -48,11 +46,8 @@ bool waitUntilGone(pid_t pid)
 
 pid_t parentOf(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 4; ++i)
-        stat >> field;
-    return std::atoi(field.c_str());
+    std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+    return stat ? stat->parent : 0;
 }
 
 std::string readAll(const std::string& path)

@@ -5,6 +5,7 @@
 // user's. Each test runs in a process of its own (the termination
 // queue is made once per process).
 #include "app/shell.h"
+#include "base/procstat.h"
 #include "drivepath.h"
 #include "faults/child.h"
 #include "resources/ids.h"
@@ -83,11 +84,8 @@ protected:
 
     static pid_t parentOf(pid_t pid)
     {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string field;
-        for (int i = 0; i < 4; ++i)
-            stat >> field;
-        return std::atoi(field.c_str());
+        std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+        return stat ? stat->parent : 0;
     }
 
     support::ScratchDir scratch_ { "varek-window-fault" };
