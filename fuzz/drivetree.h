@@ -9,8 +9,8 @@
 //   E: -> <tmp>/missing (a drive that is not ready)
 #pragma once
 
+#include "base/processwide.h"
 #include "dos/drives.h"
-#include "processwide.h"
 
 #include <unistd.h>
 

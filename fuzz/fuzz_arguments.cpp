@@ -53,18 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& argument : arguments) {
         std::string translated = os2::ses::linuxArgument(argument);
         FUZZ_CHECK(os2::cp850::fromUtf8(translated).has_value());
-        os2::ses::programPath(argument, translated);
+        if (os2::Result<std::string> program = os2::ses::programPath(argument))
+            FUZZ_CHECK(!program->empty() && program->front() == '/');
 
         // A drive path that names a Linux path comes back from it.
-        std::string linuxPath;
-        if (os2::dos::toLinuxPath(argument, linuxPath) != NO_ERROR)
+        os2::Result<std::string> linuxPath = os2::dos::toLinuxPath(argument);
+        if (!linuxPath)
             continue;
-        FUZZ_CHECK(!linuxPath.empty() && linuxPath.front() == '/');
-        std::string drivePath;
-        if (os2::dos::toDrivePath(linuxPath, drivePath) == NO_ERROR) {
-            std::string again;
-            FUZZ_CHECK(os2::dos::toLinuxPath(drivePath, again) == NO_ERROR);
-            FUZZ_CHECK(again == linuxPath);
+        FUZZ_CHECK(!linuxPath->empty() && linuxPath->front() == '/');
+        if (os2::Result<std::string> drivePath = os2::dos::toDrivePath(*linuxPath)) {
+            os2::Result<std::string> again = os2::dos::toLinuxPath(*drivePath);
+            FUZZ_CHECK(bool(again));
+            FUZZ_CHECK(*again == *linuxPath);
         }
     }
     return 0;

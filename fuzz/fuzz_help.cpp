@@ -10,10 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    std::optional<os2::hlp::HelpLibrary> library = os2::hlp::HelpLibrary::parse(text, error);
+    os2::Result<os2::hlp::HelpLibrary, std::string> library = os2::hlp::HelpLibrary::parse(text);
     if (!library) {
-        FUZZ_CHECK(!error.empty());
+        FUZZ_CHECK(!library.error().empty());
         return 0;
     }
     std::set<uint16_t> ids;

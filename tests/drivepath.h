@@ -13,7 +13,7 @@
 
 inline std::string drivePath(const std::filesystem::path& linux)
 {
-    std::string path;
-    EXPECT_EQ(os2::dos::toDrivePath(linux.string(), path), NO_ERROR) << linux;
-    return path;
+    os2::Result<std::string> path = os2::dos::toDrivePath(linux.string());
+    EXPECT_EQ(os2::rcOf(path), NO_ERROR) << linux;
+    return path ? *path : std::string();
 }

@@ -79,12 +79,12 @@ Program programOf(const std::optional<fs::path>& file, const std::string& name)
 {
     if (!file)
         return { "", name + " was not found on PATH" };
-    std::string drivePath;
-    if (os2::dos::toDrivePath(file->string(), drivePath) != 0)
+    os2::Result<std::string> drivePath = os2::dos::toDrivePath(file->string());
+    if (!drivePath)
         return { "", file->string() + " lies on no drive of Varek (see OS2_DRIVES)" };
-    if (drivePath.size() >= CCHTEXT)
+    if (drivePath->size() >= CCHTEXT)
         return { "", file->string() + " has a drive path too long for the settings" };
-    return { drivePath, "" };
+    return { *drivePath, "" };
 }
 
 Program find(const std::string& name)
@@ -298,8 +298,9 @@ int main(int argc, char** argv)
     std::string editorFile;
     if (editorProgram)
         editorFile = editor->file.string();
-    else if (editorsStored && !chooseEditorHere && os2::dos::toLinuxPath(editors.current, editorFile) != 0)
-        editorFile.clear();
+    else if (editorsStored && !chooseEditorHere)
+        if (os2::Result<std::string> linuxPath = os2::dos::toLinuxPath(editors.current))
+            editorFile = *linuxPath;
     if (dvipm && !editorFile.empty()) {
         auto cp850Path = cp850::fromUtf8(editorFile);
         // A path with a blank, or too long to leave the file its room, is

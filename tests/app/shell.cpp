@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 
 #include <QAbstractButton>
@@ -12,12 +13,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -124,24 +123,7 @@ void ShellTest::answerNextBox(Answer answer)
 
 bool ShellTest::waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog)
 {
-    const ULONG WM_TICK = WM_USER + 101;
-    std::atomic<bool> waiting = true;
-    std::thread ticker([&] {
-        while (waiting) {
-            WinPostMsg(client(), WM_TICK, MPVOID, MPVOID);
-            std::this_thread::sleep_for(5ms);
-        }
-    });
-    auto deadline = std::chrono::steady_clock::now() + watchdog;
-    bool met;
-    while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
-        QMSG qmsg;
-        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
-            WinDispatchMsg(hab, &qmsg);
-    }
-    waiting = false;
-    ticker.join();
-    return met;
+    return support::runUntil(done, watchdog);
 }
 
 QMSG ShellTest::dispatchNext()

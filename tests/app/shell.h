@@ -39,9 +39,7 @@ public:
     // messages that open a modal loop, which would take the sentinel it uses.
     static bool quitPosted();
 
-    // Dispatches messages until done() holds; false after the watchdog. A
-    // ticker keeps the queue from blocking, also while a message box or a
-    // dialog runs its own loop inside a dispatched message.
+    // Dispatches messages until done() holds; false after the watchdog.
     static bool waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog = std::chrono::seconds(30));
 
     // Takes the next message off the queue and dispatches it; returns it.

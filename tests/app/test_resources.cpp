@@ -176,28 +176,67 @@ TEST(MainWindowTemplate, FrameClientAndFifteenControls)
     }
 }
 
+namespace {
+
+// What a control's style word makes of it, in words: its kind for its class
+// and the window styles; a bit that means nothing here shows as a number.
+std::string meaningOf(const DLGTITEM& item)
+{
+    ULONG style = item.flStyle;
+    std::string words;
+    auto add = [&](const std::string& word) { words += words.empty() ? word : " " + word; };
+    auto take = [&](ULONG bits, const char* word) {
+        if ((style & bits) == bits) {
+            add(word);
+            style &= ~bits;
+        }
+    };
+    take(WS_VISIBLE, "visible");
+    take(WS_GROUP, "group");
+    take(WS_TABSTOP, "tabstop");
+    if (std::strcmp(item.pszClass, WC_BUTTON) == 0) {
+        take(BS_HELP, "help");
+        if ((style & 0xF) == BS_AUTORADIOBUTTON)
+            take(BS_AUTORADIOBUTTON, "auto-radio-button");
+        else if ((style & 0xF) == BS_PUSHBUTTON)
+            add("push-button");
+    } else if (std::strcmp(item.pszClass, WC_STATIC) == 0) {
+        if ((style & 0xF) == SS_GROUPBOX)
+            take(SS_GROUPBOX, "group-box");
+        else if ((style & 0xF) == SS_TEXT)
+            take(SS_TEXT, "text");
+        take(DT_CENTER, "centred");
+    }
+    if (style != 0)
+        add(std::to_string(style));
+    return words;
+}
+
+} // namespace
+
 TEST(MainWindowTemplate, ControlStyles)
 {
     struct Case {
         USHORT id;
-        ULONG style;
+        const char* meaning;
     };
     const Case cases[] = {
-        { IDB_EDIT, 0x80020000 },
-        { IDB_TEX, 0x80020000 },
-        { IDB_PREVIEW, 0x80020000 },
-        { IDB_PRINT, 0x80020000 },
-        { IDT_EDIT, 0x80000101 },
-        { IDT_TEX, 0x80000101 },
-        { IDT_PREVIEW, 0x80000101 },
-        { IDT_PRINT, 0x80000101 },
-        { IDG_FORMAT, 0x80010002 },
-        { IDB_FORMATTEX, 0x80000004 },
-        { IDB_FORMATLATEX, 0x80000004 },
-        { IDB_END, 0x80020000 },
-        { IDB_HELP, 0x80020100 },
-        { IDB_MORVIL, 0x80000000 },
-        { IDB_SABREL, 0x80000000 },
+        { IDB_EDIT, "visible tabstop push-button" },
+        { IDB_TEX, "visible tabstop push-button" },
+        { IDB_PREVIEW, "visible tabstop push-button" },
+        { IDB_PRINT, "visible tabstop push-button" },
+        { IDT_EDIT, "visible text centred" },
+        { IDT_TEX, "visible text centred" },
+        { IDT_PREVIEW, "visible text centred" },
+        { IDT_PRINT, "visible text centred" },
+        { IDG_FORMAT, "visible group group-box" },
+        { IDB_FORMATTEX, "visible auto-radio-button" },
+        { IDB_FORMATLATEX, "visible auto-radio-button" },
+        { IDB_END, "visible tabstop push-button" },
+        { IDB_HELP, "visible tabstop help push-button" },
+        // Reached by their keys only, not by Tab.
+        { IDB_MORVIL, "visible push-button" },
+        { IDB_SABREL, "visible push-button" },
     };
     const DLGTEMPLATEDEF* dlg = findDialog(IDD_MAIN);
     ASSERT_NE(dlg, nullptr);
@@ -207,7 +246,7 @@ TEST(MainWindowTemplate, ControlStyles)
             if (dlg->pItems[i].id == c.id)
                 item = &dlg->pItems[i];
         ASSERT_NE(item, nullptr) << "control " << c.id;
-        EXPECT_EQ(item->flStyle, c.style) << "control " << c.id;
+        EXPECT_EQ(meaningOf(*item), c.meaning) << "control " << c.id;
     }
 }
 

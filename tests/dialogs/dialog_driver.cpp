@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dialogs/dialog_driver.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"
 #include "support/trace.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 
 #include <QAbstractButton>
@@ -72,9 +73,10 @@ void waitUntilActive(HWND hwndDlg)
     if (!window || !window->widget)
         return;
     QWidget* top = window->widget->window();
-    QDeadlineTimer deadline(15000);
-    while (QApplication::activeWindow() != top && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Qt's events, but no deferred deletes: this runs inside the script of a
+    // timer that has let itself go.
+    support::waitUntil([top] { return QApplication::activeWindow() == top; }, std::chrono::seconds(15),
+        [] { QApplication::processEvents(QEventLoop::AllEvents, 10); });
     EXPECT_EQ(QApplication::activeWindow(), top) << "the dialog did not become active";
 }
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/processwide.h"
 #include "core/globals.h"
 #include "dialogs/about.h"
 #include "dialogs/dialog_driver.h"
@@ -28,7 +29,6 @@
 #include "dialogs/filechooser.h"
 #include "e2e/varek.h"
 #include "pm/window.h"
-#include "processwide.h"
 #include "resources/ids.h"
 #include "settings/dialogs.h"
 #include "settings/settings.h"

@@ -9,8 +9,9 @@
 // The process starts in C:\Docs.
 #pragma once
 
+#include "base/processwide.h"
 #include "dos/drives.h"
-#include "processwide.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 class DriveTree {
 public:
     DriveTree()
     {
-        char pattern[] = "/tmp/varek-drives-XXXXXX";
-        root_ = std::filesystem::canonical(mkdtemp(pattern)).string();
         for (const char* dir : { "c/Docs/Sub",
                  "c/Docs/\xE2\x82\xAC"
                  "dir",
@@ -44,7 +44,12 @@ public:
     {
         if (chdir("/") != 0)
             ADD_FAILURE() << "cannot leave the tree";
-        std::filesystem::remove_all(root_);
+        // The drives the process had before, for the tests that follow in it.
+        if (drivesBefore_)
+            setenv("OS2_DRIVES", drivesBefore_->c_str(), 1);
+        else
+            unsetenv("OS2_DRIVES");
+        os2::processWide<os2::dos::Drives>().reconfigure();
     }
 
     DriveTree(const DriveTree&) = delete;
@@ -72,5 +77,10 @@ public:
     }
 
 private:
-    std::string root_;
+    std::optional<std::string> drivesBefore_ = [] {
+        const char* drives = std::getenv("OS2_DRIVES");
+        return drives ? std::optional<std::string>(drives) : std::nullopt;
+    }();
+    support::ScratchDir scratch_ { "varek-drives" };
+    std::string root_ = scratch_.path().string();
 };

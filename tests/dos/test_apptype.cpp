@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "base/processwide.h"
 #include "dos/drivepath.h"
 #include "dos/drives.h"
-#include "processwide.h"
+#include "support/scratch.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -25,11 +26,7 @@ protected:
     {
         setenv("OS2_DRIVES", "C=/", 1);
         os2::processWide<os2::dos::Drives>().reconfigure();
-        char pattern[] = "/tmp/varek-apptype-XXXXXX";
-        dir_ = std::filesystem::canonical(mkdtemp(pattern)).string();
     }
-
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // A file of the given contents; its drive path.
     std::string file(const std::string& name, const std::string& contents)
@@ -40,9 +37,9 @@ protected:
 
     static std::string drivePath(const std::string& linuxPath)
     {
-        std::string path;
-        EXPECT_EQ(os2::dos::toDrivePath(linuxPath, path), NO_ERROR) << linuxPath;
-        return path;
+        os2::Result<std::string> path = os2::dos::toDrivePath(linuxPath);
+        EXPECT_EQ(os2::rcOf(path), NO_ERROR) << linuxPath;
+        return path ? *path : std::string();
     }
 
     static APIRET query(const std::string& drivePath, ULONG* flags)
@@ -51,7 +48,8 @@ protected:
         return DosQueryAppType(drivePath.c_str(), flags);
     }
 
-    std::string dir_;
+    support::ScratchDir scratch_ { "varek-apptype" };
+    const std::string dir_ = scratch_.path().string();
 };
 
 } // namespace

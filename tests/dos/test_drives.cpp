@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "base/processwide.h"
 #include "dos/drivepath.h"
 #include "dos/drivetree.h"
 #include "dos/names.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -219,10 +219,10 @@ TEST(DrivePath, ToLinux)
         { "Q:\\x", ERROR_INVALID_DRIVE, "" },
     };
     for (const auto& c : cases) {
-        std::string linux;
-        EXPECT_EQ(os2::dos::toLinuxPath(c.drivePath, linux), c.rc) << c.drivePath;
-        if (c.rc == NO_ERROR) {
-            EXPECT_EQ(linux, c.linux) << c.drivePath;
+        os2::Result<std::string> linux = os2::dos::toLinuxPath(c.drivePath);
+        EXPECT_EQ(os2::rcOf(linux), c.rc) << c.drivePath;
+        if (c.rc == NO_ERROR && linux) {
+            EXPECT_EQ(*linux, c.linux) << c.drivePath;
         }
     }
 }
@@ -248,10 +248,10 @@ TEST(DrivePath, ToDrivePath)
         { tree.path("c/back\\slash"), ERROR_INVALID_NAME, "" },
     };
     for (const auto& c : cases) {
-        std::string drivePath;
-        EXPECT_EQ(os2::dos::toDrivePath(c.linux, drivePath), c.rc) << c.linux;
-        if (c.rc == NO_ERROR) {
-            EXPECT_EQ(drivePath, c.drivePath) << c.linux;
+        os2::Result<std::string> drivePath = os2::dos::toDrivePath(c.linux);
+        EXPECT_EQ(os2::rcOf(drivePath), c.rc) << c.linux;
+        if (c.rc == NO_ERROR && drivePath) {
+            EXPECT_EQ(*drivePath, c.drivePath) << c.linux;
         }
     }
 }
@@ -374,9 +374,9 @@ TEST(Drives, CaseTwinsResolveToTheClosestName)
         { "C:\\Docs\\dUP.tex", "dup.tex" },
     };
     for (const Case& c : cases) {
-        std::string linuxPath;
-        ASSERT_EQ(os2::dos::toLinuxPath(c.drivePath, linuxPath), NO_ERROR) << c.drivePath;
-        EXPECT_EQ(linuxPath, tree.path("c/Docs/" + std::string(c.linuxName))) << c.drivePath;
+        os2::Result<std::string> linuxPath = os2::dos::toLinuxPath(c.drivePath);
+        ASSERT_EQ(os2::rcOf(linuxPath), NO_ERROR) << c.drivePath;
+        EXPECT_EQ(*linuxPath, tree.path("c/Docs/" + std::string(c.linuxName))) << c.drivePath;
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pageview.h"
+#include "support/wait.h"
 #include "viewer.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,8 @@ inline QImage page(Viewer& viewer)
 // Waits until a page other than the one given is drawn.
 inline bool redrawn(Viewer& viewer, qint64 before)
 {
-    return QTest::qWaitFor([&] { return !page(viewer).isNull() && page(viewer).cacheKey() != before; }, 10000);
+    return support::waitUntil([&] { return !page(viewer).isNull() && page(viewer).cacheKey() != before; },
+        std::chrono::seconds(10), support::runQtEvents);
 }
 
 inline void drop(Viewer& viewer, const QString& file)

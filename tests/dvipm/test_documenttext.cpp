@@ -8,6 +8,7 @@
 #include "hyperrefdocuments.h"
 #include "pagetext.h"
 #include "pdfsource.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ protected:
         ASSERT_EQ(source_->load(file.readAll(), path), QString());
         ASSERT_EQ(source_->pageCount(), 3);
         text_.read(source_->textReader(), 3, 2);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return text_.page(1) && text_.page(2) && text_.page(3); }, 20000));
+        ASSERT_TRUE(support::waitUntil([&] { return text_.page(1) && text_.page(2) && text_.page(3); },
+            std::chrono::seconds(20), support::runQtEvents));
     }
 
     // The text of the characters whose middle lies in the box.

@@ -9,6 +9,7 @@
 // pointer over a link, and a selection copied.
 #include "find.h"
 #include "pagetext.h"
+#include "support/wait.h"
 #include "texttools.h"
 #include "urlrecorder.h"
 
@@ -206,14 +207,14 @@ protected:
 
     bool readAll(const DocumentText& text)
     {
-        return QTest::qWaitFor(
+        return support::waitUntil(
             [&] {
                 for (int page = 1; page <= text.pageCount(); ++page)
                     if (!text.page(page))
                         return false;
                 return true;
             },
-            10000);
+            std::chrono::seconds(10), support::runQtEvents);
     }
 
     static std::unique_ptr<QGuiApplication> app_;
@@ -288,7 +289,7 @@ TEST_F(Reading, FindWaitsForAPageNotReadYet)
         std::make_unique<Pages>(
             std::vector<PageText> { typeset({ "one" }), typeset({ "two word" }), typeset({ "word three" }) }, gate),
         3, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text.page(1); }, 10000));
+    ASSERT_TRUE(support::waitUntil([&] { return text.page(1); }, std::chrono::seconds(10), support::runQtEvents));
     Find find(text);
     EXPECT_EQ(find.setWords(QStringLiteral("word"), { 1, QPointF() }).state, Find::Step::State::waiting);
     EXPECT_FALSE(find.pageRead());

@@ -6,6 +6,7 @@
 #include "pdfbuilder.h"
 #include "pdffile.h"
 #include "pdfsource.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,8 @@ protected:
 
     bool drawnAll(int count)
     {
-        return QTest::qWaitFor([&] { return drawn_.size() >= count; }, 20000);
+        return support::waitUntil(
+            [&] { return drawn_.size() >= count; }, std::chrono::seconds(20), support::runQtEvents);
     }
     // Whether the image is black at x, y (points at 72 dpi, from the top).
     static bool black(const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 64; }

@@ -7,6 +7,7 @@
 // and whose place a new version keeps, and dark pages; and a PDF file with
 // pages of three sizes.
 #include "offscreenviewer.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,8 @@ TEST_F(PdfPapers, AVersionCutShortOrNoPdfKeepsTheLastGoodPages)
     Viewer viewer(file(QStringLiteral("shown.pdf")));
     viewer.resize(700, 600);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     qint64 before = page(viewer).cacheKey();
     QTest::keyClick(view(viewer), Qt::Key_N);
     ASSERT_TRUE(redrawn(viewer, before));
@@ -172,12 +174,16 @@ TEST_F(PdfPapers, AVersionCutShortOrNoPdfKeepsTheLastGoodPages)
         SCOPED_TRACE(c.what);
         write(QStringLiteral("shown.pdf"), c.bytes);
         QString said = c.problem + QStringLiteral(" Showing the last good version.");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer) == said; }, 10000)) << message(viewer).toStdString();
+        EXPECT_TRUE(
+            support::waitUntil([&] { return message(viewer) == said; }, std::chrono::seconds(10), support::runQtEvents))
+            << message(viewer).toStdString();
         EXPECT_EQ(viewer.windowTitle(), title);
         EXPECT_EQ(page(viewer), shown);
         // The good version again, for the next case: nothing new to draw.
         write(QStringLiteral("shown.pdf"), good);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer).isEmpty(); }, 10000)) << message(viewer).toStdString();
+        EXPECT_TRUE(support::waitUntil(
+            [&] { return message(viewer).isEmpty(); }, std::chrono::seconds(10), support::runQtEvents))
+            << message(viewer).toStdString();
     }
 
     // The next version whole: drawn, on the same page.
@@ -193,7 +199,8 @@ TEST_F(PdfPapers, ADropSwitchesBetweenDviAndPdf)
     Viewer viewer(file(QStringLiteral("four.dvi")));
     viewer.resize(700, 600);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     for (Qt::Key key : { Qt::Key_N, Qt::Key_N }) {
         qint64 before = page(viewer).cacheKey();
         QTest::keyClick(view(viewer), key);
@@ -231,10 +238,12 @@ TEST_F(PdfPapers, ADropSwitchesBetweenDviAndPdf)
         QString problem = QString::fromUtf8(c.problem);
         if (problem.isEmpty()) {
             EXPECT_TRUE(redrawn(viewer, before));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.windowTitle() == title; }, 10000))
+            EXPECT_TRUE(support::waitUntil(
+                [&] { return viewer.windowTitle() == title; }, std::chrono::seconds(10), support::runQtEvents))
                 << viewer.windowTitle().toStdString();
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return message(viewer) == problem; }, 10000))
+            EXPECT_TRUE(support::waitUntil(
+                [&] { return message(viewer) == problem; }, std::chrono::seconds(10), support::runQtEvents))
                 << message(viewer).toStdString();
             EXPECT_EQ(page(viewer).cacheKey(), before);
         }
@@ -248,7 +257,8 @@ TEST_P(BothKinds, ThePageInViewFollowsScrollingAndANewVersionKeepsThePlace)
     Viewer viewer(shownFile());
     viewer.resize(700, 600);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnInView(viewer); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return drawnInView(viewer); }, std::chrono::seconds(10), support::runQtEvents));
     QScrollBar* bar = view(viewer)->verticalScrollBar();
     const int pageHeight = view(viewer)->pageSize(1).height() + PageView::margin;
     // The pages are one scroll: the wheel goes on past a page's end.
@@ -267,7 +277,8 @@ TEST_P(BothKinds, ThePageInViewFollowsScrollingAndANewVersionKeepsThePlace)
         SCOPED_TRACE(c.scrolled);
         bar->setValue(qRound(c.scrolled * pageHeight));
         EXPECT_EQ(viewer.windowTitle(), title.arg(c.page));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return drawnInView(viewer); }, 10000));
+        EXPECT_TRUE(
+            support::waitUntil([&] { return drawnInView(viewer); }, std::chrono::seconds(10), support::runQtEvents));
         // Only the pages in view and those beside them are kept.
         auto [first, last] = view(viewer)->pagesInView();
         EXPECT_LE(view(viewer)->imageCount(), last - first + 3);
@@ -284,7 +295,8 @@ TEST_P(BothKinds, ThePageInViewFollowsScrollingAndANewVersionKeepsThePlace)
     QTest::keyClick(view(viewer), Qt::Key_Plus);
     bar->setValue(view(viewer)->viewportPoint(3, { 0, 400 }).y() - view(viewer)->viewportPoint(1, {}).y());
     view(viewer)->horizontalScrollBar()->setValue(40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnInView(viewer); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return drawnInView(viewer); }, std::chrono::seconds(10), support::runQtEvents));
     const Viewer::Place place = viewer.place();
     ASSERT_EQ(place.page, 3);
     const int scrolled = bar->value();
@@ -316,7 +328,8 @@ TEST_P(BothKinds, DarkPagesAreInvertedAndStaySo)
     auto viewer = std::make_unique<Viewer>(shownFile());
     viewer->resize(700, 600);
     viewer->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnInView(*viewer); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return drawnInView(*viewer); }, std::chrono::seconds(10), support::runQtEvents));
     // Drawn complete: nothing changes under the comparison.
     QTest::qWait(0);
     ASSERT_FALSE(view(*viewer)->dark());
@@ -355,7 +368,8 @@ TEST_P(BothKinds, DarkPagesAreInvertedAndStaySo)
     viewer.reset();
     viewer = std::make_unique<Viewer>(shownFile());
     viewer->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnInView(*viewer); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return drawnInView(*viewer); }, std::chrono::seconds(10), support::runQtEvents));
     EXPECT_TRUE(view(*viewer)->dark());
     QTest::keyClick(view(*viewer), Qt::Key_I, Qt::ControlModifier);
     EXPECT_FALSE(view(*viewer)->dark());
@@ -369,7 +383,8 @@ TEST_F(PdfPapers, PagesOfDifferentSizesStandOneUnderTheOther)
     Viewer viewer(file(QStringLiteral("sizes.pdf")));
     viewer.resize(900, 700);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     PageView* pages = view(viewer);
     const QSize a4 = pages->pageSize(1), across = pages->pageSize(2), small = pages->pageSize(3);
     EXPECT_LT(a4.width(), a4.height());
@@ -382,7 +397,8 @@ TEST_F(PdfPapers, PagesOfDifferentSizesStandOneUnderTheOther)
             << number;
     QTest::keyClick(pages, Qt::Key_N);
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("sizes.pdf (page 2 of 3) - dvipm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->image(2).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !pages->image(2).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     QSizeF drawn = QSizeF(pages->image(2).size()) / pages->devicePixelRatioF();
     EXPECT_NEAR(drawn.width(), across.width(), 2);
     EXPECT_NEAR(drawn.height(), across.height(), 2);

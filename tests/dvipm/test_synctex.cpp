@@ -6,6 +6,7 @@
 // the real dvipm --forward turns this window to page 3 and opens none of
 // its own; and a document without SyncTeX data says so once.
 #include "offscreenviewer.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,13 @@ protected:
     }
     static void turnTo(Viewer& viewer, int number, int pages)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, pages); }, 10000))
+        ASSERT_TRUE(
+            support::waitUntil([&] { return shows(viewer, 1, pages); }, std::chrono::seconds(10), support::runQtEvents))
             << viewer.windowTitle().toStdString();
         for (int next = 2; next <= number; ++next) {
             QTest::keySequence(&viewer, QKeySequence(Qt::Key_N));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, next, pages); }, 10000));
+            ASSERT_TRUE(support::waitUntil(
+                [&] { return shows(viewer, next, pages); }, std::chrono::seconds(10), support::runQtEvents));
         }
     }
     // A Ctrl+click at fractions of the page's width and height.
@@ -117,7 +120,8 @@ protected:
     static QStringList recorded(const char* editor)
     {
         QFile file(dir_->filePath(QString::fromUtf8(editor) + ".args"));
-        if (!QTest::qWaitFor([&] { return file.exists() && file.size() > 0; }, 10000)
+        if (!support::waitUntil(
+                [&] { return file.exists() && file.size() > 0; }, std::chrono::seconds(10), support::runQtEvents)
             || !file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
@@ -199,7 +203,8 @@ TEST_F(SyncTexLinks, ForwardShowsTheLinesPageInTheWindowThatShowsTheFile)
         SCOPED_TRACE(output);
         Viewer viewer(dir_->filePath(QString::fromUtf8(output)));
         viewer.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, 3); }, 10000));
+        ASSERT_TRUE(
+            support::waitUntil([&] { return shows(viewer, 1, 3); }, std::chrono::seconds(10), support::runQtEvents));
         struct Case {
             QString request;
             int exitCode;
@@ -217,11 +222,13 @@ TEST_F(SyncTexLinks, ForwardShowsTheLinesPageInTheWindowThatShowsTheFile)
             dvipm.start(
                 QStringLiteral(DVIPM_BINARY), { QStringLiteral("--forward=") + c.request, QString::fromUtf8(output) });
             // It ends by itself: it opened no window of its own.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dvipm.state() == QProcess::NotRunning; }, 15000));
+            ASSERT_TRUE(support::waitUntil(
+                [&] { return dvipm.state() == QProcess::NotRunning; }, std::chrono::seconds(15), support::runQtEvents));
             QByteArray errors = dvipm.readAllStandardError();
             EXPECT_EQ(dvipm.exitCode(), c.exitCode) << errors.toStdString();
             EXPECT_EQ(errors.contains("is not in the document"), c.exitCode != 0) << errors.toStdString();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return shows(viewer, c.page, 3); }, 10000))
+            EXPECT_TRUE(support::waitUntil(
+                [&] { return shows(viewer, c.page, 3); }, std::chrono::seconds(10), support::runQtEvents))
                 << viewer.windowTitle().toStdString();
         }
     }
@@ -232,7 +239,8 @@ TEST_F(SyncTexLinks, ADocumentWithoutSyncTexDataSaysSoOnce)
     Viewer viewer(dir_->filePath(QStringLiteral("plain.dvi")));
     viewer.syncTexLink().setEditor(path("record") + QStringLiteral(" %f"));
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(viewer, 1, 1); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return shows(viewer, 1, 1); }, std::chrono::seconds(10), support::runQtEvents));
     QStatusBar* status = viewer.statusBar();
     controlClick(viewer, QPointF(0.3, 0.15));
     EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("no SyncTeX data")))

@@ -9,6 +9,7 @@
 #include "offscreenviewer.h"
 #include "pagetext.h"
 #include "pdfsource.h"
+#include "support/wait.h"
 #include "urlrecorder.h"
 
 #include <gtest/gtest.h>
@@ -61,18 +62,21 @@ protected:
             source_ = std::make_unique<DviSource>();
         ASSERT_EQ(source_->load(file.readAll(), path), QString());
         text_.read(source_->textReader(), source_->pageCount(), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return text_.page(1) && text_.page(2) && text_.page(3); }, 20000));
+        ASSERT_TRUE(support::waitUntil([&] { return text_.page(1) && text_.page(2) && text_.page(3); },
+            std::chrono::seconds(20), support::runQtEvents));
 
         viewer_ = std::make_unique<Viewer>(path);
         viewer_->show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page(*viewer_).isNull(); }, 20000));
+        ASSERT_TRUE(support::waitUntil(
+            [&] { return !page(*viewer_).isNull(); }, std::chrono::seconds(20), support::runQtEvents));
         ASSERT_TRUE(shows(1));
     }
 
     bool shows(int page)
     {
         QString title = QStringLiteral("%1 (page %2 of 3) - dvipm").arg(name_).arg(page);
-        return QTest::qWaitFor([&] { return viewer_->windowTitle() == title; }, 10000);
+        return support::waitUntil(
+            [&] { return viewer_->windowTitle() == title; }, std::chrono::seconds(10), support::runQtEvents);
     }
     QWidget* viewport() { return view(*viewer_)->viewport(); }
     QPoint onScreen(int page, QPointF at) { return view(*viewer_)->viewportPoint(page, at); }
@@ -91,12 +95,12 @@ protected:
     // on a thread of its own).
     bool pointAt(int page, QPointF at)
     {
-        return QTest::qWaitFor(
+        return support::waitUntil(
             [&] {
                 QTest::mouseMove(viewport(), onScreen(page, at));
                 return viewport()->cursor().shape() == Qt::PointingHandCursor;
             },
-            10000);
+            std::chrono::seconds(10), support::runQtEvents);
     }
     QString found() { return viewer_->findChild<QLabel*>(QStringLiteral("found"))->text(); }
 
@@ -135,7 +139,8 @@ TEST_P(Documents, WebLinkGoesToTheDesktop)
     QPointF at = link(1, 0, site);
     ASSERT_TRUE(pointAt(1, at));
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, onScreen(1, at));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop.opened.isEmpty(); }, 5000));
+    EXPECT_TRUE(
+        support::waitUntil([&] { return !desktop.opened.isEmpty(); }, std::chrono::seconds(5), support::runQtEvents));
     EXPECT_EQ(desktop.opened, QList<QUrl>({ site }));
     EXPECT_TRUE(shows(1));
     // Off the link the pointer is an arrow again.
@@ -148,7 +153,7 @@ TEST_P(Documents, FindStepsThroughThePagesAndWraps)
     QTest::keyClick(viewer_.get(), Qt::Key_F, Qt::ControlModifier);
     auto* words = viewer_->findChild<QLineEdit*>(QStringLiteral("words"));
     ASSERT_TRUE(words);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return words->hasFocus(); }, 5000));
+    ASSERT_TRUE(support::waitUntil([&] { return words->hasFocus(); }, std::chrono::seconds(5), support::runQtEvents));
     QTest::keyClicks(words, QStringLiteral("office"));
     EXPECT_TRUE(shows(1));
     struct Step {
@@ -181,7 +186,7 @@ TEST_P(Documents, DragSelectsTextThatCopiesWithItsAccents)
     ASSERT_GE(from, 0);
     QGuiApplication::clipboard()->clear();
     // The window may not have read the page yet: drag again until it has.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(support::waitUntil(
         [&] {
             QTest::mousePress(viewport(), Qt::LeftButton, {}, onScreen(1, first.boxes[from].rect().center()));
             QTest::mouseMove(viewport(), onScreen(1, first.boxes[from + 3].rect().center()));
@@ -190,7 +195,7 @@ TEST_P(Documents, DragSelectsTextThatCopiesWithItsAccents)
             QTest::keyClick(viewer_.get(), Qt::Key_C, Qt::ControlModifier);
             return !QGuiApplication::clipboard()->text().isEmpty();
         },
-        10000));
+        std::chrono::seconds(10), support::runQtEvents));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Über office fluffy"));
 }
 

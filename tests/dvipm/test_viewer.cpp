@@ -3,6 +3,7 @@
 // by the real dvipng: the keys, zoom and fit width, the scroll wheel, and a
 // drop or a change of the file that keeps the page and the scroll position.
 #include "offscreenviewer.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,8 @@ TEST_P(Keys, TurnThePages)
 {
     Viewer viewer(shown());
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("shown.dvi (page 1 of 4) - dvipm"));
     EXPECT_TRUE(view(viewer)->continuous());
     if (!GetParam())
@@ -116,7 +118,8 @@ TEST_P(Keys, TurnThePages)
             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &viewer;
             QTest::keySequence(focus, sequence);
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return showsPage(viewer, c.page, 4); }, 10000))
+        EXPECT_TRUE(support::waitUntil(
+            [&] { return showsPage(viewer, c.page, 4); }, std::chrono::seconds(10), support::runQtEvents))
             << viewer.windowTitle().toStdString();
         if (stays)
             EXPECT_EQ(bar->value(), scrolled);
@@ -133,7 +136,8 @@ TEST_F(Papers, ZoomAndFitWidth)
     Viewer viewer(shown());
     viewer.resize(700, 800);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     int natural = page(viewer).width();
 
     qint64 before = page(viewer).cacheKey();
@@ -176,7 +180,8 @@ TEST_F(Papers, TheWheelTurnsPastTheEndOfAPageShownAlone)
     Viewer viewer(shown());
     viewer.resize(700, 600);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     QTest::keyClick(view(viewer), Qt::Key_C);
     ASSERT_FALSE(view(viewer)->continuous());
     QScrollBar* bar = view(viewer)->verticalScrollBar();
@@ -196,7 +201,8 @@ TEST_F(Papers, TheWheelTurnsPastTheEndOfAPageShownAlone)
     ASSERT_TRUE(redrawn(viewer, before));
     EXPECT_EQ(bar->value(), 0) << "the next page from its top";
     turn(120);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsPage(viewer, 1, 4) && bar->value() == bar->maximum(); }, 10000))
+    ASSERT_TRUE(support::waitUntil([&] { return showsPage(viewer, 1, 4) && bar->value() == bar->maximum(); },
+        std::chrono::seconds(10), support::runQtEvents))
         << "the page before from its end";
 }
 
@@ -205,7 +211,8 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     Viewer viewer(shown());
     viewer.resize(700, 600);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     for (Qt::Key key : { Qt::Key_Plus, Qt::Key_N, Qt::Key_N }) {
         qint64 before = page(viewer).cacheKey();
         QTest::keyClick(view(viewer), key);
@@ -245,9 +252,9 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     text.write("Notes\n");
     text.close();
     drop(viewer, text.fileName());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(support::waitUntil(
         [&] { return viewer.findChild<QLabel*>(QStringLiteral("message"))->text().contains("is not a DVI file"); },
-        10000));
+        std::chrono::seconds(10), support::runQtEvents));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
     EXPECT_FALSE(page(viewer).isNull());
 
@@ -256,9 +263,9 @@ TEST_F(Papers, ADropOrAChangeKeepsThePageAndTheScrollPosition)
     QString fifo = dir_->filePath(QStringLiteral("pipe.dvi"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     drop(viewer, fifo);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(support::waitUntil(
         [&] { return viewer.findChild<QLabel*>(QStringLiteral("message"))->text().contains("pipe.dvi is a FIFO"); },
-        10000));
+        std::chrono::seconds(10), support::runQtEvents));
     EXPECT_EQ(viewer.windowTitle(), QStringLiteral("two.dvi (page 2 of 2) - dvipm"));
     QFile::remove(fifo);
 
@@ -277,7 +284,8 @@ TEST_F(Papers, ThePagesPointsAndTheMouse)
     Viewer viewer(shown());
     viewer.resize(700, 800);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     PageView* pages = view(viewer);
     // The foot of page 1 and the head of page 2 in view.
     pages->verticalScrollBar()->setValue(pages->pageSize(1).height() - 400);
@@ -348,7 +356,8 @@ TEST_F(Papers, MarksAreDrawnOverThePages)
     Viewer viewer(shown());
     viewer.resize(700, 800);
     viewer.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page(viewer).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !page(viewer).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     PageView* pages = view(viewer);
     // On the page's empty top margin, in TeX points.
     const QRectF hit(100, 20, 60, 20), current(200, 20, 60, 20), selected(300, 20, 60, 20);
@@ -373,9 +382,11 @@ TEST_F(Papers, MarksAreDrawnOverThePages)
 
     // Page 1 let go at the last page, and drawn again at the first.
     QTest::keyClick(pages, Qt::Key_End);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pages->image(1).isNull() && !pages->image(4).isNull(); }, 10000));
+    ASSERT_TRUE(support::waitUntil([&] { return pages->image(1).isNull() && !pages->image(4).isNull(); },
+        std::chrono::seconds(10), support::runQtEvents));
     QTest::keyClick(pages, Qt::Key_Home);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->image(1).isNull(); }, 10000));
+    ASSERT_TRUE(
+        support::waitUntil([&] { return !pages->image(1).isNull(); }, std::chrono::seconds(10), support::runQtEvents));
     marked("drawn again");
     pages->clearMarks();
     EXPECT_EQ(colour(selected), colour(QRectF(400, 20, 60, 20))) << "cleared";

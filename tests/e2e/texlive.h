@@ -4,6 +4,7 @@
 #pragma once
 
 #include "e2e/varek.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 
 #include "settings/settings.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -102,24 +104,23 @@ protected:
             if (!installed(missing))
                 GTEST_SKIP() << "TeX Live is not installed (" << missing
                              << " failed); scripts/install-deps installs it";
-        std::string pattern = (std::filesystem::temp_directory_path() / "vtexXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        scratch_.emplace("vtex");
+        root_ = scratch_->path();
         std::filesystem::create_directories(documents());
         start_ = std::filesystem::current_path();
         std::filesystem::current_path(documents());
     }
     void TearDown() override
     {
-        if (root_.empty())
+        if (!scratch_)
             return;
         std::filesystem::current_path(start_);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        scratch_.reset();
     }
 
     std::filesystem::path documents() const { return root_ / "d"; }
 
+    std::optional<support::ScratchDir> scratch_;
     std::filesystem::path root_;
     std::filesystem::path start_;
 };

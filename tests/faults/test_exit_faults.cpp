@@ -2,6 +2,7 @@
 // A program that ends with threads still waiting in the platform, which
 // wake while its static objects are destroyed.
 #include "faults/child.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,11 @@ namespace {
 
 TEST(ExitFault, ThreadsWakingAtExitFindThePlatformWhole)
 {
-    char pattern[] = "/tmp/varek-exit-fault-XXXXXX";
-    std::string dir = mkdtemp(pattern);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    support::ScratchDir runtime("varek-exit-fault");
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     Child program("exit_tool", {});
     std::string said = program.readLine();
     int status = program.wait();
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(said, "ok");
     EXPECT_EQ(status, 0);
 }

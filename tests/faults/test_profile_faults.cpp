@@ -2,6 +2,7 @@
 // The user profile when another program holds it, when a writer is killed in
 // the middle of its writes, and when its directory is read-only.
 #include "faults/child.h"
+#include "support/threads.h"
 
 #include <os2/os2.h>
 
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,6 +35,7 @@ class ProfileFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // In /tmp, not $TMPDIR: an unprivileged writer must reach it.
         char pattern[] = "/tmp/varek-profile-fault-XXXXXX";
         dir_ = mkdtemp(pattern);
         chmod(dir_.c_str(), 0755);
@@ -124,13 +127,17 @@ TEST_F(ProfileFault, WriteWaitsForAShortLockOfAnotherProgram)
     ASSERT_TRUE(write("OPTIONSETTINGS", 10, 'o'));
     Child holder("profile_tool", { "lock", file_ });
     ASSERT_EQ(holder.readLine(), "locked");
-    // The other program ends its transaction while the write waits.
-    std::thread release([&holder] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The other program ends its transaction while the write waits, which
+    // SQLite's busy handler does asleep between its tries.
+    pid_t writer = gettid();
+    bool waited = false;
+    std::thread release([&] {
+        waited = support::waitUntilBlockedIn(writer, SYS_clock_nanosleep);
         holder.closeInput();
     });
     bool stored = write("OPTIONSETTINGS", 10, 'n');
     release.join();
+    EXPECT_TRUE(waited);
     EXPECT_EQ(holder.wait(), 0);
     EXPECT_TRUE(stored);
     EXPECT_EQ(query("OPTIONSETTINGS"), std::string(10, 'n'));

@@ -2,8 +2,10 @@
 // Sessions whose tools or helpers misbehave, without a terminal program,
 // other programs writing into the termination queue, and a runtime directory
 // that is missing, removed, too long or not the user's.
+#include "base/procstat.h"
 #include "faults/child.h"
 #include "ses/sessiontest.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -33,11 +35,8 @@ namespace fs = std::filesystem;
 bool processGone(pid_t pid)
 {
     // A zombie has ended too; it waits for its parent only.
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 3; ++i)
-        stat >> field;
-    return !stat || field == "Z";
+    std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+    return !stat || stat->state == 'Z';
 }
 
 bool waitUntilGone(pid_t pid)
@@ -47,11 +46,8 @@ bool waitUntilGone(pid_t pid)
 
 pid_t parentOf(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string field;
-    for (int i = 0; i < 4; ++i)
-        stat >> field;
-    return std::atoi(field.c_str());
+    std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+    return stat ? stat->parent : 0;
 }
 
 std::string readAll(const std::string& path)
@@ -271,12 +267,9 @@ class RuntimeDirectoryFault : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/varek-runtime-fault-XXXXXX";
-        dir_ = mkdtemp(pattern);
         setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
         unsetenv("DISPLAY");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     static APIRET createQueue(HQUEUE& queue)
     {
@@ -309,7 +302,8 @@ protected:
         DosFreeMem(element);
     }
 
-    std::string dir_;
+    support::ScratchDir scratch_ { "varek-runtime-fault" };
+    const std::string dir_ = scratch_.path().string();
 };
 
 TEST_F(RuntimeDirectoryFault, MissingDirectoryIsCreatedPrivate)

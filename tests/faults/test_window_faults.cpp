@@ -5,10 +5,12 @@
 // user's. Each test runs in a process of its own (the termination
 // queue is made once per process).
 #include "app/shell.h"
+#include "base/procstat.h"
 #include "drivepath.h"
 #include "faults/child.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/scratch.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -34,9 +37,6 @@ class WindowFault : public ShellTest {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(::testing::TempDir()) / ("varek-window-fault-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         setenv("XDG_RUNTIME_DIR", runtimeBase().c_str(), 1);
         std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
         std::snprintf(szCurrentFile, CCHTEXT, "%s", drivePath(dir_ / "PAPER.TEX").c_str());
@@ -53,7 +53,6 @@ protected:
     void TearDown() override
     {
         waitUntil([] { return jobTex.idSession == 0 && mark() == "-"; });
-        fs::remove_all(dir_);
     }
 
     // The shell's termination queue lives as long as the process; its
@@ -61,21 +60,18 @@ protected:
     static void TearDownTestSuite()
     {
         ShellTest::TearDownTestSuite();
-        std::error_code ignored;
-        fs::remove_all(runtimeBase(), ignored);
+        runtime_.reset();
     }
 
     // The runtime directory's parent, the same for every test of the process,
     // as the termination queue lives on.
     static const fs::path& runtimeBase()
     {
-        static const fs::path base = [] {
-            fs::path path = fs::path(::testing::TempDir()) / ("varek-window-fault-run-" + std::to_string(getpid()));
-            fs::create_directories(path);
-            return path;
-        }();
-        return base;
+        if (!runtime_)
+            runtime_.emplace("varek-window-fault-run");
+        return runtime_->path();
     }
+    static inline std::optional<support::ScratchDir> runtime_;
 
     static std::string mark()
     {
@@ -88,14 +84,12 @@ protected:
 
     static pid_t parentOf(pid_t pid)
     {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string field;
-        for (int i = 0; i < 4; ++i)
-            stat >> field;
-        return std::atoi(field.c_str());
+        std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+        return stat ? stat->parent : 0;
     }
 
-    fs::path dir_;
+    support::ScratchDir scratch_ { "varek-window-fault" };
+    const fs::path dir_ = scratch_.path();
 };
 
 // The stored value, or "(absent)".

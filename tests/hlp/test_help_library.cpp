@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hlp/help_library.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,17 @@ namespace {
 
 std::optional<HelpLibrary> parse(const std::string& text, std::string& error)
 {
-    return HelpLibrary::parse(text, error);
+    os2::Result<HelpLibrary, std::string> library = HelpLibrary::parse(text);
+    if (!library) {
+        error = library.error();
+        return std::nullopt;
+    }
+    return std::move(*library);
+}
+
+std::string errorOf(const os2::Result<HelpLibrary, std::string>& library)
+{
+    return library ? std::string() : library.error();
 }
 
 std::string plain(const Block& block)
@@ -160,7 +171,7 @@ TEST(HelpLibrary, SurvivesRandomDamage)
             }
         }
         std::string error;
-        auto library = HelpLibrary::parse(text, error);
+        auto library = parse(text, error);
         if (library) {
             for (const Panel* panel : library->index()) {
                 for (const Block& block : panel->blocks) {
@@ -181,25 +192,26 @@ TEST(HelpLibrary, SurvivesRandomDamage)
 
 TEST(HelpLibrary, LoadRefusesWhatIsNoLibraryFile)
 {
-    std::string dir = ::testing::TempDir() + "hlp-load-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    std::string error;
-    EXPECT_FALSE(HelpLibrary::load(dir + "/none.hlp", error));
-    EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(HelpLibrary::load(dir, error));
-    EXPECT_EQ(error, "not a regular file");
+    support::ScratchDir scratch("hlp-load");
+    std::string dir = scratch.path().string();
+    auto none = HelpLibrary::load(dir + "/none.hlp");
+    EXPECT_FALSE(none);
+    EXPECT_EQ(errorOf(none), "No such file or directory");
+    auto directory = HelpLibrary::load(dir);
+    EXPECT_FALSE(directory);
+    EXPECT_EQ(errorOf(directory), "not a regular file");
     {
         std::ofstream big(dir + "/big.hlp");
         big << ":helpfile 1\n:panel 1 A\n" << std::string(HelpLibrary::kMaxFileSize, '\n');
     }
-    EXPECT_FALSE(HelpLibrary::load(dir + "/big.hlp", error));
-    EXPECT_EQ(error, "the file is larger than 1048576 bytes");
+    auto big = HelpLibrary::load(dir + "/big.hlp");
+    EXPECT_FALSE(big);
+    EXPECT_EQ(errorOf(big), "the file is larger than 1048576 bytes");
     {
         std::ofstream good(dir + "/good.hlp");
         good << ":helpfile 1\n:panel 1 A\nText\n";
     }
-    auto library = HelpLibrary::load(dir + "/good.hlp", error);
-    ASSERT_TRUE(library) << error;
+    auto library = HelpLibrary::load(dir + "/good.hlp");
+    ASSERT_TRUE(library) << errorOf(library);
     EXPECT_EQ(library->panel(1)->title, "A");
-    std::filesystem::remove_all(dir);
 }

@@ -3,11 +3,12 @@
 // window template, menu, help tables and dialogs, and VAREK.HLP found beside
 // the program. The client procedure answers the help manager as the shell's
 // main window does.
+#include "base/processwide.h"
 #include "hlp/help_window.h"
 #include "pm/queue.h"
 #include "pm/window.h"
-#include "pmloop.h"
-#include "processwide.h"
+#include "support/pm.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>
@@ -30,7 +31,6 @@ using os2::hlp::Page;
 namespace {
 
 HAB hab;
-HMQ hmq;
 int notFoundAsked;
 
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
@@ -60,7 +60,7 @@ MRESULT EXPENTRY DialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 bool runUntil(const std::function<bool()>& done)
 {
-    return runPmUntil(hab, done, std::chrono::seconds(10));
+    return support::runUntil(done, std::chrono::seconds(10));
 }
 
 HelpWindow* helpWindow()
@@ -96,21 +96,25 @@ QAction* menuAction(HWND frame, const QString& text)
     return nullptr;
 }
 
+class Environment : public support::PmEnvironment {
+public:
+    Environment()
+        : support::PmEnvironment("")
+    {
+    }
+
+private:
+    void prepare() override
+    {
+        hab = anchor();
+        ASSERT_TRUE(WinRegisterClass(hab, "VAREK", ClientProc, CS_SIZEREDRAW, 0));
+    }
+};
+
+const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
 class HelpManager : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-        WinRegisterClass(hab, "VAREK", ClientProc, CS_SIZEREDRAW, 0);
-    }
-
-    static void TearDownTestSuite()
-    {
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
-    }
-
     void SetUp() override
     {
         frame_ = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, 1000, nullptr);

@@ -2,9 +2,9 @@
 // Help in the real shell: its main window as start-up makes it, its help
 // tables, and VAREK.HLP found beside the program.
 #include "app/shell.h"
+#include "base/processwide.h"
 #include "hlp/help_window.h"
 #include "pm/window.h"
-#include "processwide.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,9 +11,8 @@ using namespace os2::hlp;
 
 TEST(VarekHelpLibrary, HasEveryPanelTheShellNames)
 {
-    std::string error;
-    auto library = HelpLibrary::load(VAREK_HLP, error);
-    ASSERT_TRUE(library) << VAREK_HLP << ": " << error;
+    auto library = HelpLibrary::load(VAREK_HLP);
+    ASSERT_TRUE(library) << VAREK_HLP << ": " << library.error();
     std::vector<uint16_t> named = { 2100, 2102, 2104, 2105, 2106, 2107, 2200, 2300, 2400, 2500, 2600, 2700, 2800 };
     for (uint16_t id = 2109; id <= 2126; ++id)
         named.push_back(id);
@@ -27,9 +26,8 @@ TEST(VarekHelpLibrary, HasEveryPanelTheShellNames)
 // The index lists the panels by title: no two may look the same there.
 TEST(VarekHelpLibrary, TitlesAreUnique)
 {
-    std::string error;
-    auto library = HelpLibrary::load(VAREK_HLP, error);
-    ASSERT_TRUE(library) << error;
+    auto library = HelpLibrary::load(VAREK_HLP);
+    ASSERT_TRUE(library) << library.error();
     std::set<std::string> titles;
     for (const Panel* panel : library->index())
         EXPECT_TRUE(titles.insert(panel->title).second) << panel->title;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "handletable.h"
+#include "base/handletable.h"
 
 #include <gtest/gtest.h>
 

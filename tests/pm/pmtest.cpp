@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pm/pmtest.h"
-#include "pmloop.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "pm/queue.h"
 #include "pm/window.h"
 #include "support/pm.h"
+#include "support/wait.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ ULONG runDialog(ULONG id, HWND owner, const std::function<void(HWND)>& script, P
 
 bool runUntil(const std::function<bool()>& done, int seconds)
 {
-    return runPmUntil(hab, done, std::chrono::seconds(seconds));
+    return support::runUntil(done, std::chrono::seconds(seconds));
 }
 
 bool runUntilSeen(ULONG msg, int seconds)

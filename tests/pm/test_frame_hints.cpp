@@ -2,9 +2,8 @@
 // What the shell's frames tell the window manager on a real X server: their
 // window type, their size hints and the Motif hints of the buttons and
 // border their frame flags ask for, and nothing more.
+#include "base/processwide.h"
 #include "pm/window.h"
-#include "pmloop.h"
-#include "processwide.h"
 #include "resources/ids.h"
 #include "support/wait.h"
 #include "xserver.h"
@@ -74,8 +73,7 @@ TEST_P(FrameHints, AreTheFrameFlagsOwn)
     WinShowWindow(frame, TRUE);
     QWidget* widget = os2::processWide<os2::pm::WindowTable>().find(frame)->widget;
     Window window = widget->winId();
-    ASSERT_TRUE(runPmUntil(
-        hab, [&] { return isViewable(window); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(support::runUntil([&] { return isViewable(window); }, std::chrono::seconds(10)));
 
     std::vector<long> motif = property(window, "_MOTIF_WM_HINTS", AnyPropertyType);
     ASSERT_GE(motif.size(), 3u);

@@ -2,10 +2,10 @@
 // Where the shell's frames land on a real X server, read back from X: wholly
 // inside the work area, with and without a window manager, moved as little
 // as it takes.
+#include "base/processwide.h"
 #include "pm/window.h"
-#include "pmloop.h"
-#include "processwide.h"
 #include "resources/ids.h"
+#include "support/wait.h"
 #include "xserver.h"
 
 // GoogleTest first: Xlib's macros (None, Bool) clash with its names.
@@ -98,8 +98,7 @@ void checkCornerAndDialog()
     WinShowWindow(dialog, TRUE);
 
     std::optional<Rect> mainRect, dialogRect;
-    bool inside = runPmUntil(
-        hab,
+    bool inside = support::runUntil(
         [&] {
             mainRect = outerRect(xWindowOf(main));
             dialogRect = outerRect(xWindowOf(dialog));
@@ -141,8 +140,7 @@ void addPanel(int height)
     XMapWindow(display, panel);
     XFlush(display);
     // Until the window manager and the shell's toolkit both know the strip.
-    ASSERT_TRUE(runPmUntil(
-        hab,
+    ASSERT_TRUE(support::runUntil(
         [screenHeight, height] {
             QScreen* screen = QGuiApplication::primaryScreen();
             return workArea().bottom() == screenHeight - height && screen
@@ -174,8 +172,7 @@ TEST(Placement, PositionThatFitsIsKeptAsGiven)
     SWP swp {};
     WinQueryWindowPos(main, &swp);
     WinSetWindowPos(main, HWND_TOP, 100, 200, swp.cx, swp.cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
-    ASSERT_TRUE(runPmUntil(
-        hab, [&] { return outerRect(xWindowOf(main)).has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(support::runUntil([&] { return outerRect(xWindowOf(main)).has_value(); }, std::chrono::seconds(10)));
     SWP shown {};
     WinQueryWindowPos(main, &shown);
     EXPECT_EQ(shown.x, 100);

@@ -4,6 +4,8 @@
 #include "core/globals.h"
 #include "pm/queue.h"
 #include "resources/ids.h"
+#include "support/pm.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "trace/trace.h"
 
@@ -20,8 +22,8 @@
 namespace previewtest {
 namespace {
 
-support::TraceFile traceFile;
-std::string drive;
+// Drive C:, a directory of the program's own.
+std::optional<support::ScratchDir> drive;
 
 MRESULT EXPENTRY RecordingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
@@ -30,21 +32,23 @@ MRESULT EXPENTRY RecordingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class Environment : public ::testing::Environment {
+class Environment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    Environment()
+        : support::PmEnvironment("msgbox,alarm,window")
     {
-        drive = ::testing::TempDir() + "preview-c-" + std::to_string(getpid());
-        std::filesystem::create_directories(drive);
-        setenv("OS2_DRIVES", ("C=" + drive).c_str(), 1);
-        unsetenv("DISPLAY");
-        traceFile = support::TraceFile(::testing::TempDir() + "preview-trace-" + std::to_string(getpid()));
-        setenv("OS2_DEBUG", "msgbox,alarm,window", 1);
-        setenv("OS2_DEBUG_FILE", traceFile.path().c_str(), 1);
-        os2::trace::reconfigure();
+    }
 
-        hab = WinInitialize(0);
-        hmq_ = WinCreateMsgQueue(hab, 0);
+private:
+    void beforePm() override
+    {
+        drive.emplace("preview-c");
+        setenv("OS2_DRIVES", ("C=" + drive->path().string()).c_str(), 1);
+        unsetenv("DISPLAY");
+    }
+    void prepare() override
+    {
+        hab = anchor();
         ASSERT_TRUE(WinRegisterClass(hab, "VAREK", RecordingClientProc, CS_SIZEREDRAW, 0));
         ::hwndFrame = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, IDD_MAIN, nullptr);
         ASSERT_NE(::hwndFrame, NULLHANDLE);
@@ -60,22 +64,17 @@ public:
         });
         answer_->start(10);
     }
-    void TearDown() override
+    void finish() override
     {
         delete answer_;
         WinDestroyWindow(::hwndFrame);
-        WinDestroyMsgQueue(hmq_);
-        WinTerminate(hab);
-        std::filesystem::remove_all(drive);
-        std::remove(traceFile.path().c_str());
+        drive.reset();
     }
 
-private:
-    HMQ hmq_ = NULLHANDLE;
     QTimer* answer_ = nullptr;
 };
 
-const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+auto* const environment = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
 
 } // namespace
 
@@ -87,14 +86,14 @@ std::vector<Posted>& posted()
 
 std::string driveC()
 {
-    return drive;
+    return drive->path().string();
 }
 
 void PreviewTest::SetUp()
 {
     drain();
     posted().clear();
-    traceFile.take();
+    environment->trace().take();
 }
 
 HWND PreviewTest::hwndFrame()
@@ -129,7 +128,7 @@ void PreviewTest::drain()
 
 std::vector<support::TraceEvent> PreviewTest::trace(const std::string& channel)
 {
-    return support::having(traceFile.since(), { { "ch", QString::fromStdString(channel) } });
+    return support::having(environment->trace().since(), { { "ch", QString::fromStdString(channel) } });
 }
 
 } // namespace previewtest

@@ -7,11 +7,12 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "pm/queue.h"
-#include "pmloop.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "support/desktop.h"
+#include "support/pm.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -39,29 +40,38 @@ using support::waitUntil;
 namespace {
 
 std::unique_ptr<support::Desktop> server;
+std::optional<support::ScratchDir> drive;
 std::string driveC, traceFile;
-HMQ hmq;
 
-class Environment : public ::testing::Environment {
+class Environment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    Environment()
+        : support::PmEnvironment("drop,msgbox")
+    {
+    }
+
+    // Dispatches the shell's messages until the condition holds.
+    static bool pump(const std::function<bool()>& done, int seconds = 15)
+    {
+        return support::runUntil(done, std::chrono::seconds(seconds));
+    }
+
+private:
+    void beforePm() override
     {
         server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
         ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
-        driveC = ::testing::TempDir() + "coupling-c-" + std::to_string(getpid());
+        drive.emplace("coupling-c");
+        driveC = drive->path().string();
         std::filesystem::create_directories(driveC + "/DOCS");
         // D: holds the previewer program.
         setenv("OS2_DRIVES", ("C=" + driveC + ",D=/").c_str(), 1);
-        // A session helper that ends late opens the trace once more: in C:
-        // it goes with the drive.
-        traceFile = driveC + "/trace";
-        setenv("OS2_DEBUG", "drop,msgbox", 1);
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
-        os2::trace::reconfigure();
-
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
+    }
+    void prepare() override
+    {
+        hab = anchor();
+        traceFile = trace().path().string();
         // The previewer shows a real window; the shell's own stay offscreen.
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         CreateMutexes();
@@ -77,27 +87,12 @@ public:
         });
         answer->start(10);
     }
-    void TearDown() override
+    void finish() override
     {
         WinDestroyWindow(hwndFrame);
-        WinDestroyMsgQueue(hmq);
         CloseMutexes();
-        WinTerminate(hab);
-        // A session helper that ends while the drive is removed may write its
-        // trace into it once more: the removal is done again until it holds.
-        EXPECT_TRUE(support::waitUntil([] {
-            std::error_code error;
-            std::filesystem::remove_all(driveC, error);
-            return !error;
-        })) << driveC;
+        drive.reset();
         // The X server ends with the program, after the platform's connections.
-    }
-
-public:
-    // Dispatches the shell's messages until the condition holds.
-    static bool pump(const std::function<bool()>& done, int seconds = 15)
-    {
-        return runPmUntil(hab, done, std::chrono::seconds(seconds));
     }
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The user profile against real database files in a temporary directory.
 
+#include "support/scratch.h"
+#include "support/threads.h"
 #include "trace/trace.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -69,19 +72,12 @@ class Profile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string templ = ::testing::TempDir() + "prf-XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
         file_ = dir_ / "user.ini";
         setenv("USER_INI", file_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        unsetenv("USER_INI");
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    void TearDown() override { unsetenv("USER_INI"); }
+    support::ScratchDir scratch_ { "prf" };
+    const fs::path dir_ = scratch_.path();
     fs::path file_;
 };
 
@@ -387,12 +383,17 @@ TEST_F(Profile, BusyDatabaseReleasedSoonIsWritten)
     ASSERT_TRUE(write("VAREK", "OPTIONSETTINGS", { 1 }));
     Connection other(file_);
     ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    // Released once the write waits for it: SQLite's busy handler sleeps
+    // between its tries.
+    pid_t writer = gettid();
+    bool waited = false;
     std::thread release([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waited = support::waitUntilBlockedIn(writer, SYS_clock_nanosleep);
         other.exec("COMMIT");
     });
     EXPECT_TRUE(write("VAREK", "OPTIONSETTINGS", { 2 }));
     release.join();
+    EXPECT_TRUE(waited);
     EXPECT_EQ(query("VAREK", "OPTIONSETTINGS"), Bytes({ 2 }));
 }
 

@@ -3,6 +3,7 @@
 // several waiting readers, and a close under waiting readers.
 #include <os2/os2.h>
 
+#include "support/scratch.h"
 #include "support/threads.h"
 #include "trace/trace.h"
 
@@ -29,21 +30,11 @@ namespace {
 
 class QueueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "que-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
-        setenv("XDG_RUNTIME_DIR", base_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(base_, ignored);
-    }
+    void SetUp() override { setenv("XDG_RUNTIME_DIR", base_.c_str(), 1); }
     std::string runtime() const { return base_ + "/os2"; }
 
-    std::string base_;
+    support::ScratchDir scratch_ { "que" };
+    const std::string base_ = scratch_.path().string();
 };
 
 struct Read {

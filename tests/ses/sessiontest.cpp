@@ -18,9 +18,6 @@ namespace testing_ses {
 
 void SessionTest::SetUp()
 {
-    std::string pattern = ::testing::TempDir() + "ses-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     unsetenv("DISPLAY");
     queueName_ = "\\QUEUES\\SESTEST\\T" + std::to_string(getpid()) + ".QUE";
@@ -34,9 +31,6 @@ void SessionTest::TearDown()
         DosStopSession(STOP_SESSION_SPECIFIED, id);
     if (queue_)
         DosCloseQueue(queue_);
-    // Sessions that were just stopped may still write here; what is left stays.
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string SessionTest::probe()

@@ -4,6 +4,8 @@
 // reads of the queue that give up after a watchdog's time.
 #pragma once
 
+#include "support/scratch.h"
+
 #include <os2/os2.h>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,9 @@ protected:
     // The text of a file once it exists; empty after the watchdog's time.
     static std::string waitForFile(const std::string& path, std::chrono::seconds watchdog = std::chrono::seconds(30));
 
-    std::string dir_;
+    // Sessions that were just stopped may still write here as they end.
+    support::ScratchDir scratch_ { "ses" };
+    const std::string dir_ = scratch_.path().string();
     std::string queueName_;
     HQUEUE queue_ = 0;
     APIRET lastError_ = 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Sessions started through the helper, with the probe as their program: their
 // ends in the termination queue, stops, arguments, what they inherit.
-#include "processwide.h"
+#include "base/processwide.h"
+#include "base/procstat.h"
 #include "ses/sessiontest.h"
 #include "support/wait.h"
 
@@ -59,16 +60,8 @@ bool processGone(pid_t pid)
 
 pid_t parentOf(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    if (line.rfind(')') == std::string::npos)
-        return 0;
-    std::istringstream fields(line.substr(line.rfind(')') + 1));
-    std::string state;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
+    std::optional<os2::ProcessStat> stat = os2::processStat(pid);
+    return stat ? stat->parent : 0;
 }
 
 } // namespace
@@ -277,15 +270,8 @@ TEST_F(SessionTest, EndOfASessionWhoseHelperWasKilledStillArrives)
     ASSERT_NE(id, 0u) << lastError();
     pid_t child = std::atoi(waitForFile(out).c_str());
     ASSERT_GT(child, 0);
-    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-    std::string field;
-    for (int i = 0; i < 4; ++i)
-        stat >> field;
-    pid_t program = std::atoi(field.c_str());
-    std::ifstream programStat("/proc/" + std::to_string(program) + "/stat");
-    for (int i = 0; i < 4; ++i)
-        programStat >> field;
-    pid_t helper = std::atoi(field.c_str());
+    pid_t program = parentOf(child);
+    pid_t helper = parentOf(program);
     ASSERT_GT(helper, 1);
 
     ASSERT_EQ(kill(helper, SIGKILL), 0);
@@ -524,11 +510,7 @@ TEST_F(SessionTest, ProgramRunsOnWhenTheShellHasGone)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     pid_t program = std::atoi(waitForFile(pidFile).c_str());
     ASSERT_GT(program, 0);
-    std::ifstream stat("/proc/" + std::to_string(program) + "/stat");
-    std::string field;
-    for (int i = 0; i < 4; ++i)
-        stat >> field;
-    pid_t helper = std::atoi(field.c_str());
+    pid_t helper = parentOf(program);
     ASSERT_GT(helper, 1);
 
     gate.open();

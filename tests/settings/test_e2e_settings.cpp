@@ -3,6 +3,7 @@
 // default rule, Save settings keeps where the user moved it, and the next
 // start brings it back there.
 #include "e2e/varek.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -89,24 +90,17 @@ class Workplace {
 public:
     Workplace()
     {
-        std::string pattern = (fs::temp_directory_path() / "varek-e2e-settings-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        root_ = pattern;
         fs::create_directories(root_ / "c/WORK");
         start_ = fs::current_path();
         fs::current_path(root_ / "c/WORK");
     }
-    ~Workplace()
-    {
-        fs::current_path(start_);
-        fs::remove_all(root_);
-    }
+    ~Workplace() { fs::current_path(start_); }
     std::string drives() const { return "C=" + (root_ / "c").string(); }
     std::string profile() const { return (root_ / "os2.ini").string(); }
 
 private:
-    fs::path root_;
+    support::ScratchDir scratch_ { "varek-e2e-settings" };
+    const fs::path root_ = scratch_.path();
     fs::path start_;
 };
 

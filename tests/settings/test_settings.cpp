@@ -3,14 +3,15 @@
 // and menu, with a real profile database in a temporary file and message
 // boxes answered as a user would.
 #include "app/startup.h"
+#include "base/processwide.h"
 #include "core/globals.h"
 #include "dialogs/select.h"
 #include "dos/drivetree.h"
 #include "pm/window.h"
-#include "processwide.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "support/pm.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 
 #include <gtest/gtest.h>
@@ -257,9 +258,6 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string templ = "/tmp/varek-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
         profile_ = dir_ / "os2.ini";
         setenv("USER_INI", profile_.c_str(), 1);
         changeDirectory(4, "\\");
@@ -272,7 +270,6 @@ protected:
             WinDestroyWindow(hwndFrame);
         hwndFrame = NULLHANDLE;
         unsetenv("USER_INI");
-        fs::remove_all(dir_);
     }
 
     // Starts the shell's window as the program does, with the command
@@ -339,7 +336,8 @@ protected:
         drain();
     }
 
-    fs::path dir_;
+    support::ScratchDir scratch_ { "varek-settings" };
+    const fs::path dir_ = scratch_.path();
     fs::path profile_;
     HWND hwndClient_ = NULLHANDLE;
 };

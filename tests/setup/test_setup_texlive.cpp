@@ -6,6 +6,7 @@
 #include "settings/profile.h"
 #include "settings/settings.h"
 #include "support/desktop.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -39,21 +40,13 @@ class SetupTexLive : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vsetupXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         fs::create_directories(root_ / "bin");
         // The command alone in a directory: nothing lies beside it.
         fs::create_directories(root_ / "command");
         fs::copy_file(fs::canonical("/proc/self/exe").parent_path() / "varek-setup-texlive", command());
         setenv("USER_INI", profile().c_str(), 1);
     }
-    void TearDown() override
-    {
-        unsetenv("USER_INI");
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { unsetenv("USER_INI"); }
 
     fs::path profile() const { return root_ / "os2.ini"; }
     fs::path command() const { return root_ / "command" / "varek-setup-texlive"; }
@@ -105,7 +98,8 @@ protected:
         return o;
     }
 
-    fs::path root_;
+    support::ScratchDir scratch_ { "vsetup" };
+    const fs::path root_ = scratch_.path();
 };
 
 } // namespace

@@ -14,8 +14,8 @@ void PmEnvironment::SetUp()
     beforePm();
     if (::testing::Test::HasFatalFailure())
         return;
-    trace_ = TraceFile(::testing::TempDir() + "pm-trace-" + std::to_string(getpid()) + ".jsonl");
-    std::remove(trace_.path().c_str());
+    traceDir_.emplace("pm-trace");
+    trace_ = TraceFile(*traceDir_ / "trace.jsonl");
     setenv("OS2_DEBUG", channels_.c_str(), 1);
     setenv("OS2_DEBUG_FILE", trace_.path().c_str(), 1);
     os2::trace::reconfigure();
@@ -30,7 +30,7 @@ void PmEnvironment::TearDown()
     finish();
     WinDestroyMsgQueue(hmq_);
     WinTerminate(hab_);
-    std::remove(trace_.path().c_str());
+    traceDir_.reset();
 }
 
 } // namespace support

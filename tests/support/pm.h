@@ -6,12 +6,14 @@
 //   const auto* pm = ::testing::AddGlobalTestEnvironment(new MyPm);  // MyPm : support::PmEnvironment
 #pragma once
 
+#include "support/scratch.h"
 #include "support/trace.h"
 
 #include <os2/os2.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace support {
@@ -40,6 +42,8 @@ protected:
 
 private:
     std::string channels_;
+    // The trace lives in a directory of its own, which goes with it.
+    std::optional<ScratchDir> traceDir_;
     TraceFile trace_;
     HAB hab_ = NULLHANDLE;
     HMQ hmq_ = NULLHANDLE;

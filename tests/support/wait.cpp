@@ -10,13 +10,14 @@ void pause()
     std::this_thread::sleep_for(20ms);
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog)
+bool waitUntil(
+    const std::function<bool()>& condition, std::chrono::milliseconds watchdog, const std::function<void()>& meanwhile)
 {
     auto deadline = std::chrono::steady_clock::now() + watchdog;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        pause();
+        meanwhile();
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Waiting on a condition: every wait of the tests polls at one interval.
+// Waiting on a condition: every wait of the tests looks again at one
+// interval, under one watchdog.
 #pragma once
 
 #include <chrono>
@@ -13,10 +14,21 @@ using namespace std::chrono_literals;
 // sanitizer builds on a loaded machine.
 constexpr std::chrono::milliseconds kWatchdog = 20s;
 
-// Polls until the condition holds; false when the watchdog ran out first.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = kWatchdog);
-
-// The pause between two looks; for loops that must do more than look.
+// The pause between two looks.
 void pause();
+
+// Looks until the condition holds, doing `meanwhile` between two looks;
+// false when the watchdog ran out first.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = kWatchdog,
+    const std::function<void()>& meanwhile = pause);
+
+// What a wait on the GUI thread of a plain Qt program does between two
+// looks: Qt's events of the thread, then the pause.
+void runQtEvents();
+
+// Waits the same way, running meanwhile what this thread has to run: its PM
+// queue's messages, when it has one, and Qt's events; for tests that drive
+// windows in-process.
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = kWatchdog);
 
 } // namespace support

@@ -3,6 +3,7 @@
 // every message it sends) and against a real Qt program (the stand-in
 // previewer), on a private Xvfb with openbox.
 #include "support/desktop.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 #include "x11/desktop.h"
 #include "x11/drag_source.h"
@@ -305,25 +306,12 @@ protected:
         return found;
     }
 
-    // In a directory of the test's own: the same test may run in other
-    // programs at the same time.
-    void SetUp() override
-    {
-        DragSourceTest::SetUp();
-        std::string pattern = ::testing::TempDir() + "dvipm-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        DragSourceTest::TearDown();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
     std::string recordFile() { return dir_ + "/record"; }
 
-    std::string dir_;
+    // In a directory of the test's own: the same test may run in other
+    // programs at the same time.
+    support::ScratchDir scratch_ { "dvipm" };
+    const std::string dir_ = scratch_.path().string();
 
     static std::vector<std::string> lines(const std::string& path)
     {

@@ -7,8 +7,9 @@
 #include "dos/drivepath.h"
 #include "pm/create.h"
 #include "pm/queue.h"
-#include "pmloop.h"
 #include "support/desktop.h"
+#include "support/pm.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -40,7 +41,6 @@ namespace {
 
 HAB hab;
 std::unique_ptr<support::Desktop> server;
-std::string traceFile;
 
 struct Seen {
     ULONG msg;
@@ -56,37 +56,36 @@ MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class Environment : public ::testing::Environment {
+class Environment : public support::PmEnvironment {
 public:
-    void SetUp() override
+    Environment()
+        : support::PmEnvironment("drop")
+    {
+    }
+
+private:
+    void beforePm() override
     {
         server = std::make_unique<support::Desktop>(support::Desktop::WindowManager::openbox);
         ASSERT_TRUE(server->ready());
         setenv("DISPLAY", server->display().c_str(), 1);
-        traceFile = ::testing::TempDir() + "switchlist-trace-" + std::to_string(getpid());
-        setenv("OS2_DEBUG", "drop", 1);
-        setenv("OS2_DEBUG_FILE", traceFile.c_str(), 1);
-        os2::trace::reconfigure();
-        hab = WinInitialize(0);
-        WinCreateMsgQueue(hab, 0);
+    }
+    void prepare() override
+    {
+        hab = anchor();
         // The programs this test starts show real windows; the test's own stay offscreen.
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         ASSERT_TRUE(WinRegisterClass(hab, "RECORDER", RecordingProc, 0, 0));
     }
-    void TearDown() override
-    {
-        WinTerminate(hab);
-        std::remove(traceFile.c_str());
-        // The server ends with the program, after the platform's own
-        // connections to it have been closed.
-    }
+    // The server ends with the program, after the platform's own connections
+    // to it have been closed.
 };
 
-const auto* environment = ::testing::AddGlobalTestEnvironment(new Environment);
+auto* const environment = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
 
 bool runUntil(const std::function<bool()>& done, int seconds = 15)
 {
-    return runPmUntil(hab, done, std::chrono::seconds(seconds));
+    return support::runUntil(done, std::chrono::seconds(seconds));
 }
 
 // Stops a session and waits for its end: its helper opens the trace file as
@@ -127,7 +126,7 @@ HWND createFrame(const char* title, ULONG flags)
 
 bool traced(support::Fields wanted)
 {
-    return support::count(support::readTrace(traceFile), wanted) > 0;
+    return support::count(environment->trace().all(), wanted) > 0;
 }
 
 TEST(SwitchList, HoldsTheTaskListFramesThenOtherProgramsWindows)
@@ -260,8 +259,6 @@ class PreviewerSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = ::testing::TempDir() + "switchlist-" + std::to_string(getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir_ + "/my docs");
         record_ = dir_ + "/record";
         setenv("DVIPM_RECORD", record_.c_str(), 1);
@@ -278,7 +275,6 @@ protected:
         WinDestroyWindow(client_);
         unsetenv("DVIPM_RECORD");
         unsetenv("DVIPM_REFUSE");
-        std::filesystem::remove_all(dir_);
     }
 
     // Starts the previewer and waits for its switch-list entry.
@@ -335,9 +331,9 @@ protected:
 
     std::string drivePathOf(const std::string& linuxPath)
     {
-        std::string drivePath;
-        EXPECT_EQ(os2::dos::toDrivePath(linuxPath, drivePath), NO_ERROR);
-        return drivePath;
+        os2::Result<std::string> drivePath = os2::dos::toDrivePath(linuxPath);
+        EXPECT_EQ(os2::rcOf(drivePath), NO_ERROR);
+        return drivePath ? *drivePath : std::string();
     }
 
     std::string recorded()
@@ -348,7 +344,9 @@ protected:
         return text.str();
     }
 
-    std::string dir_, record_;
+    support::ScratchDir scratch_ { "switchlist" };
+    const std::string dir_ = scratch_.path().string();
+    std::string record_;
     HWND client_ = NULLHANDLE;
     ULONG session_ = 0;
 };

@@ -4,8 +4,9 @@
 // other ELF program or a "#!" script a text program in a window, an "MZ"
 // file a DOS program. Nothing is run to tell.
 
+#include "base/result.h"
+#include "base/uniquefd.h"
 #include "dos/drivepath.h"
-#include "result.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -67,24 +68,10 @@ template <size_t N> bool startsWithAny(std::string_view name, const std::string_
 
 // Opened without waiting: a named pipe in a library's place must not hang
 // the caller; reads of anything but a regular file fail.
-class File {
-public:
-    explicit File(const std::string& path)
-        : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
-    {
-    }
-    ~File()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+os2::UniqueFd openFile(const std::string& path)
+{
+    return os2::UniqueFd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
 
 // What the dynamic section says about the libraries a file needs.
 struct Dynamic {
@@ -257,13 +244,13 @@ class LoaderCache {
 public:
     LoaderCache()
     {
-        File file("/etc/ld.so.cache");
+        os2::UniqueFd file = openFile("/etc/ld.so.cache");
         struct stat st;
         constexpr off_t maxCache = 16 << 20;
-        if (file.fd() < 0 || fstat(file.fd(), &st) != 0 || st.st_size > maxCache)
+        if (!file || fstat(file.get(), &st) != 0 || st.st_size > maxCache)
             return;
         data_.resize(size_t(st.st_size));
-        if (pread(file.fd(), data_.data(), data_.size(), 0) != ssize_t(data_.size()) || data_.size() < kHeader
+        if (pread(file.get(), data_.data(), data_.size(), 0) != ssize_t(data_.size()) || data_.size() < kHeader
             || !data_.starts_with(kMagic))
             data_.clear();
         else
@@ -374,15 +361,15 @@ private:
     std::optional<Library> take(const std::string& path, const Library& loader)
     {
         ++opened_;
-        File file(path);
+        os2::UniqueFd file = openFile(path);
         struct stat st;
-        if (file.fd() < 0 || fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (!file || fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
             return std::nullopt;
-        std::optional<ElfHeader> header = elfHeader(file.fd());
+        std::optional<ElfHeader> header = elfHeader(file.get());
         if (!header || header->wide != program_.wide || header->swap != program_.swap
             || header->machine != program_.machine || header->type != ET_DYN)
             return std::nullopt;
-        return load(path, file.fd(), &loader);
+        return load(path, file.get(), &loader);
     }
 
     std::optional<Library> inDirectories(
@@ -458,9 +445,10 @@ APIRET APIENTRY DosQueryAppType(PCSZ pszName, PULONG pFlags)
 {
     if (!pszName || !pFlags)
         return ERROR_INVALID_PARAMETER;
-    os2::dos::DrivePath path;
-    if (APIRET rc = os2::dos::resolveDrivePath(pszName, path))
-        return rc;
+    os2::Result<os2::dos::DrivePath> resolved = os2::dos::resolveDrivePath(pszName);
+    if (!resolved)
+        return resolved.error();
+    const os2::dos::DrivePath& path = *resolved;
     if (!path.exists)
         return ERROR_FILE_NOT_FOUND;
     struct stat st;
@@ -469,15 +457,15 @@ APIRET APIENTRY DosQueryAppType(PCSZ pszName, PULONG pFlags)
     if (S_ISDIR(st.st_mode))
         return ERROR_ACCESS_DENIED;
 
-    File file(path.linuxPath);
-    if (file.fd() < 0)
+    os2::UniqueFd file = openFile(path.linuxPath);
+    if (!file)
         return ERROR_ACCESS_DENIED;
     unsigned char head[EI_NIDENT] = {};
-    ssize_t got = pread(file.fd(), head, sizeof head, 0);
+    ssize_t got = pread(file.get(), head, sizeof head, 0);
     if (got >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0) {
         if (got != EI_NIDENT)
             return ERROR_INVALID_EXE_SIGNATURE;
-        os2::Result<ULONG> type = elfType(path.linuxPath, file.fd());
+        os2::Result<ULONG> type = elfType(path.linuxPath, file.get());
         if (!type)
             return type.error();
         *pFlags = *type;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The current drive and the current directory of each drive.
 
+#include "base/processwide.h"
 #include "dos/drives.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>

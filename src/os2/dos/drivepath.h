@@ -8,6 +8,8 @@
 // case; a last name that does not exist yet is kept as typed.
 #pragma once
 
+#include "base/result.h"
+
 #include <os2/base.h>
 
 #include <string>
@@ -26,15 +28,15 @@ struct DrivePath {
 // ERROR_INVALID_DRIVE for a drive that is not mapped, ERROR_NOT_READY for a
 // drive whose directory does not exist, ERROR_PATH_NOT_FOUND when a directory
 // on the way does not exist or ".." would leave the drive's root.
-APIRET resolveDrivePath(std::string_view drivePath, DrivePath& resolved);
+Result<DrivePath> resolveDrivePath(std::string_view drivePath);
 
 // The Linux path (UTF-8) of a drive path (CP850).
-APIRET toLinuxPath(std::string_view drivePath, std::string& linuxPath);
+Result<std::string> toLinuxPath(std::string_view drivePath);
 
 // The drive path (CP850, for example "H:\Docs\paper.tex") of an absolute Linux
 // path, on the drive whose directory holds it most closely:
 // ERROR_PATH_NOT_FOUND when no drive holds it, ERROR_INVALID_NAME when a name
 // on the way cannot be written in CP850.
-APIRET toDrivePath(std::string_view linuxPath, std::string& drivePath);
+Result<std::string> toDrivePath(std::string_view linuxPath);
 
 } // namespace os2::dos

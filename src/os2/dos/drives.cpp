@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dos/drives.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "cp850/cp850.h"
 #include "dos/names.h"
@@ -94,8 +94,8 @@ void Drives::configure()
     };
 
     bool mapped = false;
-    if (const char* spec = std::getenv("OS2_DRIVES")) {
-        std::string_view rest = spec;
+    if (const char* driveMap = std::getenv("OS2_DRIVES")) {
+        std::string_view rest = driveMap;
         while (!rest.empty()) {
             size_t comma = rest.find(',');
             std::string_view entry = rest.substr(0, comma);
@@ -337,31 +337,19 @@ bool Drives::followCurrentDirectory()
     return chdir(path.c_str()) == 0;
 }
 
-APIRET resolveDrivePath(std::string_view drivePath, DrivePath& resolved)
+Result<DrivePath> resolveDrivePath(std::string_view drivePath)
 {
-    Result<DrivePath> result = processWide<Drives>().resolve(drivePath);
-    if (!result)
-        return result.error();
-    resolved = std::move(*result);
-    return NO_ERROR;
+    return processWide<Drives>().resolve(drivePath);
 }
 
-APIRET toLinuxPath(std::string_view drivePath, std::string& linuxPath)
+Result<std::string> toLinuxPath(std::string_view drivePath)
 {
-    Result<DrivePath> resolved = processWide<Drives>().resolve(drivePath);
-    if (!resolved)
-        return resolved.error();
-    linuxPath = std::move(resolved->linuxPath);
-    return NO_ERROR;
+    return OS2_TRY(resolveDrivePath(drivePath)).linuxPath;
 }
 
-APIRET toDrivePath(std::string_view linuxPath, std::string& drivePath)
+Result<std::string> toDrivePath(std::string_view linuxPath)
 {
-    Result<std::string> result = processWide<Drives>().toDrivePath(linuxPath);
-    if (!result)
-        return result.error();
-    drivePath = std::move(*result);
-    return NO_ERROR;
+    return processWide<Drives>().toDrivePath(linuxPath);
 }
 
 } // namespace os2::dos

@@ -10,8 +10,8 @@
 // current directory.
 #pragma once
 
+#include "base/result.h"
 #include "dos/drivepath.h"
-#include "result.h"
 
 #include <array>
 #include <mutex>

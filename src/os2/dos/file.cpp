@@ -2,8 +2,9 @@
 // Files opened to be read. A file handle is the Linux descriptor itself, as
 // OS/2's are small numbers too; only handles opened here are taken.
 
+#include "base/processwide.h"
+#include "base/uniquefd.h"
 #include "dos/drivepath.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -68,19 +69,19 @@ APIRET APIENTRY DosOpen(
     if (!pszFileName || !phf || !pulAction || peaop2 || fsOpenFlags != OPEN_ACTION_OPEN_IF_EXISTS
         || (fsOpenMode & ~OPEN_SHARE_DENYNONE) != OPEN_ACCESS_READONLY)
         return ERROR_INVALID_PARAMETER;
-    std::string path;
-    if (APIRET rc = os2::dos::toLinuxPath(pszFileName, path); rc != NO_ERROR)
-        return rc;
+    os2::Result<std::string> linuxPath = os2::dos::toLinuxPath(pszFileName);
+    if (!linuxPath)
+        return linuxPath.error();
+    const std::string& path = *linuxPath;
     // Non-blocking: a FIFO named like a file must not hang the caller.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    os2::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file)
         return fromErrno(errno);
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
+    if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return ERROR_ACCESS_DENIED;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+    int fd = file.release();
     os2::processWide<OpenFiles>().add(fd);
     *phf = HFILE(fd);
     *pulAction = FILE_OPENED;

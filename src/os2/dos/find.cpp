@@ -2,10 +2,10 @@
 // File search: the entries of one directory whose names match a pattern and
 // whose attributes the caller asked for, handed out a few at a time.
 
+#include "base/processwide.h"
+#include "base/uniquefd.h"
 #include "dos/drivepath.h"
 #include "dos/names.h"
-#include "processwide.h"
-#include "que/fd.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -193,7 +193,7 @@ struct Found {
 
 class Search {
 public:
-    APIRET first(std::string_view spec, ULONG attributes, PVOID buffer, ULONG cb, PULONG count, bool namesOnly)
+    APIRET first(std::string_view searchPattern, ULONG attributes, PVOID buffer, ULONG cb, PULONG count, bool namesOnly)
     {
         if (!count || *count == 0 || !buffer)
             return ERROR_INVALID_PARAMETER;
@@ -201,7 +201,7 @@ public:
         entries_.clear();
         next_ = 0;
         open_ = false;
-        if (APIRET rc = collect(spec, attributes, namesOnly))
+        if (APIRET rc = collect(searchPattern, attributes, namesOnly))
             return rc;
         open_ = true;
         return handOut(buffer, cb, count);
@@ -226,16 +226,17 @@ public:
     }
 
 private:
-    APIRET collect(std::string_view spec, ULONG attributes, bool namesOnly)
+    APIRET collect(std::string_view searchPattern, ULONG attributes, bool namesOnly)
     {
-        size_t start = spec.size() >= 2 && spec[1] == ':' ? 2 : 0;
-        size_t cut = spec.find_last_of("\\/");
+        size_t start = searchPattern.size() >= 2 && searchPattern[1] == ':' ? 2 : 0;
+        size_t cut = searchPattern.find_last_of("\\/");
         cut = cut == std::string_view::npos || cut < start ? start : cut + 1;
-        std::string_view pattern = spec.substr(cut);
+        std::string_view namePattern = searchPattern.substr(cut);
 
-        DrivePath dir;
-        if (APIRET rc = resolveDrivePath(spec.substr(0, cut), dir))
-            return rc;
+        os2::Result<DrivePath> resolved = resolveDrivePath(searchPattern.substr(0, cut));
+        if (!resolved)
+            return resolved.error();
+        const DrivePath& dir = *resolved;
         if (!dir.exists)
             return ERROR_PATH_NOT_FOUND;
         // O_PATH: a directory the user may pass through but not read still
@@ -243,7 +244,7 @@ private:
         os2::UniqueFd dirFd(open(dir.linuxPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!dirFd)
             return ERROR_PATH_NOT_FOUND;
-        if (pattern.empty())
+        if (namePattern.empty())
             return ERROR_NO_MORE_FILES;
 
         Credentials credentials;
@@ -251,7 +252,7 @@ private:
         // Read-only needs the entry's permissions, even for names only.
         bool byType = namesOnly && !(mustHave & FILE_READONLY);
         auto add = [&](const std::string& name, const char* linuxName, unsigned char type) {
-            if (typeKeepsOut(type, attributes) || !matchesPattern(pattern, name))
+            if (typeKeepsOut(type, attributes) || !matchesPattern(namePattern, name))
                 return;
             std::optional<FILEFINDBUF3> known = byType ? describeByType(name, type) : std::nullopt;
             FILEFINDBUF3 info = known ? *known : describe(name, dirFd.get(), linuxName, credentials);

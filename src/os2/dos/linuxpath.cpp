@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Linux paths given to the shell, as the drive paths it works with.
 
+#include "base/processwide.h"
+#include "base/result.h"
 #include "cp850/cp850.h"
 #include "dos/drives.h"
-#include "processwide.h"
-#include "result.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -77,7 +77,7 @@ APIRET APIENTRY DosTranslateLinuxPath(PCSZ pszPath, ULONG flCodePage, PSZ pszDri
         return ERROR_INVALID_PARAMETER;
     os2::Result<std::string> translated = translate(pszPath, flCodePage);
     std::string drivePath = translated ? *translated : std::string();
-    APIRET rc = translated.error();
+    APIRET rc = os2::rcOf(translated);
     if (rc == NO_ERROR && drivePath.size() >= cbDrivePath)
         rc = ERROR_BUFFER_OVERFLOW;
     if (rc != NO_ERROR)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "dos/memory.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>

@@ -3,9 +3,9 @@
 // owner may request a semaphore again and must release it as often.
 
 #include "dos/mutexsem.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
 #include "dos/thread.h"
-#include "handletable.h"
-#include "processwide.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -48,7 +48,7 @@ public:
     APIRET request(HMTX h, ULONG timeout)
     {
         TID self = os2::dos::currentThreadId();
-        Sems::Locked table = sems_.locked();
+        Table::Locked table = sems_.locked();
         MutexSem* sem = find(table, h);
         if (!sem)
             return ERROR_INVALID_HANDLE;
@@ -82,7 +82,7 @@ public:
 
     APIRET release(HMTX h)
     {
-        Sems::Locked table = sems_.locked();
+        Table::Locked table = sems_.locked();
         MutexSem* sem = find(table, h);
         if (!sem)
             return ERROR_INVALID_HANDLE;
@@ -98,7 +98,7 @@ public:
 
     APIRET close(HMTX h)
     {
-        Sems::Locked table = sems_.locked();
+        Table::Locked table = sems_.locked();
         MutexSem* sem = find(table, h);
         if (!sem)
             return ERROR_INVALID_HANDLE;
@@ -109,15 +109,15 @@ public:
     }
 
 private:
-    using Sems = os2::HandleTable<HMTX, std::unique_ptr<MutexSem>>;
+    using Table = os2::HandleTable<HMTX, std::unique_ptr<MutexSem>>;
 
-    static MutexSem* find(Sems::Locked& table, HMTX h)
+    static MutexSem* find(Table::Locked& table, HMTX h)
     {
         std::unique_ptr<MutexSem>* sem = table.find(h);
         return sem ? sem->get() : nullptr;
     }
 
-    Sems sems_;
+    Table sems_;
 };
 
 } // namespace

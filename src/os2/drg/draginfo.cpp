@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "drg/draginfo.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "pm/window.h"
 #include "trace/trace.h"

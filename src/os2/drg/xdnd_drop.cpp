@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "drg/xdnd_drop.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "cp850/cp850.h"
 #include "dos/drivepath.h"
@@ -34,19 +34,18 @@ bool dropOnX11Window(x11::WindowId target, PDRAGINFO info)
 
     HWND hwndItem = item->hwndItem;
     ULONG itemId = item->ulItemID;
-    std::string linuxPath;
-    APIRET rc = dos::toLinuxPath(path, linuxPath);
-    if (rc != NO_ERROR) {
+    Result<std::string> linuxPath = dos::toLinuxPath(path);
+    if (!linuxPath) {
         trace::Event(trace::Channel::drop)
             .text("op", "post")
             .number("xid", static_cast<long long>(target))
             .text("file", cp850::toUtf8(path))
-            .number("error", rc)
+            .number("error", linuxPath.error())
             .write();
         endConversation(hwndItem, itemId, false);
         return true;
     }
-    std::string uri = x11::fileUri(linuxPath);
+    std::string uri = x11::fileUri(*linuxPath);
     trace::Event(trace::Channel::drop)
         .text("op", "post")
         .number("xid", static_cast<long long>(target))

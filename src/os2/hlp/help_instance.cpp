@@ -81,11 +81,10 @@ std::unique_ptr<HelpInstance> HelpInstance::create(const HELPINIT& init, const R
         traceCreateFailed(name, "no help library of that name was found");
         return nullptr;
     }
-    std::string error;
-    std::optional<HelpLibrary> library = HelpLibrary::load(*file, error);
+    Result<HelpLibrary, std::string> library = HelpLibrary::load(*file);
     if (!library) {
         code = HMERR_DAMAGED_LIBRARY;
-        traceCreateFailed(file->string(), error);
+        traceCreateFailed(file->string(), library.error());
         return nullptr;
     }
     std::string title = init.cb >= kWindowTitleEnd && init.pszHelpWindowTitle && *init.pszHelpWindowTitle

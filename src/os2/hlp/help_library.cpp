@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hlp/help_library.h"
 
+#include "base/uniquefd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -95,7 +97,7 @@ struct PendingLink {
 
 class Parser {
 public:
-    std::optional<std::vector<Panel>> run(std::string_view text, std::string& error);
+    Result<std::vector<Panel>, std::string> run(std::string_view text);
 
 private:
     bool fail(std::string message)
@@ -115,7 +117,7 @@ private:
     std::string error_;
 };
 
-std::optional<std::vector<Panel>> Parser::run(std::string_view text, std::string& error)
+Result<std::vector<Panel>, std::string> Parser::run(std::string_view text)
 {
     if (text.starts_with(kBom))
         text.remove_prefix(kBom.size());
@@ -150,10 +152,8 @@ std::optional<std::vector<Panel>> Parser::run(std::string_view text, std::string
         line_ = 1;
         fail("the library has no panels");
     }
-    if (!error_.empty()) {
-        error = error_;
-        return std::nullopt;
-    }
+    if (!error_.empty())
+        return Failure { error_ };
 
     std::vector<size_t> order(panels_.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -162,11 +162,9 @@ std::optional<std::vector<Panel>> Parser::run(std::string_view text, std::string
     for (const PendingLink& link : links_) {
         auto found = std::lower_bound(
             order.begin(), order.end(), link.target, [&](size_t i, uint16_t id) { return panels_[i].id < id; });
-        if (found == order.end() || panels_[*found].id != link.target) {
-            error = "line " + std::to_string(link.line) + ": the link names panel " + std::to_string(link.target)
-                + ", which the library does not have";
-            return std::nullopt;
-        }
+        if (found == order.end() || panels_[*found].id != link.target)
+            return Failure { "line " + std::to_string(link.line) + ": the link names panel "
+                + std::to_string(link.target) + ", which the library does not have" };
         Span& span = panels_[link.panel].blocks[link.block].spans[link.span];
         if (span.text.empty())
             span.text = panels_[*found].title;
@@ -286,37 +284,28 @@ bool Parser::appendText(Block::Kind kind, std::string_view text, bool continues)
 
 } // namespace
 
-std::optional<HelpLibrary> HelpLibrary::parse(std::string_view text, std::string& error)
+Result<HelpLibrary, std::string> HelpLibrary::parse(std::string_view text)
 {
-    Parser parser;
-    std::optional<std::vector<Panel>> panels = parser.run(text, error);
-    if (!panels)
-        return std::nullopt;
     HelpLibrary library;
-    library.panels_ = std::move(*panels);
+    library.panels_ = OS2_TRY(Parser().run(text));
     return library;
 }
 
-std::optional<HelpLibrary> HelpLibrary::load(const std::filesystem::path& file, std::string& error)
+static std::string tooLarge()
 {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer { fd };
+    return "the file is larger than " + std::to_string(HelpLibrary::kMaxFileSize) + " bytes";
+}
+
+Result<HelpLibrary, std::string> HelpLibrary::load(const std::filesystem::path& file)
+{
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd)
+        return Failure { std::string(std::strerror(errno)) };
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not a regular file";
-        return std::nullopt;
-    }
-    if (static_cast<uintmax_t>(st.st_size) > kMaxFileSize) {
-        error = "the file is larger than " + std::to_string(kMaxFileSize) + " bytes";
-        return std::nullopt;
-    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Failure { "not a regular file" };
+    if (static_cast<uintmax_t>(st.st_size) > kMaxFileSize)
+        return Failure { tooLarge() };
     // Room for the file as fstat saw it and a byte more, growing up to one
     // byte past the limit in case the file grew since.
     std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
@@ -327,23 +316,19 @@ std::optional<HelpLibrary> HelpLibrary::load(const std::filesystem::path& file, 
                 break;
             text.resize(std::min(2 * text.size(), kMaxFileSize + 1));
         }
-        ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        ssize_t n = ::read(fd.get(), text.data() + have, text.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            error = std::strerror(errno);
-            return std::nullopt;
-        }
+        if (n < 0)
+            return Failure { std::string(std::strerror(errno)) };
         if (n == 0)
             break;
         have += static_cast<size_t>(n);
     }
-    if (have > kMaxFileSize) {
-        error = "the file is larger than " + std::to_string(kMaxFileSize) + " bytes";
-        return std::nullopt;
-    }
+    if (have > kMaxFileSize)
+        return Failure { tooLarge() };
     text.resize(have);
-    return parse(text, error);
+    return parse(text);
 }
 
 const Panel* HelpLibrary::panel(uint16_t id) const

@@ -17,6 +17,8 @@
 // a panel of the library.
 #pragma once
 
+#include "base/result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -55,9 +57,9 @@ public:
     static constexpr size_t kMaxLineLength = 4000;
     static constexpr size_t kMaxTitleLength = 200;
 
-    // The library, or nothing with a message ("line 12: ...") in error.
-    static std::optional<HelpLibrary> parse(std::string_view text, std::string& error);
-    static std::optional<HelpLibrary> load(const std::filesystem::path& file, std::string& error);
+    // The library, or a message ("line 12: ...") of what is wrong with it.
+    static Result<HelpLibrary, std::string> parse(std::string_view text);
+    static Result<HelpLibrary, std::string> load(const std::filesystem::path& file);
 
     const Panel* panel(uint16_t id) const;
     // Every panel, ordered by title (the help index).

@@ -3,12 +3,12 @@
 // so that a program can send it HM_DISPLAY_HELP; the PM core hands it the
 // help requests that reach a frame's or dialog's default procedure, and the
 // association says which instance answers them.
+#include "base/processwide.h"
 #include "hlp/help_instance.h"
 #include "hlp/library_search.h"
 #include "pm/hooks.h"
 #include "pm/queue.h"
 #include "pm/window.h"
-#include "processwide.h"
 #include "trace/trace.h"
 
 #include <os2/os2.h>

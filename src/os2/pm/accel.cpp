@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Accelerator tables and the key filter that applies them.
-#include "handletable.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
 #include "pm/frame.h"
 #include "pm/keys.h"
 #include "pm/resources.h"
-#include "processwide.h"
 
 #include <QKeyEvent>
 
@@ -14,7 +14,9 @@
 namespace os2::pm {
 namespace {
 
-struct AccelTables : HandleTable<HACCEL, std::vector<ACCELDEF>> { };
+struct AccelTables {
+    HandleTable<HACCEL, std::vector<ACCELDEF>> table;
+};
 
 USHORT virtualKeyOf(int key)
 {
@@ -69,7 +71,7 @@ bool matches(const ACCELDEF& accel, const QKeyEvent& event)
 // The command of the table's first entry the key matches.
 std::optional<USHORT> commandOf(HACCEL haccel, const QKeyEvent& key)
 {
-    auto table = processWide<AccelTables>().locked();
+    auto table = processWide<AccelTables>().table.locked();
     if (const std::vector<ACCELDEF>* accels = table.find(haccel))
         for (const ACCELDEF& accel : *accels)
             if (matches(accel, key))
@@ -140,7 +142,7 @@ HACCEL APIENTRY WinLoadAccelTable(HAB, HMODULE hmod, ULONG idAccelTable)
         setLastError(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    return os2::processWide<AccelTables>().add(std::vector<ACCELDEF>(def->pAccels, def->pAccels + def->cAccels));
+    return os2::processWide<AccelTables>().table.add(std::vector<ACCELDEF>(def->pAccels, def->pAccels + def->cAccels));
 }
 
 BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame)
@@ -151,7 +153,7 @@ BOOL APIENTRY WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame)
         setLastError(PMERR_INVALID_HWND);
         return FALSE;
     }
-    if (haccel && !os2::processWide<AccelTables>().contains(haccel)) {
+    if (haccel && !os2::processWide<AccelTables>().table.contains(haccel)) {
         setLastError(PMERR_INVALID_PARAMETER);
         return FALSE;
     }

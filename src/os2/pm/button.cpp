@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_BUTTON: push buttons, radio buttons and check boxes.
+#include "base/processwide.h"
 #include "pm/controls.h"
-#include "processwide.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_COMBOBOX with CBS_SIMPLE: an entry field over a list that is always
 // shown. Choosing an item puts its text into the entry field.
+#include "base/processwide.h"
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
-#include "processwide.h"
 
 #include <QVBoxLayout>
 

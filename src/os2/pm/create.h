@@ -43,7 +43,7 @@ struct CreateParams {
 HWND createWindow(const CreateParams& params);
 
 // The font of a PP_FONTNAMESIZE text such as "8.Helv".
-QFont fontOf(const char* spec);
+QFont fontOf(const char* fontName);
 
 // A frame's top-level widget, for an owner's dialogs; nullptr if none.
 QWidget* topWidgetOf(HWND hwnd);

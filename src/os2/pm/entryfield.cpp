@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_ENTRYFIELD: a one-line text entry.
+#include "base/processwide.h"
 #include "cp850/cp850.h"
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
-#include "processwide.h"
 
 #include <QEvent>
 #include <QValidator>

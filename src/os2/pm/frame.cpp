@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pm/frame.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "pm/hooks.h"
 #include "pm/resources.h"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_LISTBOX: a list of texts with one selection.
+#include "base/processwide.h"
+#include "base/scopeexit.h"
 #include "pm/controls.h"
 #include "pm/textcontrols.h"
-#include "processwide.h"
 
 #include "dos/names.h"
 
@@ -183,17 +184,8 @@ bool listMessage(ListWidget* list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT& r
     LONG count = list->count();
     auto valid = [count](LONG index) { return index >= 0 && index < count; };
     // Only LM_SELECTITEM notifies, like a user's choice.
-    struct Quiet {
-        ListWidget* list;
-        bool was;
-        Quiet(ListWidget* l, bool quiet)
-            : list(l)
-            , was(l->quiet)
-        {
-            list->quiet = quiet;
-        }
-        ~Quiet() { list->quiet = was; }
-    } quiet(list, msg != LM_SELECTITEM);
+    os2::ScopeExit restoreQuiet([list, was = list->quiet] { list->quiet = was; });
+    list->quiet = msg != LM_SELECTITEM;
     switch (msg) {
     case LM_QUERYITEMCOUNT:
         result = MRFROMLONG(count);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_MENU: the action bar of a frame, built from a menu template.
+#include "base/processwide.h"
 #include "cp850/cp850.h"
 #include "pm/controls.h"
 #include "pm/create.h"
 #include "pm/frame.h"
 #include "pm/resources.h"
-#include "processwide.h"
 #include "trace/trace.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pm/queue.h"
-#include "handletable.h"
-#include "processwide.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
 
 #include "pm/hooks.h"
 #include "pm/window.h"
@@ -43,7 +43,9 @@ private:
     std::function<void()> woken_;
 };
 
-struct Queues : HandleTable<HMQ, std::shared_ptr<MessageQueue>> { };
+struct MessageQueues {
+    HandleTable<HMQ, std::shared_ptr<MessageQueue>> table;
+};
 
 thread_local std::shared_ptr<MessageQueue> threadQueue;
 thread_local HMQ threadQueueHandle = NULLHANDLE;
@@ -166,7 +168,7 @@ HMQ APIENTRY WinCreateMsgQueue(HAB, LONG)
         return NULLHANDLE;
     }
     auto queue = std::make_shared<MessageQueue>();
-    HMQ hmq = os2::processWide<Queues>().add(queue);
+    HMQ hmq = os2::processWide<MessageQueues>().table.add(queue);
     threadQueue = queue;
     threadQueueHandle = hmq;
     return hmq;
@@ -184,7 +186,7 @@ BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq)
             window && window->queue == threadQueue && (window->parent == HWND_DESKTOP || window->parent == NULLHANDLE))
             WinDestroyWindow(hwnd);
     threadQueue->close();
-    os2::processWide<Queues>().remove(hmq);
+    os2::processWide<MessageQueues>().table.remove(hmq);
     threadQueue.reset();
     threadQueueHandle = NULLHANDLE;
     return TRUE;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pm/resources.h"
-#include "handletable.h"
-#include "processwide.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
 
 #include "pm/window.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WC_STATIC: texts, group boxes, frame lines and icons.
+#include "base/processwide.h"
 #include "pm/controls.h"
 #include "pm/resources.h"
-#include "processwide.h"
 
 #include "qt/widgets.h"
 #include <QFrame>

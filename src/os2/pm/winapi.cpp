@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window calls: classes, creation and destruction, texts, ids, state,
 // focus and position.
+#include "base/processwide.h"
 #include "cp850/cp850.h"
 #include "pm/controls.h"
 #include "pm/create.h"
 #include "pm/frame.h"
 #include "pm/queue.h"
 #include "pm/window.h"
-#include "processwide.h"
 #include "qt/widgets.h"
 #include "trace/trace.h"
 
@@ -48,13 +48,13 @@ QColor colorOf(ULONG rgb)
 
 // "8.Helv": a point size and a face; the old bitmap faces become the
 // nearest scalable fonts of their kind.
-QFont fontOf(const char* spec)
+QFont fontOf(const char* fontName)
 {
     QFont font;
-    const char* dot = std::strchr(spec, '.');
+    const char* dot = std::strchr(fontName, '.');
     if (!dot)
         return font;
-    int size = std::atoi(spec);
+    int size = std::atoi(fontName);
     std::string face(dot + 1);
     if (face == "Helv" || face == "Helvetica" || face == "System Proportional") {
         font.setFamily("Sans Serif");

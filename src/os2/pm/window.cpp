@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "pm/window.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "cp850/cp850.h"
 #include "pm/frame.h"

@@ -5,7 +5,7 @@
 // and the table answers them under its lock.
 #pragma once
 
-#include "handletable.h"
+#include "base/handletable.h"
 
 #include <os2/pm.h>
 

@@ -2,11 +2,11 @@
 // The profile calls. The user profile is the SQLite file named by USER_INI,
 // by default $XDG_CONFIG_HOME/os2/os2.ini.
 
+#include "base/processwide.h"
 #include "cp850/cp850.h"
 #include "dos/drivepath.h"
 #include "pm/window.h"
 #include "prf/profile_file.h"
-#include "processwide.h"
 #include "trace/trace.h"
 
 #include <algorithm>
@@ -64,17 +64,15 @@ std::optional<Location> userProfile()
 
 // Creates the missing directories of the default profile, private to the
 // user like the profile itself.
-bool createDirectories(const fs::path& dir, std::string& error)
+Step createDirectories(const fs::path& dir)
 {
     fs::path partial;
     for (const fs::path& part : dir) {
         partial /= part;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = partial.string() + ": " + std::error_code(errno, std::generic_category()).message();
-            return false;
-        }
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return Failure { partial.string() + ": " + std::error_code(errno, std::generic_category()).message() };
     }
-    return true;
+    return Done {};
 }
 
 // The user profile's file, kept open from one call to the next; opened anew
@@ -160,16 +158,17 @@ BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pDa
     if (hini != HINI_USERPROFILE || !pszApp || !pszKey || !pData)
         return FALSE;
     std::optional<Location> location = userProfile();
-    WriteResult result;
-    if (!location)
-        result.error = "no HOME for the user profile";
-    else if (!location->isDefault || createDirectories(location->file.parent_path(), result.error))
-        result = os2::processWide<UserProfile>().with(location->file, [&](ProfileFile& file) {
-            return file.write(
-                cp850::toUtf8(pszApp), cp850::toUtf8(pszKey), { static_cast<const unsigned char*>(pData), cbData });
-        });
-    traceCall("write", pszApp, pszKey, cbData, result.ok, result.error);
-    return result.ok ? TRUE : FALSE;
+    Step written = os2::Failure { "no HOME for the user profile" };
+    if (location) {
+        written = location->isDefault ? createDirectories(location->file.parent_path()) : Step(os2::Done {});
+        if (written)
+            written = os2::processWide<UserProfile>().with(location->file, [&](ProfileFile& file) {
+                return file.write(
+                    cp850::toUtf8(pszApp), cp850::toUtf8(pszKey), { static_cast<const unsigned char*>(pData), cbData });
+            });
+    }
+    traceCall("write", pszApp, pszKey, cbData, bool(written), written ? std::string() : written.error());
+    return written ? TRUE : FALSE;
 }
 
 BOOL APIENTRY PrfQueryProfile(HAB, PPRFPROFILE pPrfProfile)
@@ -178,8 +177,10 @@ BOOL APIENTRY PrfQueryProfile(HAB, PPRFPROFILE pPrfProfile)
         return FALSE;
     std::optional<Location> location = userProfile();
     std::string name;
-    if (location && os2::dos::toDrivePath(location->file.string(), name) != NO_ERROR)
-        name = cp850::fromUtf8(location->file.string()).value_or(std::string());
+    if (location) {
+        os2::Result<std::string> drivePath = os2::dos::toDrivePath(location->file.string());
+        name = drivePath ? *drivePath : cp850::fromUtf8(location->file.string()).value_or(std::string());
+    }
     ULONG cchUser = static_cast<ULONG>(name.size() + 1);
     bool sizesOnly = pPrfProfile->cchUserName == 0 && pPrfProfile->cchSysName == 0;
     bool fits = sizesOnly

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "prf/profile_file.h"
 
+#include "base/uniquefd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -38,36 +40,29 @@ std::string errorOf(sqlite3* db)
     return sqlite3_errmsg(db);
 }
 
-// Opens the database; on failure db is empty and error says why.
-Database open(const std::filesystem::path& path, int flags, std::string& error)
+Result<Database, std::string> open(const std::filesystem::path& path, int flags)
 {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     Database db(raw);
-    if (rc != SQLITE_OK) {
-        error = raw ? errorOf(raw) : sqlite3_errstr(rc);
-        return nullptr;
-    }
+    if (rc != SQLITE_OK)
+        return Failure { raw ? errorOf(raw) : std::string(sqlite3_errstr(rc)) };
     return db;
 }
 
-Statement prepare(sqlite3* db, const char* sql, std::string& error)
+Result<Statement, std::string> prepare(sqlite3* db, const char* sql)
 {
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        error = errorOf(db);
-        return nullptr;
-    }
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        return Failure { errorOf(db) };
     return Statement(raw);
 }
 
-bool exec(sqlite3* db, const char* sql, std::string& error)
+Step exec(sqlite3* db, const char* sql)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = errorOf(db);
-        return false;
-    }
-    return true;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Failure { errorOf(db) };
+    return Done {};
 }
 
 bool bindText(sqlite3_stmt* stmt, int index, std::string_view text)
@@ -90,12 +85,11 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    bool commit(std::string& error)
+    Step commit()
     {
-        bool ok = exec(db_, "COMMIT", error);
-        if (ok)
-            db_ = nullptr;
-        return ok;
+        OS2_TRY(exec(db_, "COMMIT"));
+        db_ = nullptr;
+        return Done {};
     }
 
 private:
@@ -105,50 +99,35 @@ private:
 // A new profile file is created with mode 0600 before SQLite opens it, since
 // SQLite would create it readable for everyone. SQLite gives its journal the
 // database file's mode.
-bool createPrivate(const std::filesystem::path& path, std::string& error)
+Step createPrivate(const std::filesystem::path& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return true;
-        error = path.string() + ": " + std::error_code(errno, std::generic_category()).message();
-        return false;
-    }
-    ::close(fd);
-    return true;
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd && errno != EEXIST)
+        return Failure { path.string() + ": " + std::error_code(errno, std::generic_category()).message() };
+    return Done {};
 }
 
-std::optional<bool> hasNoTables(sqlite3* db, std::string& error)
+Result<bool, std::string> hasNoTables(sqlite3* db)
 {
-    Statement stmt = prepare(db, "SELECT count(*) FROM sqlite_schema", error);
-    if (!stmt)
-        return std::nullopt;
-    if (sqlite3_step(stmt.get()) != SQLITE_ROW) {
-        error = errorOf(db);
-        return std::nullopt;
-    }
+    Statement stmt = OS2_TRY(prepare(db, "SELECT count(*) FROM sqlite_schema"));
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return Failure { errorOf(db) };
     return sqlite3_column_int(stmt.get(), 0) == 0;
 }
 
-bool upsert(
-    sqlite3* db, std::string_view app, std::string_view key, std::span<const unsigned char> value, std::string& error)
+Step upsert(sqlite3* db, std::string_view app, std::string_view key, std::span<const unsigned char> value)
 {
-    Statement stmt = prepare(db,
+    Statement stmt = OS2_TRY(prepare(db,
         "INSERT INTO profile(app, key, value) VALUES(?1, ?2, ?3) "
-        "ON CONFLICT(app, key) DO UPDATE SET value = excluded.value",
-        error);
-    if (!stmt)
-        return false;
+        "ON CONFLICT(app, key) DO UPDATE SET value = excluded.value"));
     // An empty value is stored as a zero-length blob, not as NULL.
     static const unsigned char kEmpty = 0;
     const unsigned char* bytes = value.empty() ? &kEmpty : value.data();
     if (!bindText(stmt.get(), 1, app) || !bindText(stmt.get(), 2, key)
         || sqlite3_bind_blob(stmt.get(), 3, bytes, static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK
-        || sqlite3_step(stmt.get()) != SQLITE_DONE) {
-        error = errorOf(db);
-        return false;
-    }
-    return true;
+        || sqlite3_step(stmt.get()) != SQLITE_DONE)
+        return Failure { errorOf(db) };
+    return Done {};
 }
 
 } // namespace
@@ -163,13 +142,11 @@ ProfileFile::~ProfileFile()
     sqlite3_close(db_);
 }
 
-sqlite3* ProfileFile::connection(std::string& error)
+Result<sqlite3*, std::string> ProfileFile::connection()
 {
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) {
-        error = path_.string() + ": " + std::error_code(errno, std::generic_category()).message();
-        return nullptr;
-    }
+    if (::stat(path_.c_str(), &st) != 0)
+        return Failure { path_.string() + ": " + std::error_code(errno, std::generic_category()).message() };
     if (db_ && st.st_dev == device_ && st.st_ino == inode_)
         return db_;
     sqlite3_close(db_);
@@ -177,9 +154,7 @@ sqlite3* ProfileFile::connection(std::string& error)
     // Read-write, though perhaps only read: a writer killed in its
     // transaction leaves a journal that the next reader must roll back.
     // Without SQLITE_OPEN_CREATE a missing file stays missing.
-    Database db = open(path_, SQLITE_OPEN_READWRITE, error);
-    if (!db)
-        return nullptr;
+    Database db = OS2_TRY(open(path_, SQLITE_OPEN_READWRITE));
     db_ = db.release();
     device_ = st.st_dev;
     inode_ = st.st_ino;
@@ -193,9 +168,12 @@ QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec))
         return result;
-    sqlite3* db = connection(result.error);
-    if (!db)
+    Result<sqlite3*, std::string> connected = connection();
+    if (!connected) {
+        result.error = connected.error();
         return result;
+    }
+    sqlite3* db = *connected;
     sqlite3_busy_timeout(db, kReadBusyMs);
     // The error code tells another program's lock from other failures.
     auto failed = [&result, db] {
@@ -207,15 +185,15 @@ QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_
     // that is neither bytes nor text (a number or NULL of another program,
     // short): bytes and text, whatever their size, are read below no further
     // than asked.
-    Statement stmt = prepare(db,
+    Result<Statement, std::string> prepared = prepare(db,
         "SELECT rowid, typeof(value) IN ('blob', 'text'), "
         "CASE WHEN typeof(value) IN ('blob', 'text') THEN NULL ELSE value END "
-        "FROM profile WHERE app = ?1 AND key = ?2",
-        result.error);
-    if (!stmt) {
+        "FROM profile WHERE app = ?1 AND key = ?2");
+    if (!prepared) {
         failed();
         return result;
     }
+    Statement stmt = std::move(*prepared);
     if (!bindText(stmt.get(), 1, app) || !bindText(stmt.get(), 2, key)) {
         failed();
         return result;
@@ -250,30 +228,22 @@ QueryResult ProfileFile::query(std::string_view app, std::string_view key, size_
     return result;
 }
 
-WriteResult ProfileFile::write(std::string_view app, std::string_view key, std::span<const unsigned char> value)
+Step ProfileFile::write(std::string_view app, std::string_view key, std::span<const unsigned char> value)
 {
-    WriteResult result;
-    if (!createPrivate(path_, result.error))
-        return result;
-    sqlite3* db = connection(result.error);
-    if (!db)
-        return result;
+    OS2_TRY(createPrivate(path_));
+    sqlite3* db = OS2_TRY(connection());
     sqlite3_busy_timeout(db, kWriteBusyMs);
-    if (!exec(db, "BEGIN IMMEDIATE", result.error))
-        return result;
+    OS2_TRY(exec(db, "BEGIN IMMEDIATE"));
     Transaction transaction(db);
 
     // Only a database without any table becomes a profile; one that holds
     // other tables belongs to someone else and is not touched.
-    std::optional<bool> fresh = hasNoTables(db, result.error);
-    if (!fresh)
-        return result;
-    if (*fresh && !exec(db, kCreateTable, result.error))
-        return result;
-    if (!upsert(db, app, key, value, result.error))
-        return result;
-    result.ok = transaction.commit(result.error);
-    return result;
+    bool fresh = OS2_TRY(hasNoTables(db));
+    if (fresh) {
+        OS2_TRY(exec(db, kCreateTable));
+    }
+    OS2_TRY(upsert(db, app, key, value));
+    return transaction.commit();
 }
 
 } // namespace os2::prf

@@ -3,6 +3,8 @@
 // profile(app TEXT, key TEXT, value BLOB, PRIMARY KEY(app, key)).
 #pragma once
 
+#include "base/result.h"
+
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -22,10 +24,8 @@ struct QueryResult {
     bool locked = false; // the error is another program's lock
 };
 
-struct WriteResult {
-    bool ok = false;
-    std::string error; // why the value was not stored, else empty
-};
+// A step on the file: done, or why not.
+using Step = Result<Done, std::string>;
 
 // The file is opened once and the connection kept, so that a start reads
 // every entry through one open; each operation is its own transaction, so
@@ -49,12 +49,11 @@ public:
 
     // Creates the file (mode 0600) when it does not exist. A file that is not
     // a profile is left exactly as it is.
-    WriteResult write(std::string_view app, std::string_view key, std::span<const unsigned char> value);
+    Step write(std::string_view app, std::string_view key, std::span<const unsigned char> value);
 
 private:
-    // The connection to the file as it is now; nullptr with error set when
-    // it cannot be opened.
-    sqlite3* connection(std::string& error);
+    // The connection to the file as it is now, or why it cannot be opened.
+    Result<sqlite3*, std::string> connection();
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;

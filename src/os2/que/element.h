@@ -4,7 +4,7 @@
 // credentials, so a reader learns the writer's process id from them.
 #pragma once
 
-#include "que/fd.h"
+#include "base/uniquefd.h"
 
 #include <os2/base.h>
 

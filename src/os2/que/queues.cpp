@@ -4,10 +4,10 @@
 // several readers need no locking of their own; shutdown() wakes them all
 // when the queue is closed.
 
-#include "handletable.h"
-#include "processwide.h"
+#include "base/handletable.h"
+#include "base/processwide.h"
+#include "base/uniquefd.h"
 #include "que/element.h"
-#include "que/fd.h"
 #include "que/queuename.h"
 #include "que/termination.h"
 
@@ -48,16 +48,17 @@ struct Queue {
     std::atomic<Admission> admit = nullptr; // set for a termination queue
 };
 
-class QueueTable : public HandleTable<HQUEUE, std::shared_ptr<Queue>> {
-public:
+struct QueueTable {
     std::shared_ptr<Queue> ownedAt(const std::string& file)
     {
-        Locked table = locked();
-        for (const auto& [handle, queue] : table.records())
+        auto locked = table.locked();
+        for (const auto& [handle, queue] : locked.records())
             if (queue->owned && queue->file == file)
                 return queue;
         return nullptr;
     }
+
+    HandleTable<HQUEUE, std::shared_ptr<Queue>> table;
 };
 
 void traceResult(const char* op, const char* name, HQUEUE handle, APIRET result)
@@ -180,7 +181,7 @@ APIRET createQueue(PHQUEUE phq, ULONG priority, PCSZ pszName)
         return ERROR_ACCESS_DENIED;
     if (APIRET rc = bindQueue(*queue))
         return rc;
-    *phq = processWide<QueueTable>().add(std::move(queue));
+    *phq = processWide<QueueTable>().table.add(std::move(queue));
     return NO_ERROR;
 }
 
@@ -200,7 +201,7 @@ APIRET openQueue(PPID ppid, PHQUEUE phq, PCSZ pszName)
     // A datagram socket does not tell who bound it.
     if (ppid)
         *ppid = 0;
-    *phq = processWide<QueueTable>().add(std::move(queue));
+    *phq = processWide<QueueTable>().table.add(std::move(queue));
     return NO_ERROR;
 }
 
@@ -267,7 +268,7 @@ APIRET readQueue(HQUEUE hq, PREQUESTDATA pRequest, PULONG pcbData, PPVOID ppbuf,
 {
     if (!pRequest || !pcbData || !ppbuf || ulElement != 0 || fWait != DCWW_WAIT || hsem)
         return ERROR_INVALID_PARAMETER;
-    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq).value_or(nullptr);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().table.find(hq).value_or(nullptr);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     if (!queue->owned)
@@ -295,7 +296,7 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
         return ERROR_INVALID_PARAMETER;
     if (cbData > kMaxElementData)
         return ERROR_NOT_ENOUGH_MEMORY;
-    std::shared_ptr<Queue> queue = processWide<QueueTable>().find(hq).value_or(nullptr);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().table.find(hq).value_or(nullptr);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     int fd = queue->owned ? queue->writer.get() : queue->fd.get();
@@ -304,7 +305,7 @@ APIRET writeQueue(HQUEUE hq, ULONG ulRequest, ULONG cbData, PVOID pbData, ULONG 
 
 APIRET closeQueue(HQUEUE hq)
 {
-    std::shared_ptr<Queue> queue = processWide<QueueTable>().remove(hq).value_or(nullptr);
+    std::shared_ptr<Queue> queue = processWide<QueueTable>().table.remove(hq).value_or(nullptr);
     if (!queue)
         return ERROR_QUE_INVALID_HANDLE;
     if (queue->owned) {
@@ -323,20 +324,16 @@ APIRET closeQueue(HQUEUE hq)
 
 Result<UniqueFd> endWriter(const char* name, Admission admit)
 {
-    Result<std::string> file = queueFile(name);
-    if (!file)
-        return Failure { file.error() };
-    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(*file)) {
+    std::string file = OS2_TRY(queueFile(name));
+    if (std::shared_ptr<Queue> queue = processWide<QueueTable>().ownedAt(file)) {
         queue->admit = admit;
         UniqueFd fd(fcntl(queue->writer.get(), F_DUPFD_CLOEXEC, 0));
         if (!fd)
             return Failure { ERROR_TOO_MANY_OPEN_FILES };
         return fd;
     }
-    Result<std::string> path = socketPath(name, false);
-    if (!path)
-        return Failure { path.error() };
-    return connectTo(*path);
+    std::string path = OS2_TRY(socketPath(name, false));
+    return connectTo(path);
 }
 
 } // namespace os2::que

@@ -7,7 +7,7 @@
 // queue or replace a socket.
 #pragma once
 
-#include "result.h"
+#include "base/result.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // session's helper writes the element of the session's end.
 #pragma once
 
-#include "que/fd.h"
-#include "result.h"
+#include "base/result.h"
+#include "base/uniquefd.h"
 
 #include <os2/base.h>
 

@@ -41,9 +41,9 @@ std::vector<std::string> splitArguments(std::string_view inputs)
 
 namespace os2::ses {
 
-APIRET programPath(std::string_view name, std::string& path)
+Result<std::string> programPath(std::string_view name)
 {
-    return dos::toLinuxPath(name, path);
+    return dos::toLinuxPath(name);
 }
 
 namespace {
@@ -65,17 +65,17 @@ std::string linuxArgument(std::string_view argument)
         for (char c : argument)
             if (c != '"')
                 unquoted += c;
-        std::string path;
-        if (isDrivePath(unquoted) && dos::toLinuxPath(unquoted, path) == NO_ERROR)
-            return '"' + path + '"';
+        if (isDrivePath(unquoted))
+            if (Result<std::string> path = dos::toLinuxPath(unquoted))
+                return '"' + *path + '"';
         return cp850::toUtf8(argument);
     }
     bool drivePath = isDrivePath(argument);
     // What looks like a drive path on a drive that is not mapped may be no
     // path at all: it goes to the program as written.
-    std::string path;
-    if (drivePath && dos::toLinuxPath(argument, path) == NO_ERROR)
-        return path;
+    if (drivePath)
+        if (Result<std::string> path = dos::toLinuxPath(argument))
+            return *path;
     return cp850::toUtf8(argument);
 }
 

@@ -17,12 +17,14 @@ std::vector<std::string> splitArguments(std::string_view inputs);
 
 } // namespace os2::ses
 
+#include "base/result.h"
+
 #include <os2/base.h>
 
 namespace os2::ses {
 
 // The Linux path of a program name (a drive path, CP850).
-APIRET programPath(std::string_view name, std::string& path);
+Result<std::string> programPath(std::string_view name);
 
 // An argument as the program gets it: a drive path ("C:\DOCS\A.TEX",
 // "C:/DOCS/A.TEX") becomes its Linux path, and one in quotes of its own, as

@@ -3,7 +3,7 @@
 
 #include "ses/protocol.h"
 
-#include "processwide.h"
+#include "base/processwide.h"
 #include "qt/wait.h"
 
 #include <os2/errors.h>

@@ -3,8 +3,8 @@
 // and outlives the shell if need be.
 #pragma once
 
-#include "que/fd.h"
-#include "result.h"
+#include "base/result.h"
+#include "base/uniquefd.h"
 
 #include <os2/base.h>
 

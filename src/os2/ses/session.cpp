@@ -3,7 +3,7 @@
 // helper process, os2-session (see protocol.h); this side checks the start
 // data, decides how the program runs, and keeps the table of sessions.
 
-#include "processwide.h"
+#include "base/processwide.h"
 #include "ses/arguments.h"
 #include "ses/launcher.h"
 #include "ses/logs.h"
@@ -110,22 +110,21 @@ std::vector<std::string> commandFromEnvironment(const char* variable, const char
 // starts it, and a start should not read the program a second time.
 class ProgramTypes {
 public:
-    APIRET query(const char* name, const std::string& path, const struct stat& st, ULONG& flags)
+    Result<ULONG> query(const char* name, const std::string& path, const struct stat& st)
     {
         Identity identity { st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
             st.st_ctim.tv_nsec };
         std::lock_guard lock(mutex_);
         auto found = known_.find(path);
-        if (found != known_.end() && found->second.identity == identity) {
-            flags = found->second.flags;
-            return NO_ERROR;
-        }
+        if (found != known_.end() && found->second.identity == identity)
+            return found->second.flags;
+        ULONG flags = 0;
         if (APIRET rc = DosQueryAppType(name, &flags))
-            return rc;
+            return Failure { rc };
         if (known_.size() >= kPrograms)
             known_.clear();
         known_[path] = { identity, flags };
-        return NO_ERROR;
+        return flags;
     }
 
 private:
@@ -203,8 +202,10 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     if (!*r.name)
         return ERROR_FILE_NOT_FOUND;
 
-    if (APIRET rc = programPath(r.name, started.programPath))
-        return rc;
+    Result<std::string> program = programPath(r.name);
+    if (!program)
+        return program.error();
+    started.programPath = *program;
     struct stat st;
     if (stat(started.programPath.c_str(), &st) != 0)
         return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
@@ -212,11 +213,11 @@ APIRET startSession(const STARTDATA* psd, Started& started)
     // not known (a ".COM" file); every other program runs as its type says.
     started.kind = ProgramKind::dos;
     if (r.sessionType != SSF_TYPE_WINDOWEDVDM) {
-        ULONG flags = 0;
-        if (APIRET rc = processWide<ProgramTypes>().query(r.name, started.programPath, st, flags))
-            return rc;
-        if (!(flags & FAPPTYP_DOS))
-            started.kind = (flags & FAPPTYP_EXETYPE) == FAPPTYP_WINDOWAPI ? ProgramKind::pm : ProgramKind::vio;
+        Result<ULONG> flags = processWide<ProgramTypes>().query(r.name, started.programPath, st);
+        if (!flags)
+            return flags.error();
+        if (!(*flags & FAPPTYP_DOS))
+            started.kind = (*flags & FAPPTYP_EXETYPE) == FAPPTYP_WINDOWAPI ? ProgramKind::pm : ProgramKind::vio;
     }
     if (APIRET rc = checkProgram(started.programPath, st, started.kind != ProgramKind::dos))
         return rc;

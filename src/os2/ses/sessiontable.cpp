@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ses/sessiontable.h"
-#include "processwide.h"
+
+#include "base/processwide.h"
+#include "base/procstat.h"
 
 #include "ses/protocol.h"
 #include "ses/sessions.h"
@@ -192,26 +194,11 @@ bool SessionTable::takeEnd(pid_t writer, const std::vector<char>& data)
 
 namespace {
 
-// The parent of a process from /proc, or 0 when it is gone.
+// The parent of a process, or 0 when it is gone.
 pid_t parentOf(pid_t pid)
 {
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "re");
-    if (!file)
-        return 0;
-    // The command name in parentheses may hold blanks and parentheses: the
-    // fields that follow start after its last ')'.
-    char line[1024];
-    size_t n = std::fread(line, 1, sizeof line - 1, file);
-    std::fclose(file);
-    line[n] = '\0';
-    std::string_view text(line, n);
-    size_t close = text.rfind(')');
-    int parent = 0;
-    if (close == std::string_view::npos || std::sscanf(line + close + 1, " %*c %d", &parent) != 1)
-        return 0;
-    return parent;
+    std::optional<ProcessStat> stat = processStat(pid);
+    return stat ? stat->parent : 0;
 }
 
 } // namespace

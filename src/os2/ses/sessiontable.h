@@ -2,8 +2,8 @@
 // The sessions this process started and whose end it has not seen yet.
 #pragma once
 
-#include "handletable.h"
-#include "que/fd.h"
+#include "base/handletable.h"
+#include "base/uniquefd.h"
 #include "ses/protocol.h"
 
 #include <os2/base.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "shl/foreign_windows.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "drg/xdnd_drop.h"
 #include "pm/hooks.h"

@@ -2,7 +2,7 @@
 // WinQuerySwitchList: the shell's own frames with FCF_TASKLIST, then the
 // top-level windows of every other program on the X display.
 #include "shl/switchlist.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include "cp850/cp850.h"
 #include "pm/frame.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "trace/trace.h"
-#include "processwide.h"
+#include "base/processwide.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +36,8 @@ struct Sink {
         std::lock_guard lock(mutex);
         closeFile();
         mask = 0;
-        const char* spec = std::getenv("OS2_DEBUG");
-        std::string_view list = spec ? spec : "";
+        const char* value = std::getenv("OS2_DEBUG");
+        std::string_view list = value ? value : "";
         while (!list.empty()) {
             size_t comma = list.find(',');
             std::string_view word = list.substr(0, comma);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "x11/desktop.h"
 
-#include "processwide.h"
+#include "base/processwide.h"
+#include "base/scopeexit.h"
 #include "x11/connection.h"
 
 #include <X11/Xatom.h>
@@ -191,17 +192,17 @@ long Desktop::processOf(WindowId window) const
     // server knows the process of every local client all the same.
     if (!hasResources_)
         return 0;
-    XResClientIdSpec spec { window, XRES_CLIENT_ID_PID_MASK };
+    XResClientIdSpec wanted { window, XRES_CLIENT_ID_PID_MASK };
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(connection_->display(), 1, &spec, &count, &values) != Success)
+    if (XResQueryClientIds(connection_->display(), 1, &wanted, &count, &values) != Success)
         return 0;
-    long pid = 0;
-    for (long i = 0; i < count && pid <= 0; ++i)
+    ScopeExit destroyValues([count, values] { XResClientIdsDestroy(count, values); });
+    for (long i = 0; i < count; ++i)
         if (values[i].spec.mask == XRES_CLIENT_ID_PID_MASK)
-            pid = XResGetClientPid(&values[i]);
-    XResClientIdsDestroy(count, values);
-    return pid > 0 ? pid : 0;
+            if (long pid = XResGetClientPid(&values[i]); pid > 0)
+                return pid;
+    return 0;
 }
 
 bool Desktop::activate(WindowId window)

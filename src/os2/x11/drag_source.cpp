@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "x11/drag_source.h"
 
-#include "processwide.h"
+#include "base/processwide.h"
 #include "x11/connection.h"
 
 #include <X11/Xatom.h>
@@ -191,12 +191,11 @@ DragSource::~DragSource()
         stopping_ = true;
     }
     uint64_t one = 1;
-    [[maybe_unused]] auto written = write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] auto written = write(wakeFd_.get(), &one, sizeof one);
     wake_.notify_all();
     thread_.join();
     if (connection_)
         XDestroyWindow(connection_->display(), window_);
-    close(wakeFd_);
 }
 
 void DragSource::drop(WindowId target, std::string uri, Done done)
@@ -267,7 +266,7 @@ DropResult DragSource::perform(const Request& request)
     Atom selection = c.atom("XdndSelection");
     XSetSelectionOwner(d, selection, window_, time);
 
-    Exchange exchange(c, window_, target, sendTo, request.uri, wakeFd_, timeout_);
+    Exchange exchange(c, window_, target, sendTo, request.uri, wakeFd_.get(), timeout_);
     exchange.send("XdndEnter", version << 24, static_cast<long>(c.atom("text/uri-list")));
     exchange.send(
         "XdndPosition", 0, (x << 16) | y, static_cast<long>(time), static_cast<long>(c.atom("XdndActionCopy")));

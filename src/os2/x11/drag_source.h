@@ -10,6 +10,8 @@
 
 #include "x11/desktop.h"
 
+#include "base/uniquefd.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -70,7 +72,7 @@ private:
     std::unique_ptr<Connection> connection_;
     unsigned long window_ = 0; // the unmapped source window
     std::chrono::milliseconds timeout_;
-    int wakeFd_; // an eventfd that ends a wait when the source stops
+    UniqueFd wakeFd_; // an eventfd that ends a wait when the source stops
 
     std::mutex mutex_;
     std::condition_variable wake_;

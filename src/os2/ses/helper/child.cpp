@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ses/helper/child.h"
 
+#include "base/uniquefd.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -22,6 +24,9 @@ pid_t startChild(const std::vector<std::string>& command, const ChildSetup& setu
         error = errno;
         return -1;
     }
+    // The program's exec closes the writing end; a failed exec writes why.
+    UniqueFd failed(failure[0]);
+    UniqueFd tellFailure(failure[1]);
     pid_t pid = fork();
     if (pid == 0) {
         if (setup.ownGroup)
@@ -38,20 +43,19 @@ pid_t startChild(const std::vector<std::string>& command, const ChildSetup& setu
             fcntl(setup.inherited, F_SETFD, 0);
         execvp(argv[0], argv.data());
         int e = errno;
-        ssize_t ignored = write(failure[1], &e, sizeof e);
+        ssize_t ignored = write(tellFailure.get(), &e, sizeof e);
         (void)ignored;
         _exit(127);
     }
-    close(failure[1]);
+    int forkError = errno;
+    tellFailure.reset();
     if (pid < 0) {
-        error = errno;
-        close(failure[0]);
+        error = forkError;
         return -1;
     }
     int e = 0;
     ssize_t n;
-    while ((n = read(failure[0], &e, sizeof e)) < 0 && errno == EINTR) { }
-    close(failure[0]);
+    while ((n = read(failed.get(), &e, sizeof e)) < 0 && errno == EINTR) { }
     if (n == sizeof e) {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
         error = e;

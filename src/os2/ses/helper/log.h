@@ -4,7 +4,7 @@
 // what tells why a run failed.
 #pragma once
 
-#include "que/fd.h"
+#include "base/uniquefd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "ses/helper/supervisor.h"
 #include "ses/protocol.h"
 
-#include "que/fd.h"
+#include "base/uniquefd.h"
 
 #include <array>
 #include <cerrno>
@@ -177,21 +177,23 @@ int runServer()
         if (pipe2(taken, O_CLOEXEC) != 0)
             return 1;
         UniqueFd told(taken[0]);
+        UniqueFd tell(taken[1]);
         pid_t helper = fork();
+        int forkError = errno;
         if (helper == 0) {
             told.reset();
             std::optional<Start> start = receiveStart(kControlFd);
             if (!start)
                 _exit(0);
-            ssize_t ignored = write(taken[1], "", 1);
+            ssize_t ignored = write(tell.get(), "", 1);
             (void)ignored;
-            close(taken[1]);
+            tell.reset();
             runSession(*start);
         }
-        close(taken[1]);
+        tell.reset();
         if (helper < 0) {
             // Without a helper the start fails, and the next one tries again.
-            int error = errno;
+            int error = forkError;
             std::optional<Start> start = receiveStart(kControlFd);
             if (!start)
                 return 0;

@@ -5,8 +5,9 @@
 #include "ses/helper/log.h"
 #include "ses/protocol.h"
 
+#include "base/procstat.h"
+#include "base/uniquefd.h"
 #include "que/element.h"
-#include "que/fd.h"
 #include "trace/trace.h"
 
 #include <cerrno>
@@ -43,33 +44,10 @@ void send(int fd, Message message)
     while (write(fd, &message, sizeof message) < 0 && errno == EINTR) { }
 }
 
-// A process's state letter and parent from /proc; false when it is gone.
-bool processStatus(pid_t pid, char& state, pid_t& parent)
-{
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* file = std::fopen(path, "re");
-    if (!file)
-        return false;
-    char line[1024];
-    size_t n = std::fread(line, 1, sizeof line - 1, file);
-    std::fclose(file);
-    line[n] = '\0';
-    // The command name may hold blanks and parentheses: the fields follow its
-    // last ')'.
-    const char* close = std::strrchr(line, ')');
-    int ppid = 0;
-    if (!close || std::sscanf(close + 1, " %c %d", &state, &ppid) != 2)
-        return false;
-    parent = ppid;
-    return true;
-}
-
 bool zombie(pid_t pid)
 {
-    char state = 0;
-    pid_t parent = 0;
-    return !processStatus(pid, state, parent) || state == 'Z';
+    std::optional<ProcessStat> stat = processStat(pid);
+    return !stat || stat->state == 'Z';
 }
 
 // Every process below `root` in the process tree.
@@ -79,10 +57,8 @@ std::vector<pid_t> descendants(pid_t root)
     if (DIR* proc = opendir("/proc")) {
         while (dirent* entry = readdir(proc))
             if (pid_t pid = std::atoi(entry->d_name); pid > 0) {
-                char state = 0;
-                pid_t parent = 0;
-                if (processStatus(pid, state, parent))
-                    children[parent].push_back(pid);
+                if (std::optional<ProcessStat> stat = processStat(pid))
+                    children[stat->parent].push_back(pid);
             }
         closedir(proc);
     }

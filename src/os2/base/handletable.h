@@ -2,7 +2,9 @@
 // The platform's handle tables: records found by a handle of their own,
 // from any thread. Handles are given in turn from the table's first value,
 // skipping 0 and any handle still in use, so a handle is never given twice
-// while its record lives; they wrap around at the handle type's end.
+// while its record lives; they wrap around at the handle type's end. A
+// service keeps its table as a member of its own record of state, which it
+// reaches as processWide<Record>().
 #pragma once
 
 #include <limits>
