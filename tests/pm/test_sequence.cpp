@@ -55,11 +55,10 @@ const Message change { dialog, WM_CONTROL, MAKEULONG(100, EN_CHANGE), 0x10024 };
 const Message ok { dialog, WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sequences,
-    testing::Values(
-        SequenceCase { "Equal", { initDlg, ok },
-            { { dialog, WM_INITDLG, mp1 | mp2, 0x10024, 0x1234 },
-                { dialog, WM_COMMAND, mp1 | mp2, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) } },
-            "" },
+    testing::Values(SequenceCase { "Equal", { initDlg, ok },
+                        { { dialog, WM_INITDLG, mp1 | mp2, 0x10024, 0x1234 },
+                            { dialog, WM_COMMAND, mp1 | mp2, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) } },
+                        "" },
         SequenceCase { "ParametersNotComparedMayDiffer", { change },
             { { dialog, WM_CONTROL, mp1, MAKEULONG(100, EN_CHANGE), 0x99 } }, "" },
         SequenceCase { "AnOptionalEntryMayCome", { initDlg, setFocus, ok },
@@ -76,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sequences,
                 { dialog, WM_COMMAND } },
             "message 1: expected window 0x00010021 WM_COMMAND mp1 any mp2 any, came window 0x00010021 WM_CONTROL "
             "mp1 0x00040064 mp2 0x00010024" },
-        SequenceCase { "AMessageMissing", { initDlg },
-            { { dialog, WM_INITDLG }, { dialog, WM_COMMAND, mp1, DID_OK } },
+        SequenceCase { "AMessageMissing", { initDlg }, { { dialog, WM_INITDLG }, { dialog, WM_COMMAND, mp1, DID_OK } },
             "message 1: expected window 0x00010021 WM_COMMAND mp1 0x00000001 mp2 any, came none" },
         SequenceCase { "AMessageTooMany", { initDlg, ok, ok }, { { dialog, WM_INITDLG }, { dialog, WM_COMMAND } },
             "message 2: expected none, came window 0x00010021 WM_COMMAND mp1 0x00000001 mp2 0x00010001" },
