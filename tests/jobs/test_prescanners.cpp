@@ -115,8 +115,8 @@ protected:
     static bool selectEnabled()
     {
         HWND menu = WinWindowFromID(hwndFrame, FID_MENU);
-        return !(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_SELECT, TRUE),
-                     MPFROMSHORT(MIA_DISABLED)))
+        return !(
+            SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_SELECT, TRUE), MPFROMSHORT(MIA_DISABLED)))
             & MIA_DISABLED);
     }
 
@@ -178,8 +178,8 @@ TEST_P(PressedPrescanner, StartsItsOwnProgramOnTheCurrentFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, PressedPrescanner,
-    ::testing::Values(PressCase { "PAPER.MOR", "Mor", "SAB", "morvil" },
-        PressCase { "PAPER.SAB", "SAB", "Mor", "sabrel" }),
+    ::testing::Values(
+        PressCase { "PAPER.MOR", "Mor", "SAB", "morvil" }, PressCase { "PAPER.SAB", "SAB", "Mor", "sabrel" }),
     [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(Prescanners, AFileOfNeitherExtensionLeavesBothButtonsDisabled)

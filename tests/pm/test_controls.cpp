@@ -391,7 +391,12 @@ TEST_F(Controls, EnterInTheComboPressesTheDefaultButton)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(runUntilSeen(WM_COMMAND));
-    EXPECT_EQ(seen().back(), (Seen { dialog, WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) }));
+    // The click put the item in the entry field; Enter pressed OK.
+    const support::Expected expected[] = {
+        { dialog, WM_CONTROL, support::mp1, MAKEULONG(ID_COMBO, EN_CHANGE) },
+        { dialog, WM_COMMAND, support::mp1 | support::mp2, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
+    };
+    EXPECT_TRUE(support::matchesSequence(seen(), expected));
 }
 
 TEST_F(Controls, StaticsWrapAlignFrameAndShowIcons)
