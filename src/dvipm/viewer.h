@@ -86,6 +86,8 @@ private:
     DocumentPlace documentPlace() const;
 
     Document document_;
+    // Owned through their parents, as the tool bars and the status bar they
+    // go into expect.
     PageView* const view_ = new PageView(this);
     QSpinBox* const pageBox_ = new QSpinBox(this);
     QLabel* const pageCount_ = new QLabel(this);
