@@ -203,7 +203,7 @@ TEST_F(Prescanners, APrescannerMarksTheRunningTexJobOutOfDate)
     std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
     holdTools();
     click("TeX");
-    ASSERT_TRUE(waitUntil([] { return mark(IDT_TEX) == "x"; }));
+    ASSERT_TRUE(waitUntil([this] { return mark(IDT_TEX) == "x" && runs().size() == 1; }));
     click("Mor");
     ASSERT_TRUE(waitUntil([this] { return runs().size() == 2; }));
     EXPECT_EQ(runs()[1].at(1), "morvil");
