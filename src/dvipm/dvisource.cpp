@@ -236,10 +236,12 @@ void DviSource::pageFailed(const Dvipng::Page& page, const QString& why)
             emit failed(page.number,
                 tr("The PostScript of page %1 could not be drawn (dvipng: %2); the page is shown without it.")
                     .arg(page.number)
-                    .arg(why));
+                    .arg(why),
+                Failure::drawnInPart);
         } else {
             failed_.insert(page.number);
-            emit failed(page.number, tr("dvipng could not draw page %1: %2").arg(page.number).arg(why));
+            emit failed(
+                page.number, tr("dvipng could not draw page %1: %2").arg(page.number).arg(why), Failure::notDrawn);
         }
     }
     next();

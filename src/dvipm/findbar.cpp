@@ -11,39 +11,39 @@ FindBar::FindBar(QWidget* parent)
     setObjectName(QStringLiteral("find"));
     setMovable(false);
     addWidget(new QLabel(tr("Find: "), this));
-    words_.setObjectName(QStringLiteral("words"));
-    words_.setClearButtonEnabled(true);
-    words_.setFixedWidth(280);
-    addWidget(&words_);
+    words_->setObjectName(QStringLiteral("words"));
+    words_->setClearButtonEnabled(true);
+    words_->setFixedWidth(280);
+    addWidget(words_);
     addAction(tr("Previous"), this, &FindBar::previous)->setToolTip(tr("Previous hit (Shift+F3)"));
     addAction(tr("Next"), this, &FindBar::next)->setToolTip(tr("Next hit (F3)"));
-    message_.setObjectName(QStringLiteral("found"));
-    message_.setContentsMargins(8, 0, 8, 0);
-    addWidget(&message_);
+    message_->setObjectName(QStringLiteral("found"));
+    message_->setContentsMargins(8, 0, 8, 0);
+    addWidget(message_);
     QWidget* room = new QWidget(this);
     room->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(room);
     addAction(tr("Close"), this, &QWidget::hide)->setToolTip(tr("Close the find bar (Escape)"));
-    connect(&words_, &QLineEdit::textEdited, this, &FindBar::edited);
+    connect(words_, &QLineEdit::textEdited, this, &FindBar::edited);
     // The line would take Enter and pass it on as well.
-    words_.installEventFilter(this);
+    words_->installEventFilter(this);
 }
 
 void FindBar::open()
 {
     show();
-    words_.setFocus();
-    words_.selectAll();
+    words_->setFocus();
+    words_->selectAll();
 }
 
 void FindBar::say(const QString& message)
 {
-    message_.setText(message);
+    message_->setText(message);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != &words_ || event->type() != QEvent::KeyPress)
+    if (watched != words_ || event->type() != QEvent::KeyPress)
         return QToolBar::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
@@ -66,6 +66,6 @@ void FindBar::hideEvent(QHideEvent* event)
     // Not when the window is minimized.
     if (event->spontaneous())
         return;
-    message_.clear();
+    message_->clear();
     emit closed();
 }

@@ -15,7 +15,7 @@ class FindBar : public QToolBar {
 public:
     explicit FindBar(QWidget* parent = nullptr);
 
-    QString words() const { return words_.text(); }
+    QString words() const { return words_->text(); }
     // Shows the bar with its words selected, to be typed over.
     void open();
     void say(const QString& message);
@@ -31,6 +31,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QLineEdit words_;
-    QLabel message_;
+    QLineEdit* const words_ = new QLineEdit(this);
+    QLabel* const message_ = new QLabel(this);
 };

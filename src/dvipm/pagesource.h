@@ -27,6 +27,13 @@ class PageSource : public QObject {
 public:
     using QObject::QObject;
 
+    // What a page that failed is shown as.
+    enum class Failure {
+        notDrawn, // nothing of it: a white sheet
+        drawnInPart, // without what could not be drawn
+    };
+    Q_ENUM(Failure)
+
     // The most dots a page is drawn with, whatever the zoom: a page that
     // would be larger is drawn at the largest resolution that fits.
     static constexpr double maxPixels = 64.0 * 1024 * 1024;
@@ -63,7 +70,7 @@ signals:
     // draw); the complete one follows while the page is still wanted.
     void drawn(int page, const QImage& image, bool complete);
     // The page cannot be drawn (completely): why, to be said as it is.
-    void failed(int page, const QString& message);
+    void failed(int page, const QString& message, PageSource::Failure failure);
     // What the source has to say about the version shown (fonts not found,
     // a renderer that is missing); empty when there is nothing.
     void remark(const QString& message);

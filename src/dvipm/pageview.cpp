@@ -20,7 +20,8 @@ constexpr int dragDistance = 4;
 class PageView::Sheet : public QWidget {
 public:
     explicit Sheet(PageView* view)
-        : view_(view)
+        : QWidget(view)
+        , view_(view)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
@@ -105,19 +106,20 @@ private:
 PageView::PageView(QWidget* parent)
     : QScrollArea(parent)
     , sheet_(new Sheet(this))
+    , mark_(new QFrame(sheet_))
 {
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Dark);
     setFocusPolicy(Qt::StrongFocus);
     setWidget(sheet_);
     viewport()->setMouseTracking(true);
-    mark_.setParent(sheet_);
-    mark_.setAttribute(Qt::WA_TransparentForMouseEvents);
-    mark_.setStyleSheet(QStringLiteral("background: rgba(255, 200, 0, 90); border: 2px solid rgba(230, 120, 0, 200);"));
-    mark_.hide();
+    mark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mark_->setStyleSheet(
+        QStringLiteral("background: rgba(255, 200, 0, 90); border: 2px solid rgba(230, 120, 0, 200);"));
+    mark_->hide();
     markTime_.setSingleShot(true);
     markTime_.setInterval(1500);
-    connect(&markTime_, &QTimer::timeout, &mark_, &QWidget::hide);
+    connect(&markTime_, &QTimer::timeout, mark_, &QWidget::hide);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!layingOut_)
             emit scrolled();
@@ -247,7 +249,7 @@ void PageView::layOut(std::optional<std::pair<int, QPointF>> place)
     } else {
         sheet_->resize(viewport()->size());
     }
-    mark_.hide();
+    mark_->hide();
     sheet_->update();
     if (place)
         scrollTo(place->first, place->second);
@@ -371,9 +373,9 @@ void PageView::mark(int page, QRectF place)
     QRect box = QRectF(toSheet(*slot, place.topLeft()), toSheet(*slot, place.bottomRight()))
                     .toAlignedRect()
                     .adjusted(-3, -3, 3, 3);
-    mark_.setGeometry(box);
-    mark_.show();
-    mark_.raise();
+    mark_->setGeometry(box);
+    mark_->show();
+    mark_->raise();
     markTime_.start();
 }
 

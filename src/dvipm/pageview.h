@@ -155,6 +155,6 @@ private:
         bool moved = false;
     };
     std::optional<Press> press_;
-    QFrame mark_;
+    QFrame* mark_; // on the sheet
     QTimer markTime_;
 };

@@ -49,5 +49,5 @@ QSizeF PaperSize::systemDefault()
         }
     }
     QSizeF size = named(name);
-    return size.isEmpty() ? named(QStringLiteral("a4")) : size;
+    return size.isEmpty() ? a4() : size;
 }

@@ -12,4 +12,5 @@ public:
     static QSizeF named(const QString& name);
     // PAPERSIZE, else the file PAPERCONF or /etc/papersize names, else A4.
     static QSizeF systemDefault();
+    static QSizeF a4() { return named(QStringLiteral("a4")); }
 };

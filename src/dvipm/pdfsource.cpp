@@ -288,7 +288,8 @@ void PdfSource::takeDrawn()
             continue;
         if (drawn.image.isNull()) {
             failed_.insert(drawn.page);
-            emit failed(drawn.page, tr("poppler could not draw page %1: it is damaged or too large.").arg(drawn.page));
+            emit failed(drawn.page, tr("poppler could not draw page %1: it is damaged or too large.").arg(drawn.page),
+                Failure::notDrawn);
         } else {
             emit this->drawn(drawn.page, drawn.image, true);
         }

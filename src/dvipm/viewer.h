@@ -30,6 +30,7 @@ class Viewer : public QMainWindow {
 public:
     // path may be empty: the window then waits for a drop.
     explicit Viewer(const QString& path);
+    ~Viewer() override;
 
     SyncTexLink& syncTexLink() { return syncTexLink_; }
 
@@ -54,7 +55,7 @@ private:
     void addActions();
     void documentChanged();
     void pageDrawn(int page, const QImage& image, bool complete);
-    void pageFailed(int page, const QString& message);
+    void pageFailed(int page, const QString& message, PageSource::Failure failure);
     void remark(const QString& message);
     // To the top of page; with y, to that point of it (TeX points).
     void goTo(int page, double y = 0);
@@ -65,6 +66,7 @@ private:
     // The pages' sizes at the zoom, laid out again at the same place.
     void layOut();
     int pageCount() const;
+    // Of the page in view, in TeX points; A4 without a document.
     QSizeF paper() const;
     void zoomBy(int steps);
     void setZoom(double zoom);
@@ -84,11 +86,13 @@ private:
     DocumentPlace documentPlace() const;
 
     Document document_;
-    PageView view_;
-    QSpinBox pageBox_;
-    QLabel pageCount_;
-    QLabel zoomLabel_;
-    QLabel message_;
+    // Owned through their parents, as the tool bars and the status bar they
+    // go into expect.
+    PageView* const view_ = new PageView(this);
+    QSpinBox* const pageBox_ = new QSpinBox(this);
+    QLabel* const pageCount_ = new QLabel(this);
+    QLabel* const zoomLabel_ = new QLabel(this);
+    QLabel* const message_ = new QLabel(this);
     QAction* continuous_ = nullptr;
     QAction* dark_ = nullptr;
     // The page in view, as the view tells it unless a key turned to a page
@@ -102,13 +106,16 @@ private:
     QHash<int, bool> complete_;
     double drawnDpi_ = 0;
     QString renderProblem_;
+    // The page renderProblem_ says is not drawn; 0 when it says another
+    // thing.
+    int notDrawn_ = 0;
     QString remark_;
     QTimer resized_;
     SyncTexLink syncTexLink_;
     // The place to mark once its page is drawn, in TeX points.
     std::optional<std::pair<int, QRectF>> pendingMark_;
     TextTools text_;
-    FindBar findBar_;
+    FindBar* const findBar_ = new FindBar(this);
     QAction* back_ = nullptr;
     // The left button went down with Ctrl, for SyncTeX: it selects nothing
     // and follows no link.

@@ -3,6 +3,8 @@
 // program, a recording client class, and a loop with a watchdog.
 #pragma once
 
+#include "support/sequence.h"
+
 #include <os2/os2.h>
 
 #include <QWidget>
@@ -29,13 +31,7 @@ namespace pmtest {
 extern HAB hab;
 
 // One message as a window procedure saw it.
-struct Seen {
-    HWND hwnd;
-    ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
-    bool operator==(const Seen&) const = default;
-};
+using Seen = support::Message;
 
 // Every message that reached CLIENT_CLASS windows or the recording dialog
 // procedure, apart from WM_CREATE/WM_DESTROY noise the test did not ask for.

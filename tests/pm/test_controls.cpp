@@ -104,8 +104,8 @@ TEST_F(Controls, MnemonicLettersPressTheirButtonsOutsideEntryFields)
     radio1->setFocus();
     QTest::keyClick(radio1, Qt::Key_2);
     EXPECT_EQ(SHORT1FROMMR(send(ID_RADIO2, BM_QUERYCHECK, 0)), 1);
-    EXPECT_EQ(
-        notifications(ID_RADIO2), (std::vector<Seen> { { dialog, WM_CONTROL, MAKEULONG(ID_RADIO2, BN_CLICKED), 0 } }));
+    const support::Expected clicked[] = { { dialog, WM_CONTROL, support::mp1, MAKEULONG(ID_RADIO2, BN_CLICKED) } };
+    EXPECT_TRUE(support::matchesSequence(notifications(ID_RADIO2), clicked));
     // In an entry field the letter is typed.
     QWidget* entry = widgetOf(item(ID_ENTRY));
     entry->setFocus();
@@ -391,7 +391,12 @@ TEST_F(Controls, EnterInTheComboPressesTheDefaultButton)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     QTest::keyClick(list, Qt::Key_Return);
     ASSERT_TRUE(runUntilSeen(WM_COMMAND));
-    EXPECT_EQ(seen().back(), (Seen { dialog, WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) }));
+    // The click put the item in the entry field; Enter pressed OK.
+    const support::Expected expected[] = {
+        { dialog, WM_CONTROL, support::mp1, MAKEULONG(ID_COMBO, EN_CHANGE) },
+        { dialog, WM_COMMAND, support::mp1 | support::mp2, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
+    };
+    EXPECT_TRUE(support::matchesSequence(seen(), expected));
 }
 
 TEST_F(Controls, StaticsWrapAlignFrameAndShowIcons)
@@ -412,8 +417,8 @@ TEST_F(Controls, StaticsWrapAlignFrameAndShowIcons)
     // Radio buttons without a tab stop still follow clicks and notify.
     QTest::mouseClick(widgetOf(item(ID_RADIO2)), Qt::LeftButton);
     EXPECT_EQ(SHORT1FROMMR(send(ID_RADIO2, BM_QUERYCHECK, 0)), 1);
-    EXPECT_EQ(
-        notifications(ID_RADIO2), (std::vector<Seen> { { dialog, WM_CONTROL, MAKEULONG(ID_RADIO2, BN_CLICKED), 0 } }));
+    const support::Expected clicked[] = { { dialog, WM_CONTROL, support::mp1, MAKEULONG(ID_RADIO2, BN_CLICKED) } };
+    EXPECT_TRUE(support::matchesSequence(notifications(ID_RADIO2), clicked));
 }
 
 } // namespace

@@ -64,22 +64,19 @@ TEST_F(Dialog, TypedTextAndEnterPressTheDefaultButton)
         &param);
     EXPECT_EQ(result, static_cast<ULONG>(DID_OK));
     EXPECT_STREQ(typed, "hi");
-    const std::vector<Seen> expected = {
-        { dialog, WM_INITDLG, entryField, 0 },
-        { dialog, WM_CONTROL, MAKEULONG(ID_ENTRY, EN_CHANGE), 0 },
-        { dialog, WM_CONTROL, MAKEULONG(ID_ENTRY, EN_CHANGE), 0 },
-        { dialog, WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
+    // WM_INITDLG brings the parameter passed and names the entry field for
+    // the focus; the field's focus comes and goes with the window system's
+    // activation, around the typing.
+    using support::mp1, support::mp2, support::optional;
+    const support::Expected expected[] = {
+        { dialog, WM_INITDLG, mp1 | mp2, entryField, static_cast<ULONG>(reinterpret_cast<uintptr_t>(&param)) },
+        { dialog, WM_CONTROL, mp1 | optional, MAKEULONG(ID_ENTRY, EN_SETFOCUS) },
+        { dialog, WM_CONTROL, mp1, MAKEULONG(ID_ENTRY, EN_CHANGE) },
+        { dialog, WM_CONTROL, mp1, MAKEULONG(ID_ENTRY, EN_CHANGE) },
+        { dialog, WM_COMMAND, mp1 | mp2, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
+        { dialog, WM_CONTROL, mp1 | optional, MAKEULONG(ID_ENTRY, EN_KILLFOCUS) },
     };
-    std::vector<Seen> got = dialogMessages(dialog, { WM_INITDLG, WM_COMMAND, WM_CONTROL });
-    std::erase_if(got, [](const Seen& s) { return s.msg == WM_CONTROL && SHORT2FROMMP(s.mp1) != EN_CHANGE; });
-    // Handles are compared, pointers only for being the one passed.
-    ASSERT_EQ(got.size(), expected.size());
-    EXPECT_EQ(got[0].mp2, static_cast<ULONG>(reinterpret_cast<uintptr_t>(&param)));
-    got[0].mp2 = 0;
-    for (Seen& s : got)
-        if (s.msg == WM_CONTROL)
-            s.mp2 = 0;
-    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(support::matchesSequence(dialogMessages(dialog, { WM_INITDLG, WM_COMMAND, WM_CONTROL }), expected));
     // The dialog is gone once WinDlgBox returns.
     EXPECT_FALSE(WinIsWindowVisible(dialog));
     EXPECT_EQ(WinWindowFromID(dialog, ID_ENTRY), NULLHANDLE);

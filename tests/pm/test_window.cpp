@@ -157,13 +157,16 @@ TEST_F(MainWindow, RadioButtonsCheckAndNotifyTheirOwner)
     QTest::mouseClick(widgetOf(item(109)), Qt::LeftButton);
     EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(client, 109, BM_QUERYCHECK, 0, 0)), 1);
     EXPECT_EQ(SHORT1FROMMR(WinSendDlgItemMsg(client, 108, BM_QUERYCHECK, 0, 0)), 0);
-    ASSERT_EQ(seen().size(), 1u);
-    EXPECT_EQ(seen()[0], (Seen { client, WM_CONTROL, MAKEULONG(109, BN_CLICKED), item(109) }));
+    const support::Expected expected[] = {
+        { client, WM_CONTROL, support::mp1 | support::mp2, MAKEULONG(109, BN_CLICKED), item(109) },
+    };
+    EXPECT_TRUE(support::matchesSequence(seen(), expected));
 }
 
 TEST_F(MainWindow, PushButtonsPostCommandsAndHelpButtonsHelp)
 {
     WinShowWindow(frame, TRUE);
+    clearSeen();
     std::vector<Seen> help;
     os2::pm::setHelpHook([&](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT&) {
         help.push_back({ hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
@@ -173,15 +176,11 @@ TEST_F(MainWindow, PushButtonsPostCommandsAndHelpButtonsHelp)
     QTest::mouseClick(widgetOf(item(105)), Qt::LeftButton);
     EXPECT_TRUE(seen().empty() || seen().back().msg != WM_COMMAND); // posted, not sent
     ASSERT_TRUE(runUntilSeen(WM_HELP));
-    std::vector<Seen> got;
-    for (const Seen& s : seen())
-        if (s.msg == WM_COMMAND || s.msg == WM_HELP)
-            got.push_back(s);
-    const std::vector<Seen> expected = {
-        { client, WM_COMMAND, 107, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
-        { client, WM_HELP, 105, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
+    const support::Expected expected[] = {
+        { client, WM_COMMAND, support::mp1 | support::mp2, 107, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
+        { client, WM_HELP, support::mp1 | support::mp2, 105, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) },
     };
-    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(support::matchesSequence(seen(), expected));
     // The client left WM_HELP to the default procedure, which took it to the frame.
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help[0], (Seen { frame, WM_HELP, 105, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE) }));

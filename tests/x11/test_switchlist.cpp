@@ -10,6 +10,7 @@
 #include "support/desktop.h"
 #include "support/pm.h"
 #include "support/scratch.h"
+#include "support/sequence.h"
 #include "support/trace.h"
 #include "support/wait.h"
 #include "trace/trace.h"
@@ -42,18 +43,18 @@ namespace {
 HAB hab;
 std::unique_ptr<support::Desktop> server;
 
-struct Seen {
-    ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
-};
-std::vector<Seen> seen;
+// What the drop's source window got.
+std::vector<support::Message> seen;
 
 MRESULT EXPENTRY RecordingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == DM_ENDCONVERSATION)
-        seen.push_back({ msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+    seen.push_back({ hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+bool conversationEnded()
+{
+    return std::any_of(seen.begin(), seen.end(), [](const auto& m) { return m.msg == DM_ENDCONVERSATION; });
 }
 
 class Environment : public support::PmEnvironment {
@@ -375,9 +376,11 @@ TEST_F(PreviewerSession, DropsAFileAndEndsTheConversation)
     PDRAGINFO info = dragInfo(container, "paper.dvi", 7);
 
     EXPECT_TRUE(WinPostMsg(WinWindowFromID(previewer.hwnd, FID_CLIENT), DM_DROP, MPFROMP(info), MPVOID));
-    ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
-    EXPECT_EQ(seen[0].mp1, 7u);
-    EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETSUCCESSFUL));
+    ASSERT_TRUE(runUntil(conversationEnded));
+    const support::Expected ended[] = {
+        { client_, DM_ENDCONVERSATION, support::mp1 | support::mp2, 7, DMFL_TARGETSUCCESSFUL },
+    };
+    EXPECT_TRUE(support::matchesSequence(seen, ended));
     EXPECT_TRUE(DrgFreeDraginfo(info));
 
     // The drop names the file as it is on disk, whatever case the drive path used.
@@ -394,8 +397,11 @@ TEST_F(PreviewerSession, EndsTheConversationOfARefusedDrop)
     ASSERT_NE(previewer.hwnd, NULLHANDLE);
     PDRAGINFO info = dragInfo(drivePathOf(dir_) + "\\", "A.DVI", 1);
     EXPECT_TRUE(WinPostMsg(previewer.hwnd, DM_DROP, MPFROMP(info), MPVOID));
-    ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
-    EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETFAIL));
+    ASSERT_TRUE(runUntil(conversationEnded));
+    const support::Expected ended[] = {
+        { client_, DM_ENDCONVERSATION, support::mp1 | support::mp2, 1, DMFL_TARGETFAIL },
+    };
+    EXPECT_TRUE(support::matchesSequence(seen, ended));
     EXPECT_TRUE(traced({ { "op", "answer" }, { "result", "refused" } }));
     DrgFreeDraginfo(info);
 }
@@ -406,8 +412,11 @@ TEST_F(PreviewerSession, EndsTheConversationAtOnceForAFileWithoutALinuxPath)
     ASSERT_NE(previewer.hwnd, NULLHANDLE);
     PDRAGINFO info = dragInfo("Q:\\NOWHERE\\", "A.DVI", 2);
     EXPECT_TRUE(WinPostMsg(previewer.hwnd, DM_DROP, MPFROMP(info), MPVOID));
-    ASSERT_TRUE(runUntil([] { return !seen.empty(); }));
-    EXPECT_EQ(seen[0].mp2, static_cast<ULONG>(DMFL_TARGETFAIL));
+    ASSERT_TRUE(runUntil(conversationEnded));
+    const support::Expected ended[] = {
+        { client_, DM_ENDCONVERSATION, support::mp1 | support::mp2, 2, DMFL_TARGETFAIL },
+    };
+    EXPECT_TRUE(support::matchesSequence(seen, ended));
     EXPECT_TRUE(traced({ { "op", "post" }, { "file", "Q:\\NOWHERE\\A.DVI" }, { "error", 15 } }));
     DrgFreeDraginfo(info);
 }
