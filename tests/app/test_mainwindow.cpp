@@ -122,6 +122,30 @@ TEST_F(MainWindow, CloseQuitsAtOnceEvenWhileJobsRun)
     EXPECT_TRUE(trace("msgbox").empty());
 }
 
+TEST_F(MainWindow, AJobEndShowsAfterAPauseInWhichTheWindowGoesOn)
+{
+    auto mark = [] {
+        CHAR text[4] = "";
+        WinQueryDlgItemText(client(), IDT_PRINT, sizeof text, text);
+        return std::string(text);
+    };
+    auto printerEnabled = [] {
+        USHORT attr = SHORT1FROMMR(WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_QUERYITEMATTR,
+            MPFROM2SHORT(IDM_PRINTER, TRUE), MPFROMSHORT(MIA_DISABLED)));
+        return (attr & MIA_DISABLED) == 0;
+    };
+    WinSetDlgItemText(client(), IDT_PRINT, "x");
+    SetMenuItem(IDM_PRINTER, MENU_DISABLE);
+    WinPostMsg(client(), WM_JOBENDED, MPFROMSHORT(JOB_PRINT), MPFROMSHORT(0));
+    QMSG ended = dispatchNext();
+    ASSERT_EQ(ended.msg, static_cast<ULONG>(WM_JOBENDED));
+    // The window has handled the message and is free again; the end shows later.
+    EXPECT_EQ(mark(), "x");
+    EXPECT_FALSE(printerEnabled());
+    EXPECT_TRUE(waitUntil([&] { return mark() == "-"; }));
+    EXPECT_TRUE(printerEnabled());
+}
+
 TEST_F(MainWindow, ClientAnswersItsOwnMessages)
 {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(client(), WM_ERASEBACKGROUND, MPVOID, MPVOID)), ULONG(TRUE));

@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "pm/queue.h"
+#include "preview/preview.h"
 #include "resources/ids.h"
 #include "support/trace.h"
 #include "trace/trace.h"
@@ -27,6 +28,12 @@ MRESULT EXPENTRY RecordingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
 {
     if (msg == WM_COMMAND || msg == DM_DROP || msg == DM_ENDCONVERSATION)
         posted().push_back({ msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+    // The restart mode's pause, as the main window ends it.
+    if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_RESTARTPREVIEWER) {
+        WinStopTimer(hab, hwnd, TID_RESTARTPREVIEWER);
+        RestartPreviewer();
+        return 0;
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

@@ -6,6 +6,7 @@
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/wait.h"
 
 #include <cstring>
 #include <filesystem>
@@ -176,13 +177,19 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         previewerIsDvipm = c.dvipm;
         jobPreview.fRunning = c.previewRunning;
         TriggerPreviewRefresh();
-        drain();
+        // The restart waits for its timer while the stopped previewer ends.
         std::vector<ULONG> commands;
-        for (const auto& p : posted())
-            if (p.msg == WM_COMMAND) {
-                commands.push_back(p.mp1);
-                EXPECT_EQ(p.mp2, 0u);
-            }
+        auto collect = [&] {
+            drain();
+            commands.clear();
+            for (const auto& p : posted())
+                if (p.msg == WM_COMMAND) {
+                    commands.push_back(p.mp1);
+                    EXPECT_EQ(p.mp2, 0u);
+                }
+            return commands.size() >= c.commands.size();
+        };
+        ASSERT_TRUE(support::waitUntil(collect));
         EXPECT_EQ(commands, c.commands);
         auto alarms = trace("alarm");
         ASSERT_EQ(alarms.size(), c.alarms);

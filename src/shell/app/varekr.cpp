@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
+#include <deque>
+
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "core/globals.h"
@@ -47,14 +49,17 @@ BOOL AnyJobRunning(VOID)
     return FALSE;
 }
 
-// End asks first while any job runs. hmtxFlags stays held while the question
-// is open, so no job can be marked ended behind the user's back.
+// End asks first while any job runs. No semaphore is held while the
+// question is open: a job that ends meanwhile is ended already when the
+// answer says to quit.
 MRESULT EndCommand(HWND hwnd)
 {
     CHAR szMessage[CCHMESSAGE];
 
     DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    if (AnyJobRunning()) {
+    BOOL fAsk = AnyJobRunning();
+    DosReleaseMutexSem(hmtxFlags);
+    if (fAsk) {
         WinLoadString(hab, NULLHANDLE, IDS_ACTIVESESSIONS, sizeof szMessage, szMessage);
         WinAlarm(HWND_DESKTOP, WA_NOTE);
         if (WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_QUESTION) == MBID_YES)
@@ -62,19 +67,36 @@ MRESULT EndCommand(HWND hwnd)
     } else {
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     }
-    DosReleaseMutexSem(hmtxFlags);
     return 0;
 }
 
-// A job's session has ended: its mark and what its start took away.
+// Job ends that wait for their pause, oldest first: each shows 400 ms after
+// the one before it, while the window goes on painting and answering.
+struct EndedJob {
+    MPARAM mp1, mp2;
+};
+std::deque<EndedJob> endsPending;
+
 MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
-    USHORT usJob = SHORT1FROMMP(mp1);
+    endsPending.push_back({ mp1, mp2 });
+    if (endsPending.size() == 1)
+        WinStartTimer(hab, hwnd, TID_JOBENDED, 400);
+    return 0;
+}
 
-    DosSleep(400);
+// The oldest job end, after its pause: its mark and what its start took away.
+VOID ShowJobEnd(HWND hwnd)
+{
+    EndedJob ended = endsPending.front();
+    endsPending.pop_front();
+    if (endsPending.empty())
+        WinStopTimer(hab, hwnd, TID_JOBENDED);
+
+    USHORT usJob = SHORT1FROMMP(ended.mp1);
     if (usJob == 0) {
-        REPORT(SHORT2FROMMP(mp1));
-        return 0;
+        REPORT(SHORT2FROMMP(ended.mp1));
+        return;
     }
     Job* pjob = JobOfCode(usJob);
     if (pjob && pjob->idStatus) {
@@ -82,12 +104,34 @@ MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
         WinSetDlgItemText(hwnd, pjob->idStatus, szScratch);
     }
     if (pjob && pjob->pfnEnded)
-        pjob->pfnEnded(hwnd, SHORT1FROMMP(mp2));
+        pjob->pfnEnded(hwnd, SHORT1FROMMP(ended.mp2));
 
     DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     if (!AnyJobRunning())
         SetMenuItem(IDM_SELECT, MENU_ENABLE);
     DosReleaseMutexSem(hmtxFlags);
+}
+
+// A press comes after every end that happened before it, as it would have
+// had the window waited: the ends still pausing show at once.
+VOID ShowJobEnds(HWND hwnd)
+{
+    while (!endsPending.empty())
+        ShowJobEnd(hwnd);
+}
+
+MRESULT MainTimer(HWND hwnd, USHORT idTimer)
+{
+    switch (idTimer) {
+    case TID_JOBENDED:
+        if (!endsPending.empty())
+            ShowJobEnd(hwnd);
+        return 0;
+    case TID_RESTARTPREVIEWER:
+        WinStopTimer(hab, hwnd, TID_RESTARTPREVIEWER);
+        RestartPreviewer();
+        return 0;
+    }
     return 0;
 }
 
@@ -108,6 +152,7 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDB_PRINT:
     case IDB_MORVIL:
     case IDB_SABREL:
+        ShowJobEnds(hwnd);
         return JobCommand(hwnd, usCommand, SHORT2FROMMP(mp1));
     case IDB_FORMATTEX:
     case IDB_FORMATLATEX:
@@ -173,6 +218,8 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MainCommand(hwnd, mp1, mp2);
     case WM_JOBENDED:
         return JobEnded(hwnd, mp1, mp2);
+    case WM_TIMER:
+        return MainTimer(hwnd, SHORT1FROMMP(mp1));
     case DM_ENDCONVERSATION:
         return EndDropConversation(hab, hwnd, mp1, mp2);
     case WM_CONTROL:

@@ -7,6 +7,10 @@
 #define WM_JOBENDED (WM_USER + 1)
 #define WM_DEFERREDINIT (WM_USER + 2)
 
+// The main window's timers: the pause before a job's end shows, and the one
+// before the previewer is started anew in restart mode.
+enum { TID_JOBENDED = 1, TID_RESTARTPREVIEWER = 2 };
+
 // Every path, template and name is a text of at most CCHTEXT - 1 characters;
 // messages that have a name appended are built in CCHMESSAGE bytes.
 enum { CCHTEXT = 80, CCHMESSAGE = 160 };

@@ -29,7 +29,11 @@ VOID MinimizePreviewerForTeX(VOID);
 VOID RestorePreviewerAfterTeX(VOID);
 // When TeX ended with result 0 or 1: the drop refresh request or, in restart
 // mode, a plain Preview command, posted to the client.
+// In restart mode, while the stopped previewer's end is still to come, the
+// Preview command waits for the main window's timer TID_RESTARTPREVIEWER.
 VOID TriggerPreviewRefresh(VOID);
+// The restart mode's Preview command, once the timer has fired.
+VOID RestartPreviewer(VOID);
 // The drop refresh request: makes the previewer's session reload the DVI
 // file beside the TeX job's file (pszTexFile, CCHTEXT bytes).
 MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile);

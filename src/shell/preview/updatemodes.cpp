@@ -152,11 +152,17 @@ VOID TriggerPreviewRefresh(VOID)
         // Read without hmtxFlags: a stale flag only decides whether to wait
         // for the end of the previewer that StartTex stopped.
         if (jobPreview.fRunning)
-            DosSleep(400);
-        WinAlarm(HWND_DESKTOP, WA_NOTE);
-        WinAlarm(HWND_DESKTOP, WA_WARNING);
-        WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 0), MPVOID);
+            WinStartTimer(hab, MainClient(), TID_RESTARTPREVIEWER, 400);
+        else
+            RestartPreviewer();
     }
+}
+
+VOID RestartPreviewer(VOID)
+{
+    WinAlarm(HWND_DESKTOP, WA_NOTE);
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 0), MPVOID);
 }
 
 MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
