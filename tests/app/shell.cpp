@@ -73,7 +73,7 @@ void ShellTest::TearDownTestSuite()
 void ShellTest::SetUp()
 {
     for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan })
-        job->fRunning = 0;
+        job->idSession = 0;
     quitPosted();
     std::ofstream(traceFile_, std::ios::trunc);
 }

@@ -15,6 +15,9 @@
 
 class QWidget;
 
+// A session id that marks a job as running in a test that starts none.
+constexpr ULONG kNoSuchSession = 0xFFFF;
+
 class ShellTest : public ::testing::Test {
 public:
     // One main window for all tests of a suite, as main creates it; the

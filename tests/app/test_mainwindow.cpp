@@ -2,6 +2,7 @@
 // The main window as start-up builds it, and the ways the program is ended.
 #include "app/shell.h"
 #include "core/status.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 
 #include <QAbstractButton>
@@ -75,12 +76,14 @@ TEST_F(MainWindow, EndWithoutRunningJobsQuitsWithoutAQuestion)
 
 TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
 {
-    for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan }) {
-        job->fRunning = 1;
+    const std::pair<const char*, JobSlot*> jobs[] = { { "Edit", &jobEdit }, { "TeX", &jobTex },
+        { "Preview", &jobPreview }, { "Print", &jobPrint }, { "Prescan", &jobPrescan } };
+    for (const auto& [name, job] : jobs) {
+        job->idSession = kNoSuchSession;
         answerNextBox(Answer::enter);
         WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDB_END), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
-        EXPECT_FALSE(quitPosted()) << "job " << job->usJobCode;
-        job->fRunning = 0;
+        EXPECT_FALSE(quitPosted()) << "job " << name;
+        job->idSession = 0;
     }
     std::vector<support::TraceEvent> boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 5u);
@@ -99,7 +102,7 @@ TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
 
 TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
 {
-    jobPrescan.fRunning = 1;
+    jobPrescan.idSession = kNoSuchSession;
     answerNextBox(Answer::yes);
     QTest::keyClick(frameWidget(), Qt::Key_F3);
     QMSG qmsg = dispatchNext();
@@ -115,14 +118,14 @@ TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
 
 TEST_F(MainWindow, CloseQuitsAtOnceEvenWhileJobsRun)
 {
-    jobTex.fRunning = 1;
-    jobPreview.fRunning = 1;
+    jobTex.idSession = kNoSuchSession;
+    jobPreview.idSession = kNoSuchSession;
     frameWidget()->close();
     EXPECT_TRUE(quitPosted());
     EXPECT_TRUE(trace("msgbox").empty());
 }
 
-TEST_F(MainWindow, AJobEndShowsAfterAPauseInWhichTheWindowGoesOn)
+TEST_F(MainWindow, AJobEndIsMarkedAfterAPauseInWhichTheWindowGoesOn)
 {
     auto mark = [] {
         CHAR text[4] = "";
@@ -136,14 +139,14 @@ TEST_F(MainWindow, AJobEndShowsAfterAPauseInWhichTheWindowGoesOn)
     };
     WinSetDlgItemText(client(), IDT_PRINT, "x");
     SetMenuItem(IDM_PRINTER, MENU_DISABLE);
-    WinPostMsg(client(), WM_JOBENDED, MPFROMSHORT(JOB_PRINT), MPFROMSHORT(0));
+    WinPostMsg(client(), WM_JOBENDED, MPFROMSHORT(IX_PRINT + 1), MPFROMSHORT(0));
     QMSG ended = dispatchNext();
     ASSERT_EQ(ended.msg, static_cast<ULONG>(WM_JOBENDED));
-    // The window has handled the message and is free again; the end shows later.
-    EXPECT_EQ(mark(), "x");
-    EXPECT_FALSE(printerEnabled());
-    EXPECT_TRUE(waitUntil([&] { return mark() == "-"; }));
+    // The window has handled the message and is free again: what the job
+    // took away is back for the next press, and the mark follows later.
     EXPECT_TRUE(printerEnabled());
+    EXPECT_EQ(mark(), "x");
+    EXPECT_TRUE(waitUntil([&] { return mark() == "-"; }));
 }
 
 TEST_F(MainWindow, ClientAnswersItsOwnMessages)

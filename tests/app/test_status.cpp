@@ -48,10 +48,10 @@ TEST_F(Status, MarkOutOfDateMarksOnlyRunningSelectedJobs)
     };
     for (const Case& c : cases) {
         SetUp();
-        jobEdit.fRunning = c.edit;
-        jobTex.fRunning = c.tex;
-        jobPreview.fRunning = c.preview;
-        jobPrint.fRunning = c.print;
+        jobEdit.idSession = c.edit ? kNoSuchSession : 0;
+        jobTex.idSession = c.tex ? kNoSuchSession : 0;
+        jobPreview.idSession = c.preview ? kNoSuchSession : 0;
+        jobPrint.idSession = c.print ? kNoSuchSession : 0;
         MarkOutOfDate(c.fEdit, c.fTex, c.fPreview, c.fPrint);
         EXPECT_EQ(marks(), c.marks);
     }
@@ -59,7 +59,7 @@ TEST_F(Status, MarkOutOfDateMarksOnlyRunningSelectedJobs)
 
 TEST_F(Status, MarkOutOfDateIgnoresThePrescanJob)
 {
-    jobPrescan.fRunning = 1;
+    jobPrescan.idSession = kNoSuchSession;
     MarkOutOfDate(TRUE, TRUE, TRUE, TRUE);
     EXPECT_EQ(marks(), "----");
 }

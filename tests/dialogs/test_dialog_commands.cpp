@@ -106,7 +106,7 @@ TEST_F(DialogCommands, AboutIsTitledWithTheCaptionAfterTheTitleChanged)
 TEST_F(DialogCommands, F4ChoosesAFileThatReachesTheTitleAndMarksRunningJobs)
 {
     strcpy(szCurrentFile, "C:\\TEX\\PAPER.TEX");
-    jobTex.fRunning = 1;
+    jobTex.idSession = kNoSuchSession;
     WinSetDlgItemText(client(), IDT_TEX, "x");
     whenDialogShown(IDD_FILE, [](HWND hwnd) {
         typeText(hwnd, IDE_FILENAME, "NEW.TEX");
@@ -123,7 +123,7 @@ TEST_F(DialogCommands, F4ChoosesAFileThatReachesTheTitleAndMarksRunningJobs)
 TEST_F(DialogCommands, ChoosingTheSameFileAgainMarksNothing)
 {
     strcpy(szCurrentFile, "C:\\TEX\\PAPER.TEX");
-    jobTex.fRunning = 1;
+    jobTex.idSession = kNoSuchSession;
     WinSetDlgItemText(client(), IDT_TEX, "x");
     whenDialogShown(IDD_FILE, [](HWND hwnd) { doubleClickItem(hwnd, IDL_FILES, "PAPER.TEX"); });
     command(IDM_SELECT);

@@ -67,8 +67,8 @@ protected:
         fs::remove_all(dir_);
     }
 
-    // A slot's session and running flag, read under their mutexes as the
-    // monitor threads write them.
+    // A slot's session, read under its mutex as the monitor threads write
+    // it; the job runs while it is not 0.
     static ULONG session(JobSlot& job, HMTX hmtx)
     {
         DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
@@ -77,13 +77,7 @@ protected:
         return id;
     }
 
-    static bool running(JobSlot& job)
-    {
-        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-        bool flag = job.fRunning;
-        DosReleaseMutexSem(hmtxFlags);
-        return flag;
-    }
+    static bool running(JobSlot& job, HMTX hmtx) { return session(job, hmtx) != 0; }
 
     static bool anyRunning()
     {
@@ -468,7 +462,7 @@ TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
     press(IDB_TEX);
     EXPECT_EQ(text(IDT_TEX), "-");
     EXPECT_EQ(session(jobTex, hmtxTex), 0u);
-    EXPECT_FALSE(running(jobTex));
+    EXPECT_FALSE(running(jobTex, hmtxTex));
     EXPECT_FALSE(trace("msgbox").empty()) << "the failed selection is reported";
 
     // The stopped session's end still arrives, and changes nothing.
@@ -507,7 +501,7 @@ TEST_F(Jobs, TwoSessionsEndingTogetherAreBothHandled)
     ASSERT_TRUE(waitUntil([this] { return runs().size() == 2; }));
     release();
     ASSERT_TRUE(waitUntil([] { return text(IDT_EDIT) == "-" && text(IDT_PREVIEW) == "-"; }));
-    EXPECT_FALSE(running(jobEdit) || running(jobPreview));
+    EXPECT_FALSE(running(jobEdit, hmtxEdit) || running(jobPreview, hmtxPreview));
     EXPECT_TRUE(menuEnabled(IDM_SELECT));
 }
 

@@ -268,9 +268,6 @@ TEST_F(Coupling, ADropThePreviewerDidNotTakeLeavesItMarkedOutOfDate)
         if (result == std::string("refused"))
             setenv("DVIPM_REFUSE", "1", 1);
         startPreviewer();
-        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-        jobPreview.fRunning = 1;
-        DosReleaseMutexSem(hmtxFlags);
         WinSetDlgItemText(client(), IDT_PREVIEW, "!"); // as TeX's start left it
         long pid = previewerPid();
         ASSERT_GT(pid, 0);
@@ -294,9 +291,6 @@ TEST_F(Coupling, ADropThePreviewerDidNotTakeLeavesItMarkedOutOfDate)
         unsetenv("DVIPM_REFUSE");
         std::remove(record_.c_str());
     }
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    jobPreview.fRunning = 0;
-    DosReleaseMutexSem(hmtxFlags);
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         SetUp();
         optionSettings.previewUpdate = c.update;
         previewerIsDvipm = c.dvipm;
-        jobPreview.fRunning = c.previewRunning;
+        jobPreview.idSession = c.previewRunning ? previewtest::kNoSuchSession : 0;
         TriggerPreviewRefresh();
         // The restart waits for its timer while the stopped previewer ends.
         std::vector<ULONG> commands;
@@ -198,7 +198,7 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
             EXPECT_EQ(alarms[1].number("type"), 0) << "then WA_WARNING";
         }
     }
-    jobPreview.fRunning = 0;
+    jobPreview.idSession = 0;
 }
 
 TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
@@ -226,7 +226,7 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         SCOPED_TRACE(testing::Message() << c.texFile << ", session " << c.session << ", mark " << c.markBefore);
         SetUp();
         WinSetDlgItemText(client(), IDT_PREVIEW, c.markBefore);
-        jobPreview.fRunning = c.previewRunning;
+        jobPreview.idSession = c.previewRunning ? previewtest::kNoSuchSession : 0;
         EXPECT_EQ(ReloadPreview(c.session, c.texFile), nullptr);
         CHAR mark[4] = "";
         WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof mark, mark);
@@ -241,7 +241,7 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         for (const auto& p : posted())
             EXPECT_NE(p.msg, static_cast<ULONG>(DM_DROP)) << "no window, no drop";
     }
-    jobPreview.fRunning = 0;
+    jobPreview.idSession = 0;
 }
 
 } // namespace

@@ -87,11 +87,11 @@ protected:
         return mark;
     }
 
-    static void setPreviewRunning(ULONG fRunning)
+    static void setPreviewRunning(bool running)
     {
-        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-        jobPreview.fRunning = fRunning;
-        DosReleaseMutexSem(hmtxFlags);
+        DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
+        jobPreview.idSession = running ? previewtest::kNoSuchSession : 0;
+        DosReleaseMutexSem(hmtxPreview);
     }
 
     HWND target_ = NULLHANDLE;
@@ -191,7 +191,7 @@ TEST_F(Vareku, APreviewerThatDidNotTakeTheLatestDropIsMarkedOutOfDate)
         }
         EXPECT_EQ(previewMark(), c.mark);
     }
-    setPreviewRunning(0);
+    setPreviewRunning(false);
 }
 
 TEST_F(Vareku, AFailedFreeIsReported)

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
-#include <deque>
-
 #include "app/commands.h"
 #include "app/mainwindow.h"
 #include "core/globals.h"
@@ -40,15 +38,6 @@ MRESULT DeferredInit(HWND hwnd)
     return 0;
 }
 
-// The caller holds hmtxFlags.
-BOOL AnyJobRunning(VOID)
-{
-    for (const Job& job : aJobs)
-        if (job.slot.fRunning)
-            return TRUE;
-    return FALSE;
-}
-
 // End asks first while any job runs. No semaphore is held while the
 // question is open: a job that ends meanwhile is ended already when the
 // answer says to quit.
@@ -56,10 +45,7 @@ MRESULT EndCommand(HWND hwnd)
 {
     CHAR szMessage[CCHMESSAGE];
 
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    BOOL fAsk = AnyJobRunning();
-    DosReleaseMutexSem(hmtxFlags);
-    if (fAsk) {
+    if (AnyJobRunning()) {
         WinLoadString(hab, NULLHANDLE, IDS_ACTIVESESSIONS, sizeof szMessage, szMessage);
         WinAlarm(HWND_DESKTOP, WA_NOTE);
         if (WinMessageBox(HWND_DESKTOP, hwndFrame, szMessage, szCaption, 0, BOX_QUESTION) == MBID_YES)
@@ -70,67 +56,40 @@ MRESULT EndCommand(HWND hwnd)
     return 0;
 }
 
-// Job ends that wait for their pause, oldest first: each shows 400 ms after
-// the one before it, while the window goes on painting and answering.
-struct EndedJob {
-    MPARAM mp1, mp2;
-};
-std::deque<EndedJob> endsPending;
-
+// A job's session has ended: what its start took away comes back at once,
+// so that a press right after the end finds it; the mark says "-" 400 ms
+// later, unless the job runs again by then.
 MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
-    endsPending.push_back({ mp1, mp2 });
-    if (endsPending.size() == 1)
-        WinStartTimer(hab, hwnd, TID_JOBENDED, 400);
-    return 0;
-}
+    USHORT usJob = SHORT1FROMMP(mp1);
 
-// The oldest job end, after its pause: its mark and what its start took away.
-VOID ShowJobEnd(HWND hwnd)
-{
-    EndedJob ended = endsPending.front();
-    endsPending.pop_front();
-    if (endsPending.empty())
-        WinStopTimer(hab, hwnd, TID_JOBENDED);
-
-    USHORT usJob = SHORT1FROMMP(ended.mp1);
     if (usJob == 0) {
-        REPORT(SHORT2FROMMP(ended.mp1));
-        return;
+        REPORT(SHORT2FROMMP(mp1));
+        return 0;
     }
-    Job* pjob = JobOfCode(usJob);
-    if (pjob && pjob->idStatus) {
-        WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
-        WinSetDlgItemText(hwnd, pjob->idStatus, szScratch);
+    if (usJob <= CJOBS) {
+        Job& job = aJobs[usJob - 1];
+        if (job.idStatus)
+            WinStartTimer(hab, hwnd, TID_JOBIDLE + usJob - 1, 400);
+        if (job.pfnEnded)
+            job.pfnEnded(hwnd, SHORT1FROMMP(mp2));
     }
-    if (pjob && pjob->pfnEnded)
-        pjob->pfnEnded(hwnd, SHORT1FROMMP(ended.mp2));
-
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     if (!AnyJobRunning())
         SetMenuItem(IDM_SELECT, MENU_ENABLE);
-    DosReleaseMutexSem(hmtxFlags);
-}
-
-// A press comes after every end that happened before it, as it would have
-// had the window waited: the ends still pausing show at once.
-VOID ShowJobEnds(HWND hwnd)
-{
-    while (!endsPending.empty())
-        ShowJobEnd(hwnd);
+    return 0;
 }
 
 MRESULT MainTimer(HWND hwnd, USHORT idTimer)
 {
-    switch (idTimer) {
-    case TID_JOBENDED:
-        if (!endsPending.empty())
-            ShowJobEnd(hwnd);
-        return 0;
-    case TID_RESTARTPREVIEWER:
-        WinStopTimer(hab, hwnd, TID_RESTARTPREVIEWER);
+    WinStopTimer(hab, hwnd, idTimer);
+    if (idTimer == TID_RESTARTPREVIEWER) {
         RestartPreviewer();
-        return 0;
+    } else if (idTimer >= TID_JOBIDLE && idTimer < TID_JOBIDLE + (USHORT)CJOBS) {
+        Job& job = aJobs[idTimer - TID_JOBIDLE];
+        if (SessionOf(job) == 0) {
+            WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
+            WinSetDlgItemText(hwnd, job.idStatus, szScratch);
+        }
     }
     return 0;
 }
@@ -152,7 +111,6 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDB_PRINT:
     case IDB_MORVIL:
     case IDB_SABREL:
-        ShowJobEnds(hwnd);
         return JobCommand(hwnd, usCommand, SHORT2FROMMP(mp1));
     case IDB_FORMATTEX:
     case IDB_FORMATLATEX:

@@ -20,11 +20,11 @@ HMTX hmtxPrescan;
 
 HQUEUE hqTerm;
 
-JobSlot jobEdit = { JOB_EDIT, 0, 0, 0, "", "", "" };
-JobSlot jobTex = { JOB_TEX, 0, 0, 0, "", "", "" };
-JobSlot jobPreview = { JOB_PREVIEW, 0, 0, 0, "", "", "" };
-JobSlot jobPrint = { JOB_PRINT, 0, 0, 0, "", "", "" };
-JobSlot jobPrescan = { JOB_PRESCAN, 0, 0, 0, "", "", "" };
+JobSlot jobEdit = { 0, 0, "", "", "" };
+JobSlot jobTex = { 0, 0, "", "", "" };
+JobSlot jobPreview = { 0, 0, "", "", "" };
+JobSlot jobPrint = { 0, 0, "", "", "" };
+JobSlot jobPrescan = { 0, 0, "", "", "" };
 
 HWND MainClient(VOID)
 {

@@ -7,9 +7,10 @@
 #define WM_JOBENDED (WM_USER + 1)
 #define WM_DEFERREDINIT (WM_USER + 2)
 
-// The main window's timers: the pause before a job's end shows, and the one
-// before the previewer is started anew in restart mode.
-enum { TID_JOBENDED = 1, TID_RESTARTPREVIEWER = 2 };
+// The main window's timers: the pause before the previewer is started anew
+// in restart mode, and one per job for the pause before its mark says it has
+// ended (TID_JOBIDLE + the job's index).
+enum { TID_RESTARTPREVIEWER = 1, TID_JOBIDLE = 2 };
 
 // Every path, template and name is a text of at most CCHTEXT - 1 characters;
 // messages that have a name appended are built in CCHMESSAGE bytes.
@@ -43,15 +44,10 @@ extern HMTX hmtxPrescan;
 extern HQUEUE hqTerm; // the termination queue, 0 until created; guarded by hmtxFlags
 
 // A job's slot: the session it runs and the inputs the window gave it. The
-// job code names the job in the job-ended message and, but for the Prescan
-// job, is the id of the job's status field.
-enum { JOB_PRESCAN = 99, JOB_EDIT = 112, JOB_TEX = 113, JOB_PREVIEW = 114, JOB_PRINT = 115 };
-
+// job runs while its session id is not 0.
 struct JobSlot {
-    const USHORT usJobCode;
-    ULONG idSession; // 0 when the slot is idle; guarded by the slot's mutex
+    ULONG idSession; // guarded by the slot's mutex
     ULONG ulResult; // of the last ended session; guarded by the slot's mutex
-    ULONG fRunning; // guarded by hmtxFlags
     CHAR szProgram[CCHTEXT];
     CHAR szTemplate[CCHTEXT];
     CHAR szFile[CCHTEXT];

@@ -6,21 +6,27 @@
 
 #include <stdio.h>
 
+static BOOL IsRunning(const JobSlot& slot, HMTX hmtx)
+{
+    DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
+    BOOL fRunning = slot.idSession != 0;
+    DosReleaseMutexSem(hmtx);
+    return fRunning;
+}
+
 VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint)
 {
     HWND hwndClient = MainClient();
 
     WinLoadString(hab, NULLHANDLE, IDS_OUTOFDATE, CCHTEXT, szScratch);
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    if (jobEdit.fRunning && fEdit)
+    if (fEdit && IsRunning(jobEdit, hmtxEdit))
         WinSetDlgItemText(hwndClient, IDT_EDIT, szScratch);
-    if (jobTex.fRunning && fTex)
+    if (fTex && IsRunning(jobTex, hmtxTex))
         WinSetDlgItemText(hwndClient, IDT_TEX, szScratch);
-    if (jobPreview.fRunning && fPreview)
+    if (fPreview && IsRunning(jobPreview, hmtxPreview))
         WinSetDlgItemText(hwndClient, IDT_PREVIEW, szScratch);
-    if (jobPrint.fRunning && fPrint)
+    if (fPrint && IsRunning(jobPrint, hmtxPrint))
         WinSetDlgItemText(hwndClient, IDT_PRINT, szScratch);
-    DosReleaseMutexSem(hmtxFlags);
 }
 
 ULONG ReportOs2Error(ULONG code, ULONG line, PCSZ pszFile)

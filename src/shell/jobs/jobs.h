@@ -54,13 +54,17 @@ struct Job {
     CHAR szParams[CCHPARAMS] = "";
 };
 
+// WM_JOBENDED names the job by its index + 1 in the low word of mp1; 0 there
+// says the termination queue could not be read, with the return code in the
+// high word. mp2 is the session's result.
 enum JobIndex { IX_EDIT, IX_TEX, IX_PREVIEW, IX_PRINT, IX_PRESCAN, CJOBS };
 extern Job aJobs[CJOBS];
 
 // The job of a job command (101 to 104, 110, 111).
 Job& JobOfCommand(USHORT usCommand);
-// The job of a job code, nullptr for none.
-Job* JobOfCode(USHORT usJobCode);
+// The job's session, 0 while it does not run.
+ULONG SessionOf(Job& job);
+BOOL AnyJobRunning(VOID);
 
 // Whether the TeX program is latexmk, which has failures of its own.
 BOOL IsLatexmk(PCSZ pszProgram);

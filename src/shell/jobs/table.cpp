@@ -326,10 +326,10 @@ Job& JobOfCommand(USHORT usCommand)
     return aJobs[IX_PRESCAN];
 }
 
-Job* JobOfCode(USHORT usJobCode)
+BOOL AnyJobRunning(VOID)
 {
     for (Job& job : aJobs)
-        if (job.slot.usJobCode == usJobCode)
-            return &job;
-    return nullptr;
+        if (SessionOf(job) != 0)
+            return TRUE;
+    return FALSE;
 }

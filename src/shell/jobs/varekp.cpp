@@ -31,19 +31,12 @@ static VOID SetMark(USHORT usField, ULONG idMark)
     WinSetDlgItemText(MainClient(), usField, szMark);
 }
 
-static ULONG SessionOf(Job& job)
+ULONG SessionOf(Job& job)
 {
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     ULONG idSession = job.slot.idSession;
     DosReleaseMutexSem(job.hmtx);
     return idSession;
-}
-
-static VOID SetRunning(Job& job, ULONG fRunning)
-{
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    job.slot.fRunning = fRunning;
-    DosReleaseMutexSem(hmtxFlags);
 }
 
 USHORT EnsureTermQueue(PSZ pszName)
@@ -91,13 +84,13 @@ VOID APIENTRY TermMonitorThread(ULONG)
     }
 
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
-    for (Job& job : aJobs) {
+    for (USHORT ix = 0; ix < CJOBS; ix++) {
+        Job& job = aJobs[ix];
         DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
         if (idSession != 0 && job.slot.idSession == idSession) {
             job.slot.idSession = 0;
             job.slot.ulResult = usResult;
-            SetRunning(job, 0);
-            WinPostMsg(MainClient(), WM_JOBENDED, MPFROMSHORT(job.slot.usJobCode), MPFROMSHORT(usResult));
+            WinPostMsg(MainClient(), WM_JOBENDED, MPFROMSHORT(ix + 1), MPFROMSHORT(usResult));
         }
         DosReleaseMutexSem(job.hmtx);
     }
@@ -161,7 +154,6 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     job.slot.idSession = idSession;
     DosReleaseMutexSem(job.hmtx);
-    SetRunning(job, 1);
     if (job.idStatus)
         SetMark(job.idStatus, IDS_RUNNING);
 
@@ -283,10 +275,7 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
             pszInput = szOutput;
         }
         if (!CheckFileExists(pszInput)) {
-            DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-            BOOL fEditing = jobEdit.fRunning;
-            DosReleaseMutexSem(hmtxFlags);
-            PostCommand(fEditing ? IDB_EDIT : IDM_SELECT);
+            PostCommand(SessionOf(aJobs[IX_EDIT]) != 0 ? IDB_EDIT : IDM_SELECT);
             return SITE_NOFILE;
         }
     }
@@ -353,7 +342,6 @@ USHORT SelectOrStop(Job& job, USHORT idSession)
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     job.slot.idSession = 0;
     DosReleaseMutexSem(job.hmtx);
-    SetRunning(job, 0);
     if (job.idStatus)
         SetMark(job.idStatus, IDS_NOTRUNNING);
     return SITE_STOPPED;

@@ -149,9 +149,11 @@ VOID TriggerPreviewRefresh(VOID)
     if (optionSettings.previewUpdate == 1 && previewerIsDvipm == 1)
         WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 1), MPVOID);
     if (optionSettings.previewUpdate == 2) {
-        // Read without hmtxFlags: a stale flag only decides whether to wait
-        // for the end of the previewer that StartTex stopped.
-        if (jobPreview.fRunning)
+        // The previewer that the TeX start stopped ends first.
+        DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
+        BOOL fPreviewerRunning = jobPreview.idSession != 0;
+        DosReleaseMutexSem(hmtxPreview);
+        if (fPreviewerRunning)
             WinStartTimer(hab, MainClient(), TID_RESTARTPREVIEWER, 400);
         else
             RestartPreviewer();

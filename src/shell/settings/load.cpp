@@ -205,9 +205,6 @@ VOID LoadSettings(HWND hwnd)
     WinSetDlgItemText(hwnd, IDT_TEX, szScratch);
     WinSetDlgItemText(hwnd, IDT_PREVIEW, szScratch);
     WinSetDlgItemText(hwnd, IDT_PRINT, szScratch);
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    jobEdit.fRunning = jobTex.fRunning = jobPreview.fRunning = jobPrint.fRunning = jobPrescan.fRunning = 0;
-    DosReleaseMutexSem(hmtxFlags);
 
     ResolveStartupFile();
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPFROMSHORT(ID_REFRESH));
