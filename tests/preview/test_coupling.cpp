@@ -224,7 +224,7 @@ TEST_F(Coupling, ReloadDropsTheDviFileAndTheEndOfTheConversationFreesIt)
 
     // As when TeX has ended: the restore and the drop follow each other at once.
     RestorePreviewerAfterTeX();
-    EXPECT_EQ(ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX"), nullptr);
+    ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX");
     std::string uri = "file://" + driveC + "/DOCS/PAPER.DVI";
     EXPECT_TRUE(waitUntil([&] { return recorded().find("drop " + uri + "\n") != std::string::npos; })) << recorded();
     EXPECT_TRUE(Environment::pump([] {

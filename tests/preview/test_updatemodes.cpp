@@ -227,7 +227,7 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         SetUp();
         WinSetDlgItemText(client(), IDT_PREVIEW, c.markBefore);
         jobPreview.idSession = c.previewRunning ? previewtest::kNoSuchSession : 0;
-        EXPECT_EQ(ReloadPreview(c.session, c.texFile), nullptr);
+        ReloadPreview(c.session, c.texFile);
         CHAR mark[4] = "";
         WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof mark, mark);
         EXPECT_STREQ(mark, c.expectMark);

@@ -44,7 +44,10 @@ MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest)
         return 0;
     }
 
-    Job& job = JobOfCommand(usCommand);
+    Job* pjob = JobOfCommand(usCommand);
+    if (!pjob)
+        return 0;
+    Job& job = *pjob;
     JobSlot& slot = job.slot;
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);

@@ -14,7 +14,6 @@ enum {
     SITE_BUSY = 4,
     SITE_QUEUE = 5,
     SITE_SESSION = 6,
-    SITE_STOPPED = 7,
     SITE_NOFILE = 8,
     SITE_NODRIVE = 9,
     SITE_TOOLONG = 10, // a parameter string or file name would not fit its buffer
@@ -36,7 +35,8 @@ enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
 struct Job {
     JobSlot& slot;
     HMTX& hmtx; // the slot's mutex
-    USHORT idButton; // the Prescan job's second button is IDB_SABREL
+    USHORT idButton;
+    USHORT idSecondButton = 0; // the Prescan job's IDB_SABREL
     USHORT idStatus = 0; // 0: the Prescan job shows no mark
     // The program and template the command's press starts; Edit has no
     // template: its parameter string is the file name.
@@ -45,7 +45,6 @@ struct Job {
     InputFile input;
     ULONG cbParams;
     BOOL fSlash = FALSE;
-    BOOL fProgramOfSlot = FALSE; // the start reads its program from the slot
     RestartRole restart = RESTART_NONE;
     VOID (*pfnPressedWhileRunning)(HWND hwndClient) = nullptr; // with the slot's mutex held
     VOID (*pfnStarted)(HWND hwndClient) = nullptr; // with hmtxDispatch held
@@ -60,8 +59,8 @@ struct Job {
 enum JobIndex { IX_EDIT, IX_TEX, IX_PREVIEW, IX_PRINT, IX_PRESCAN, CJOBS };
 extern Job aJobs[CJOBS];
 
-// The job of a job command (101 to 104, 110, 111).
-Job& JobOfCommand(USHORT usCommand);
+// The job of a job command (101 to 104, 110, 111), nullptr for none.
+Job* JobOfCommand(USHORT usCommand);
 // The job's session, 0 while it does not run.
 ULONG SessionOf(Job& job);
 BOOL AnyJobRunning(VOID);
@@ -70,26 +69,11 @@ BOOL AnyJobRunning(VOID);
 BOOL IsLatexmk(PCSZ pszProgram);
 
 USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT SelectOrStop(Job& job, USHORT idSession);
+VOID SelectOrStop(Job& job, USHORT idSession);
 
 // After a TeX run that failed, the place of TeX's first error, once: the
 // editor's template for its line (CCHTEXT bytes) and the file (CCHTEXT
 // bytes). FALSE when there is none; then the editor gets its file alone.
 BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile);
 
-USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile);
-USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-
-USHORT SelectOrStopEdit(USHORT idSession);
-USHORT SelectOrStopTex(USHORT idSession);
-USHORT SelectOrStopPreview(USHORT idSession);
-USHORT SelectOrStopPrint(USHORT idSession);
-USHORT SelectOrStopPrescan(USHORT idSession);
-
-// Makes sure the termination queue exists and copies its name into
-// pszName (CCHTEXT bytes); SITE_OK or SITE_QUEUE.
-USHORT EnsureTermQueue(PSZ pszName);
 VOID APIENTRY TermMonitorThread(ULONG ulUnused);

@@ -246,7 +246,6 @@ Job aJobs[CJOBS] = {
         .usFixCommand = IDM_EDITOR,
         .input = INPUT_NONE,
         .cbParams = CCHPARAMS,
-        .fProgramOfSlot = TRUE,
         .pfnEnded = EditEnded,
     },
     {
@@ -292,6 +291,7 @@ Job aJobs[CJOBS] = {
         .slot = jobPrescan,
         .hmtx = hmtxPrescan,
         .idButton = IDB_MORVIL,
+        .idSecondButton = IDB_SABREL,
         .pfnChoose = ChoosePrescanner,
         .usFixCommand = IDM_PROGRAMS,
         .input = INPUT_FILE,
@@ -318,12 +318,12 @@ BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile)
     return TRUE;
 }
 
-Job& JobOfCommand(USHORT usCommand)
+Job* JobOfCommand(USHORT usCommand)
 {
     for (Job& job : aJobs)
-        if (job.idButton == usCommand)
-            return job;
-    return aJobs[IX_PRESCAN];
+        if (job.idButton == usCommand || (job.idSecondButton && job.idSecondButton == usCommand))
+            return &job;
+    return nullptr;
 }
 
 BOOL AnyJobRunning(VOID)

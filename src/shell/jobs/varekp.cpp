@@ -39,7 +39,9 @@ ULONG SessionOf(Job& job)
     return idSession;
 }
 
-USHORT EnsureTermQueue(PSZ pszName)
+// Makes sure the termination queue exists and copies its name into
+// pszName (CCHTEXT bytes); SITE_OK or SITE_QUEUE.
+static USHORT EnsureTermQueue(PSZ pszName)
 {
     PTIB ptib;
     PPIB ppib;
@@ -104,16 +106,7 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
 {
     BOOL fRestart = optionSettings.previewUpdate == 2;
     BOOL fBackground = job.restart == RESTART_IN_BACKGROUND && fRestart;
-    CHAR szProgram[CCHTEXT];
-
-    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
-    ULONG idRunning = job.slot.idSession;
-    if (job.fProgramOfSlot) {
-        strcpy(szProgram, job.slot.szProgram);
-        pszProgram = szProgram;
-    }
-    DosReleaseMutexSem(job.hmtx);
-    if (LOUSHORT(idRunning) != 0) {
+    if (LOUSHORT(SessionOf(job)) != 0) {
         REPORT(SITE_BUSY);
         return SITE_BUSY;
     }
@@ -303,39 +296,14 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
     return SITE_OK;
 }
 
-USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_EDIT], pszProgram, nullptr, pszFile);
-}
-
-USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_TEX], pszProgram, pszTemplate, pszFile);
-}
-
-USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_PREVIEW], pszProgram, pszTemplate, pszFile);
-}
-
-USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_PRINT], pszProgram, pszTemplate, pszFile);
-}
-
-USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_PRESCAN], pszProgram, pszTemplate, pszFile);
-}
-
 // A second press: bring the running session forward, or stop it when it
 // has no window to bring forward (it may have ended already).
-USHORT SelectOrStop(Job& job, USHORT idSession)
+VOID SelectOrStop(Job& job, USHORT idSession)
 {
     DosSelectSession(0);
     APIRET rc = DosSelectSession(idSession);
     if (rc == NO_ERROR)
-        return SITE_OK;
+        return;
     REPORT(rc);
     REPORT(DosStopSession(STOP_SESSION_SPECIFIED, idSession));
 
@@ -344,26 +312,4 @@ USHORT SelectOrStop(Job& job, USHORT idSession)
     DosReleaseMutexSem(job.hmtx);
     if (job.idStatus)
         SetMark(job.idStatus, IDS_NOTRUNNING);
-    return SITE_STOPPED;
-}
-
-USHORT SelectOrStopEdit(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_EDIT], idSession);
-}
-USHORT SelectOrStopTex(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_TEX], idSession);
-}
-USHORT SelectOrStopPreview(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_PREVIEW], idSession);
-}
-USHORT SelectOrStopPrint(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_PRINT], idSession);
-}
-USHORT SelectOrStopPrescan(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_PRESCAN], idSession);
 }

@@ -36,7 +36,7 @@ VOID TriggerPreviewRefresh(VOID);
 VOID RestartPreviewer(VOID);
 // The drop refresh request: makes the previewer's session reload the DVI
 // file beside the TeX job's file (pszTexFile, CCHTEXT bytes).
-MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile);
+VOID ReloadPreview(USHORT idSession, PCSZ pszTexFile);
 
 // Module vareku.
 HWND FindSessionWindow(USHORT idSession);

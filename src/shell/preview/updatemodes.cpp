@@ -167,7 +167,7 @@ VOID RestartPreviewer(VOID)
     WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 0), MPVOID);
 }
 
-MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
+VOID ReloadPreview(USHORT idSession, PCSZ pszTexFile)
 {
     CHAR szDrive[CCHDRIVE];
     CHAR szDir[CCHDIR];
@@ -179,16 +179,13 @@ MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
     // A name that does not fit leaves the path empty, which the check below
     // answers with a beep.
     MakePath(szOutputFile, sizeof szOutputFile, szDrive, szDir, szName, OutputExtension());
-    if (!CheckFileExists(szOutputFile))
-        return 0;
-    if (idSession == 0)
-        return 0;
+    if (!CheckFileExists(szOutputFile) || idSession == 0)
+        return;
     // A previewer that was given nothing still shows the old pages.
     if (!ReloadPreviewByDrop(idSession, szOutputFile)) {
         MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
-        return 0;
+        return;
     }
     WinLoadString(hab, NULLHANDLE, IDS_RUNNING, sizeof szScratch, szScratch);
     WinSetDlgItemText(MainClient(), IDT_PREVIEW, szScratch);
-    return 0;
 }
