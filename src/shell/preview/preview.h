@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The previewer coupling: the preview update modes with their menu items,
 // the hooks the main window calls when TeX starts and ends, the reload of a
-// running previewer, and (module vareku) the lookup of a session's window
-// and the simulated drop.
+// running previewer, and the lookup of a session's window and the simulated
+// drop (drop.cpp).
 #pragma once
 
 #include <os2/os2.h>
@@ -38,7 +38,7 @@ VOID RestartPreviewer(VOID);
 // file beside the TeX job's file (pszTexFile, CCHTEXT bytes).
 VOID ReloadPreview(USHORT idSession, PCSZ pszTexFile);
 
-// Module vareku.
+// drop.cpp
 HWND FindSessionWindow(USHORT idSession);
 // Both TRUE when the drop was posted.
 BOOL ReloadPreviewByDrop(USHORT idSession, PCSZ pszDviFile);

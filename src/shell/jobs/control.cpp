@@ -2,8 +2,8 @@
 // Job control: the job slots, the start of the tools' sessions, switching
 // to and stopping them, and the termination queue with its monitor threads.
 //
-// Every failure is shown where it happens with its own line and this
-// module's name; the operations then return a failure-site code.
+// Every failure is shown where it happens with its own line and the module
+// name varekp; the operations then return a failure-site code.
 #include "jobs/jobs.h"
 
 #include <stdio.h>
@@ -15,7 +15,7 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 
-#define MODULE "varekp"
+#define MODULE "varekp" // the module name its error boxes show
 
 static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
 

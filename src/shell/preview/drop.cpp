@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Module vareku: finding the frame window of a session the shell started,
-// through the switch list, and the simulated drop of a file onto such a
-// window, whose DRAGINFO lives until the receiver ends the conversation.
+// Finding the frame window of a session the shell started, through the
+// switch list, and the simulated drop of a file onto such a window, whose
+// DRAGINFO lives until the receiver ends the conversation.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "core/template.h"
 #include "preview/preview.h"
 
-#define MODULE "vareku"
+#define MODULE "vareku" // the module name its error boxes show
 
 namespace {
 

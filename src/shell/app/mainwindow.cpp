@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
-#include "app/commands.h"
 #include "app/mainwindow.h"
+#include "app/commands.h"
 #include "core/globals.h"
 #include "core/status.h"
 #include "dialogs/about.h"
@@ -14,7 +14,7 @@
 #include "settings/dialogs.h"
 #include "settings/settings.h"
 
-#define MODULE "varekr"
+#define MODULE "varekr" // the module name its error boxes show
 
 namespace {
 
