@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -70,11 +71,29 @@ void ShellTest::TearDownTestSuite()
     os2::trace::reconfigure();
 }
 
+namespace {
+
+std::vector<ULONG> dispatchedMessages;
+
+VOID Dispatch(QMSG& qmsg)
+{
+    dispatchedMessages.push_back(qmsg.msg);
+    WinDispatchMsg(hab, &qmsg);
+}
+
+} // namespace
+
+size_t ShellTest::dispatched(ULONG msg)
+{
+    return std::count(dispatchedMessages.begin(), dispatchedMessages.end(), msg);
+}
+
 void ShellTest::SetUp()
 {
     for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan })
         job->idSession = 0;
     quitPosted();
+    dispatchedMessages.clear();
     std::ofstream(traceFile_, std::ios::trunc);
 }
 
@@ -137,7 +156,7 @@ bool ShellTest::waitUntil(const std::function<bool()>& done, std::chrono::second
     while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
         QMSG qmsg;
         if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TICK)
-            WinDispatchMsg(hab, &qmsg);
+            Dispatch(qmsg);
     }
     waiting = false;
     ticker.join();
@@ -148,7 +167,7 @@ QMSG ShellTest::dispatchNext()
 {
     QMSG qmsg;
     if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
-        WinDispatchMsg(hab, &qmsg);
+        Dispatch(qmsg);
     return qmsg;
 }
 
@@ -168,7 +187,7 @@ bool ShellTest::quitPosted()
             }
             if (qmsg.msg == WM_SENTINEL && qmsg.hwnd == client())
                 break;
-            WinDispatchMsg(hab, &qmsg);
+            Dispatch(qmsg);
             busy = true;
         }
     }

@@ -50,6 +50,9 @@ public:
     // Takes the next message off the queue and dispatches it; returns it.
     static QMSG dispatchNext();
 
+    // How many messages of the kind the waits above dispatched since SetUp.
+    static size_t dispatched(ULONG msg);
+
 private:
     static std::string traceFile_;
     static HMQ hmq_;

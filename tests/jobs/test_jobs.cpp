@@ -247,7 +247,7 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
 
         auto boxes = trace("msgbox");
         auto alarms = trace("alarm");
-        size_t refreshes = support::count(trace("command"), { { "id", 103 } });
+        size_t refreshes = dispatched(WM_REFRESHPREVIEW);
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_TRUE(boxes[0].mentions("text", c.message)) << boxes[0];

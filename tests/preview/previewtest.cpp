@@ -26,7 +26,7 @@ std::string drive;
 
 MRESULT EXPENTRY RecordingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_COMMAND || msg == DM_DROP || msg == DM_ENDCONVERSATION)
+    if (msg == WM_COMMAND || msg == WM_REFRESHPREVIEW || msg == DM_DROP || msg == DM_ENDCONVERSATION)
         posted().push_back({ msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
     // The restart mode's pause, as the main window ends it.
     if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_RESTARTPREVIEWER) {

@@ -161,10 +161,10 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         SHORT update;
         USHORT dvipm;
         ULONG previewRunning;
-        std::vector<ULONG> commands; // mp1 of what is posted to the client
+        std::vector<ULONG> commands; // what is posted to the client: mp1 of WM_COMMAND, or WM_REFRESHPREVIEW
         size_t alarms;
     } cases[] = {
-        { 1, 1, 1, { MAKEULONG(IDB_PREVIEW, 1) }, 0 }, // the drop refresh request
+        { 1, 1, 1, { WM_REFRESHPREVIEW }, 0 }, // the drop refresh request
         { 1, 0, 1, {}, 0 },
         { 0, 1, 1, {}, 0 },
         { 2, 1, 1, { MAKEULONG(IDB_PREVIEW, 0) }, 2 }, // a plain Preview command after two alarms
@@ -183,8 +183,8 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
             drain();
             commands.clear();
             for (const auto& p : posted())
-                if (p.msg == WM_COMMAND) {
-                    commands.push_back(p.mp1);
+                if (p.msg == WM_COMMAND || p.msg == WM_REFRESHPREVIEW) {
+                    commands.push_back(p.msg == WM_COMMAND ? p.mp1 : p.msg);
                     EXPECT_EQ(p.mp2, 0u);
                 }
             return commands.size() >= c.commands.size();

@@ -18,9 +18,7 @@ static VOID CopyText(PSZ pszTo, PCSZ pszFrom)
     pszTo[cch] = '\0';
 }
 
-// A drop refresh request: a running previewer reloads the DVI file of the
-// last TeX run; it never starts a previewer.
-static VOID RefreshPreview(VOID)
+VOID RefreshPreview(VOID)
 {
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
     DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
@@ -37,13 +35,8 @@ static VOID RefreshPreview(VOID)
     DosReleaseMutexSem(hmtxDispatch);
 }
 
-MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest)
+MRESULT JobCommand(HWND hwndClient, USHORT usCommand)
 {
-    if (usCommand == IDB_PREVIEW && usRequest != 0) {
-        RefreshPreview();
-        return 0;
-    }
-
     Job* pjob = JobOfCommand(usCommand);
     if (!pjob)
         return 0;

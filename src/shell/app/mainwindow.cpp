@@ -86,10 +86,8 @@ MRESULT MainTimer(HWND hwnd, USHORT idTimer)
         RestartPreviewer();
     } else if (idTimer >= TID_JOBIDLE && idTimer < TID_JOBIDLE + (USHORT)CJOBS) {
         Job& job = aJobs[idTimer - TID_JOBIDLE];
-        if (SessionOf(job) == 0) {
-            WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
-            WinSetDlgItemText(hwnd, job.idStatus, szScratch);
-        }
+        if (SessionOf(job) == 0)
+            SetMark(job.idStatus, IDS_NOTRUNNING);
     }
     return 0;
 }
@@ -111,7 +109,7 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDB_PRINT:
     case IDB_MORVIL:
     case IDB_SABREL:
-        return JobCommand(hwnd, usCommand, SHORT2FROMMP(mp1));
+        return JobCommand(hwnd, usCommand);
     case IDB_FORMATTEX:
     case IDB_FORMATLATEX:
         WinSendDlgItemMsg(hwnd, usCommand, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
@@ -176,6 +174,9 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MainCommand(hwnd, mp1, mp2);
     case WM_JOBENDED:
         return JobEnded(hwnd, mp1, mp2);
+    case WM_REFRESHPREVIEW:
+        RefreshPreview();
+        return 0;
     case WM_TIMER:
         return MainTimer(hwnd, SHORT1FROMMP(mp1));
     case DM_ENDCONVERSATION:

@@ -6,6 +6,8 @@
 
 #define WM_JOBENDED (WM_USER + 1)
 #define WM_DEFERREDINIT (WM_USER + 2)
+// After a TeX run in the drop mode: a running previewer reloads its file.
+#define WM_REFRESHPREVIEW (WM_USER + 3)
 
 // The main window's timers: the pause before the previewer is started anew
 // in restart mode, and one per job for the pause before its mark says it has

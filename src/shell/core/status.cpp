@@ -14,19 +14,23 @@ static BOOL IsRunning(const JobSlot& slot, HMTX hmtx)
     return fRunning;
 }
 
+VOID SetMark(USHORT idStatus, ULONG idMark)
+{
+    CHAR szMark[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
+    WinSetDlgItemText(MainClient(), idStatus, szMark);
+}
+
 VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint)
 {
-    HWND hwndClient = MainClient();
-
-    WinLoadString(hab, NULLHANDLE, IDS_OUTOFDATE, CCHTEXT, szScratch);
     if (fEdit && IsRunning(jobEdit, hmtxEdit))
-        WinSetDlgItemText(hwndClient, IDT_EDIT, szScratch);
+        SetMark(IDT_EDIT, IDS_OUTOFDATE);
     if (fTex && IsRunning(jobTex, hmtxTex))
-        WinSetDlgItemText(hwndClient, IDT_TEX, szScratch);
+        SetMark(IDT_TEX, IDS_OUTOFDATE);
     if (fPreview && IsRunning(jobPreview, hmtxPreview))
-        WinSetDlgItemText(hwndClient, IDT_PREVIEW, szScratch);
+        SetMark(IDT_PREVIEW, IDS_OUTOFDATE);
     if (fPrint && IsRunning(jobPrint, hmtxPrint))
-        WinSetDlgItemText(hwndClient, IDT_PRINT, szScratch);
+        SetMark(IDT_PRINT, IDS_OUTOFDATE);
 }
 
 ULONG ReportOs2Error(ULONG code, ULONG line, PCSZ pszFile)

@@ -6,6 +6,11 @@
 
 #include <os2/os2.h>
 
+// Sets the status mark beside a job's button (IDT_EDIT to IDT_PRINT) to the
+// text idMark: IDS_NOTRUNNING "-", IDS_RUNNING "x" or IDS_OUTOFDATE "!".
+// Every mark is written here.
+VOID SetMark(USHORT idStatus, ULONG idMark);
+
 // Marks the selected jobs "!" where they run; jobs that do not run keep "-".
 VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
 

@@ -24,13 +24,6 @@ static VOID PostCommand(USHORT usCommand)
     WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(usCommand), 0);
 }
 
-static VOID SetMark(USHORT usField, ULONG idMark)
-{
-    CHAR szMark[CCHTEXT];
-    WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
-    WinSetDlgItemText(MainClient(), usField, szMark);
-}
-
 ULONG SessionOf(Job& job)
 {
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);

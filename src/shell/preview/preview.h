@@ -27,8 +27,8 @@ MRESULT PreviewOptionCommand(USHORT usCommand);
 VOID MinimizePreviewerForTeX(VOID);
 // The first step when the TeX job has ended, whatever its result.
 VOID RestorePreviewerAfterTeX(VOID);
-// When TeX ended with result 0 or 1: the drop refresh request or, in restart
-// mode, a plain Preview command, posted to the client.
+// When TeX ended with result 0 or 1: WM_REFRESHPREVIEW or, in restart mode,
+// a plain Preview command, posted to the client.
 // In restart mode, while the stopped previewer's end is still to come, the
 // Preview command waits for the main window's timer TID_RESTARTPREVIEWER.
 VOID TriggerPreviewRefresh(VOID);

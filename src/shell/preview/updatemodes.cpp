@@ -147,7 +147,7 @@ VOID RestorePreviewerAfterTeX(VOID)
 VOID TriggerPreviewRefresh(VOID)
 {
     if (optionSettings.previewUpdate == 1 && previewerIsDvipm == 1)
-        WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 1), MPVOID);
+        WinPostMsg(MainClient(), WM_REFRESHPREVIEW, MPVOID, MPVOID);
     if (optionSettings.previewUpdate == 2) {
         // The previewer that the TeX start stopped ends first.
         DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
@@ -186,6 +186,5 @@ VOID ReloadPreview(USHORT idSession, PCSZ pszTexFile)
         MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
         return;
     }
-    WinLoadString(hab, NULLHANDLE, IDS_RUNNING, sizeof szScratch, szScratch);
-    WinSetDlgItemText(MainClient(), IDT_PREVIEW, szScratch);
+    SetMark(IDT_PREVIEW, IDS_RUNNING);
 }
