@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/shell.h"
+#include "jobs/jobs.h"
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
@@ -90,8 +91,8 @@ size_t ShellTest::dispatched(ULONG msg)
 
 void ShellTest::SetUp()
 {
-    for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan })
-        job->idSession = 0;
+    for (Job& job : aJobs)
+        job.slot.idSession = 0;
     quitPosted();
     dispatchedMessages.clear();
     std::ofstream(traceFile_, std::ios::trunc);

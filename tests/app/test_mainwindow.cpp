@@ -76,8 +76,9 @@ TEST_F(MainWindow, EndWithoutRunningJobsQuitsWithoutAQuestion)
 
 TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
 {
-    const std::pair<const char*, JobSlot*> jobs[] = { { "Edit", &jobEdit }, { "TeX", &jobTex },
-        { "Preview", &jobPreview }, { "Print", &jobPrint }, { "Prescan", &jobPrescan } };
+    const std::pair<const char*, JobSlot*> jobs[]
+        = { { "Edit", &aJobs[IX_EDIT].slot }, { "TeX", &aJobs[IX_TEX].slot }, { "Preview", &aJobs[IX_PREVIEW].slot },
+              { "Print", &aJobs[IX_PRINT].slot }, { "Prescan", &aJobs[IX_PRESCAN].slot } };
     for (const auto& [name, job] : jobs) {
         job->idSession = kNoSuchSession;
         answerNextBox(Answer::enter);
@@ -102,7 +103,7 @@ TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
 
 TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
 {
-    jobPrescan.idSession = kNoSuchSession;
+    aJobs[IX_PRESCAN].slot.idSession = kNoSuchSession;
     answerNextBox(Answer::yes);
     QTest::keyClick(frameWidget(), Qt::Key_F3);
     QMSG qmsg = dispatchNext();
@@ -118,8 +119,8 @@ TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
 
 TEST_F(MainWindow, CloseQuitsAtOnceEvenWhileJobsRun)
 {
-    jobTex.idSession = kNoSuchSession;
-    jobPreview.idSession = kNoSuchSession;
+    aJobs[IX_TEX].slot.idSession = kNoSuchSession;
+    aJobs[IX_PREVIEW].slot.idSession = kNoSuchSession;
     frameWidget()->close();
     EXPECT_TRUE(quitPosted());
     EXPECT_TRUE(trace("msgbox").empty());

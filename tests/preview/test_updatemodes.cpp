@@ -175,8 +175,7 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         SetUp();
         optionSettings.previewUpdate = c.update;
         previewerIsDvipm = c.dvipm;
-        jobPreview.idSession = c.previewRunning ? previewtest::kNoSuchSession : 0;
-        TriggerPreviewRefresh();
+        TriggerPreviewRefresh(c.previewRunning);
         // The restart waits for its timer while the stopped previewer ends.
         std::vector<ULONG> commands;
         auto collect = [&] {
@@ -198,7 +197,6 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
             EXPECT_EQ(alarms[1].number("type"), 0) << "then WA_WARNING";
         }
     }
-    jobPreview.idSession = 0;
 }
 
 TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
@@ -206,27 +204,25 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
     std::filesystem::create_directories(previewtest::driveC() + "/DOCS");
     std::ofstream(previewtest::driveC() + "/DOCS/PAPER.DVI") << "dvi";
 
-    // No window belongs to session 7: nothing is dropped, so the mark says
-    // "x" only for what it said before, and "!" while the previewer runs.
+    // No window belongs to session 7: nothing is dropped, so the running
+    // previewer's mark says "!", whatever it said before.
     struct Case {
         const char* texFile;
         USHORT session;
         const char* markBefore;
-        ULONG previewRunning;
         const char* expectMark;
         const char* expectMessage; // part of the message box text, or nullptr for none
     } cases[] = {
-        { "C:/DOCS/PAPER.TEX", 7, "!", 1, "!", nullptr },
-        { "C:/DOCS/PAPER.TEX", 7, "x", 1, "!", nullptr },
-        { "C:/DOCS/PAPER.TEX", 7, "-", 0, "-", nullptr },
-        { "C:/DOCS/PAPER.TEX", 0, "!", 1, "!", nullptr },
-        { "C:/DOCS/MISSING.TEX", 7, "!", 1, "!", "C:/DOCS/MISSING.DVI" },
+        { "C:/DOCS/PAPER.TEX", 7, "!", "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 7, "x", "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 7, "-", "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 0, "!", "!", nullptr },
+        { "C:/DOCS/MISSING.TEX", 7, "!", "!", "C:/DOCS/MISSING.DVI" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.texFile << ", session " << c.session << ", mark " << c.markBefore);
         SetUp();
         WinSetDlgItemText(client(), IDT_PREVIEW, c.markBefore);
-        jobPreview.idSession = c.previewRunning ? previewtest::kNoSuchSession : 0;
         ReloadPreview(c.session, c.texFile);
         CHAR mark[4] = "";
         WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof mark, mark);
@@ -241,7 +237,6 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         for (const auto& p : posted())
             EXPECT_NE(p.msg, static_cast<ULONG>(DM_DROP)) << "no window, no drop";
     }
-    jobPreview.idSession = 0;
 }
 
 } // namespace

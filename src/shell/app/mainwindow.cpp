@@ -125,7 +125,9 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDM_MINMAX:
         return PreviewOptionCommand(SHORT1FROMMP(mp1));
     case IDM_SELECT:
-        SelectFile(hwnd, mp2);
+        // Whatever runs now works on a file it was not started for.
+        if (SelectFile(hwnd, mp2))
+            MarkOutOfDate(TRUE, TRUE, TRUE, TRUE);
         return 0;
     case IDM_ABOUT:
         RunDialog(hwnd, AboutDlgProc, IDD_ABOUT);
@@ -180,7 +182,10 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_TIMER:
         return MainTimer(hwnd, SHORT1FROMMP(mp1));
     case DM_ENDCONVERSATION:
-        return EndDropConversation(hab, hwnd, mp1, mp2);
+        // The reload marked the previewer up to date when it dropped.
+        if (EndDropConversation(hab, hwnd, mp1, mp2))
+            MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
+        return 0;
     case WM_CONTROL:
         return 0;
     case WM_ERASEBACKGROUND:

@@ -12,19 +12,8 @@ ULONG idRefusalReason;
 
 HMTX hmtxFlags;
 HMTX hmtxDispatch;
-HMTX hmtxEdit;
-HMTX hmtxTex;
-HMTX hmtxPreview;
-HMTX hmtxPrint;
-HMTX hmtxPrescan;
 
 HQUEUE hqTerm;
-
-JobSlot jobEdit = { 0, 0, "", "", "" };
-JobSlot jobTex = { 0, 0, "", "", "" };
-JobSlot jobPreview = { 0, 0, "", "", "" };
-JobSlot jobPrint = { 0, 0, "", "", "" };
-JobSlot jobPrescan = { 0, 0, "", "", "" };
 
 HWND MainClient(VOID)
 {

@@ -37,26 +37,5 @@ extern ULONG idRefusalReason;
 
 extern HMTX hmtxFlags;
 extern HMTX hmtxDispatch;
-extern HMTX hmtxEdit;
-extern HMTX hmtxTex;
-extern HMTX hmtxPreview;
-extern HMTX hmtxPrint;
-extern HMTX hmtxPrescan;
 
 extern HQUEUE hqTerm; // the termination queue, 0 until created; guarded by hmtxFlags
-
-// A job's slot: the session it runs and the inputs the window gave it. The
-// job runs while its session id is not 0.
-struct JobSlot {
-    ULONG idSession; // guarded by the slot's mutex
-    ULONG ulResult; // of the last ended session; guarded by the slot's mutex
-    CHAR szProgram[CCHTEXT];
-    CHAR szTemplate[CCHTEXT];
-    CHAR szFile[CCHTEXT];
-};
-
-extern JobSlot jobEdit;
-extern JobSlot jobTex;
-extern JobSlot jobPreview;
-extern JobSlot jobPrint;
-extern JobSlot jobPrescan;

@@ -6,31 +6,11 @@
 
 #include <stdio.h>
 
-static BOOL IsRunning(const JobSlot& slot, HMTX hmtx)
-{
-    DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
-    BOOL fRunning = slot.idSession != 0;
-    DosReleaseMutexSem(hmtx);
-    return fRunning;
-}
-
 VOID SetMark(USHORT idStatus, ULONG idMark)
 {
     CHAR szMark[CCHTEXT];
     WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
     WinSetDlgItemText(MainClient(), idStatus, szMark);
-}
-
-VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint)
-{
-    if (fEdit && IsRunning(jobEdit, hmtxEdit))
-        SetMark(IDT_EDIT, IDS_OUTOFDATE);
-    if (fTex && IsRunning(jobTex, hmtxTex))
-        SetMark(IDT_TEX, IDS_OUTOFDATE);
-    if (fPreview && IsRunning(jobPreview, hmtxPreview))
-        SetMark(IDT_PREVIEW, IDS_OUTOFDATE);
-    if (fPrint && IsRunning(jobPrint, hmtxPrint))
-        SetMark(IDT_PRINT, IDS_OUTOFDATE);
 }
 
 ULONG ReportOs2Error(ULONG code, ULONG line, PCSZ pszFile)

@@ -11,9 +11,6 @@
 // Every mark is written here.
 VOID SetMark(USHORT idStatus, ULONG idMark);
 
-// Marks the selected jobs "!" where they run; jobs that do not run keep "-".
-VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
-
 // Shows an OS/2 return code (its low 16 bits) with the reporting site's line
 // and module; returns the box's answer, or code when it is 0 and nothing is
 // shown.

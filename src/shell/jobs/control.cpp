@@ -193,9 +193,10 @@ static BOOL RunAgainAfterFailure(PCSZ pszProgram, PSZ pszParams, ULONG cbParams)
 {
     static const CHAR szForce[] = "-g ";
 
-    DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-    BOOL fFailed = jobTex.ulResult != 0;
-    DosReleaseMutexSem(hmtxTex);
+    Job& tex = aJobs[IX_TEX];
+    DosRequestMutexSem(tex.hmtx, SEM_INDEFINITE_WAIT);
+    BOOL fFailed = tex.slot.ulResult != 0;
+    DosReleaseMutexSem(tex.hmtx);
     if (!fFailed || !IsLatexmk(pszProgram))
         return TRUE;
     size_t cch = strlen(pszParams);

@@ -29,12 +29,22 @@ enum RestartRole { RESTART_NONE, RESTART_STOPS_PREVIEWER, RESTART_IN_BACKGROUND 
 // Each job's parameter string: 240 bytes for TeX, 320 for the others.
 enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
 
+// A job's slot: the session it runs and the inputs the window gave it. The
+// job runs while its session id is not 0.
+struct JobSlot {
+    ULONG idSession; // guarded by the slot's mutex
+    ULONG ulResult; // of the last ended session; guarded by the slot's mutex
+    CHAR szProgram[CCHTEXT];
+    CHAR szTemplate[CCHTEXT];
+    CHAR szFile[CCHTEXT];
+};
+
 // One job: the window's controls for it, its slot, what it starts and what
 // its start and end change in the window. Hooks that a job does not have are
 // null.
 struct Job {
-    JobSlot& slot;
-    HMTX& hmtx; // the slot's mutex
+    JobSlot slot = {};
+    HMTX hmtx = NULLHANDLE; // the slot's mutex, created at start-up
     USHORT idButton;
     USHORT idSecondButton = 0; // the Prescan job's IDB_SABREL
     USHORT idStatus = 0; // 0: the Prescan job shows no mark
@@ -64,6 +74,9 @@ Job* JobOfCommand(USHORT usCommand);
 // The job's session, 0 while it does not run.
 ULONG SessionOf(Job& job);
 BOOL AnyJobRunning(VOID);
+
+// Marks the selected jobs "!" where they run; jobs that do not run keep "-".
+VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
 
 // Whether the TeX program is latexmk, which has failures of its own.
 BOOL IsLatexmk(PCSZ pszProgram);

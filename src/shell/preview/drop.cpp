@@ -119,16 +119,12 @@ BOOL DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
     return TRUE;
 }
 
-MRESULT EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM mp2)
+BOOL EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM mp2)
 {
     if (outstandingDrop && !DrgFreeDraginfo(outstandingDrop))
         REPORT(LOUSHORT(WinGetLastError(habAnchor)));
     outstandingDrop = nullptr;
     if (cDropsPending)
         cDropsPending--;
-    // The reload marked the previewer up to date when it dropped; a drop it
-    // refused, or did not answer in time, leaves it on the old pages.
-    if (cDropsPending == 0 && (LONGFROMMP(mp2) & DMFL_TARGETFAIL))
-        MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
-    return 0;
+    return cDropsPending == 0 && (LONGFROMMP(mp2) & DMFL_TARGETFAIL);
 }

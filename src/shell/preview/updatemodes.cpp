@@ -16,17 +16,6 @@ USHORT previewerIsDvipm = 0;
 
 namespace {
 
-// The window of the Preview job's session, looked up under its mutex.
-HWND PreviewerWindow(VOID)
-{
-    HWND hwnd;
-
-    DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
-    hwnd = FindSessionWindow((USHORT)jobPreview.idSession);
-    DosReleaseMutexSem(hmtxPreview);
-    return hwnd;
-}
-
 } // namespace
 
 VOID CheckPreviewerIsDvipm(USHORT usCaller)
@@ -122,37 +111,34 @@ MRESULT PreviewOptionCommand(USHORT usCommand)
     return 0;
 }
 
-VOID MinimizePreviewerForTeX(VOID)
+VOID MinimizePreviewerForTeX(USHORT idPreviewer)
 {
     HWND hwnd;
 
     if (previewerIsDvipm != 1 || optionSettings.previewMinMax != 1)
         return;
-    hwnd = PreviewerWindow();
+    hwnd = FindSessionWindow(idPreviewer);
     if (hwnd)
         WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID);
 }
 
-VOID RestorePreviewerAfterTeX(VOID)
+VOID RestorePreviewerAfterTeX(USHORT idPreviewer)
 {
     HWND hwnd;
 
     if (previewerIsDvipm != 1)
         return;
-    hwnd = PreviewerWindow();
+    hwnd = FindSessionWindow(idPreviewer);
     if (hwnd && optionSettings.previewMinMax != 0)
         WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPVOID);
 }
 
-VOID TriggerPreviewRefresh(VOID)
+VOID TriggerPreviewRefresh(BOOL fPreviewerRunning)
 {
     if (optionSettings.previewUpdate == 1 && previewerIsDvipm == 1)
         WinPostMsg(MainClient(), WM_REFRESHPREVIEW, MPVOID, MPVOID);
     if (optionSettings.previewUpdate == 2) {
         // The previewer that the TeX start stopped ends first.
-        DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
-        BOOL fPreviewerRunning = jobPreview.idSession != 0;
-        DosReleaseMutexSem(hmtxPreview);
         if (fPreviewerRunning)
             WinStartTimer(hab, MainClient(), TID_RESTARTPREVIEWER, 400);
         else
@@ -182,9 +168,5 @@ VOID ReloadPreview(USHORT idSession, PCSZ pszTexFile)
     if (!CheckFileExists(szOutputFile) || idSession == 0)
         return;
     // A previewer that was given nothing still shows the old pages.
-    if (!ReloadPreviewByDrop(idSession, szOutputFile)) {
-        MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
-        return;
-    }
-    SetMark(IDT_PREVIEW, IDS_RUNNING);
+    SetMark(IDT_PREVIEW, ReloadPreviewByDrop(idSession, szOutputFile) ? IDS_RUNNING : IDS_OUTOFDATE);
 }
