@@ -91,8 +91,13 @@ size_t ShellTest::dispatched(ULONG msg)
 
 void ShellTest::SetUp()
 {
-    for (Job& job : aJobs)
+    // A test may have marked a job as running; a monitor thread may still
+    // look at the slot.
+    for (Job& job : aJobs) {
+        DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
         job.slot.idSession = 0;
+        DosReleaseMutexSem(job.hmtx);
+    }
     quitPosted();
     dispatchedMessages.clear();
     std::ofstream(traceFile_, std::ios::trunc);
