@@ -10,11 +10,6 @@ CHAR szCurrentFile[CCHTEXT];
 PCSZ pszRefusedStartupFile;
 ULONG idRefusalReason;
 
-HMTX hmtxFlags;
-HMTX hmtxDispatch;
-
-HQUEUE hqTerm;
-
 HWND MainClient(VOID)
 {
     return WinWindowFromID(hwndFrame, FID_CLIENT);

@@ -34,8 +34,3 @@ extern CHAR szCurrentFile[CCHTEXT];
 // none) that says why.
 extern PCSZ pszRefusedStartupFile;
 extern ULONG idRefusalReason;
-
-extern HMTX hmtxFlags;
-extern HMTX hmtxDispatch;
-
-extern HQUEUE hqTerm; // the termination queue, 0 until created; guarded by hmtxFlags

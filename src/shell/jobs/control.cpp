@@ -17,7 +17,11 @@
 
 #define MODULE "varekp" // the module name its error boxes show
 
-static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
+HMTX hmtxDispatch;
+HQUEUE hqTerm;
+HMTX hmtxTermQueue;
+
+static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxTermQueue, like hqTerm
 
 static VOID PostCommand(USHORT usCommand)
 {
@@ -40,27 +44,27 @@ static USHORT EnsureTermQueue(PSZ pszName)
     PPIB ppib;
     DosGetInfoBlocks(&ptib, &ppib);
 
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(hmtxTermQueue, SEM_INDEFINITE_WAIT);
     if (hqTerm == NULLHANDLE) {
         snprintf(szTermQueue, sizeof szTermQueue, "\\QUEUES\\VAREK\\SES%lu.QUE", (unsigned long)ppib->pib_ulpid);
         APIRET rc = DosCreateQueue(&hqTerm, QUE_FIFO, szTermQueue);
         if (rc != NO_ERROR) {
             hqTerm = NULLHANDLE;
-            DosReleaseMutexSem(hmtxFlags);
+            DosReleaseMutexSem(hmtxTermQueue);
             REPORT(rc);
             return SITE_QUEUE;
         }
     }
     strcpy(pszName, szTermQueue);
-    DosReleaseMutexSem(hmtxFlags);
+    DosReleaseMutexSem(hmtxTermQueue);
     return SITE_OK;
 }
 
 VOID APIENTRY TermMonitorThread(ULONG)
 {
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(hmtxTermQueue, SEM_INDEFINITE_WAIT);
     HQUEUE hq = hqTerm;
-    DosReleaseMutexSem(hmtxFlags);
+    DosReleaseMutexSem(hmtxTermQueue);
 
     REQUESTDATA request;
     ULONG cbElement = 0;

@@ -19,6 +19,14 @@ enum {
     SITE_TOOLONG = 10, // a parameter string or file name would not fit its buffer
 };
 
+// Job commands and the monitor threads take hmtxDispatch first, and a
+// slot's mutex inside it.
+extern HMTX hmtxDispatch;
+// The termination queue, 0 until the first start creates it; guarded by
+// hmtxTermQueue.
+extern HQUEUE hqTerm;
+extern HMTX hmtxTermQueue;
+
 // Which file a job needs before its program may start.
 // INPUT_OUTPUT: the file TeX writes (DVI or PDF) beside the job's file.
 enum InputFile { INPUT_NONE, INPUT_FILE, INPUT_OUTPUT };
