@@ -127,7 +127,7 @@ VOID TakeStartupFile(int argc, char* argv[])
 
 VOID CreateMutexes(VOID)
 {
-    DosCreateMutexSem(nullptr, &hmtxTermQueue, 0, FALSE);
+    DosCreateMutexSem(nullptr, &hmtxFlags, 0, FALSE);
     DosCreateMutexSem(nullptr, &hmtxDispatch, 0, FALSE);
     for (Job& job : aJobs)
         DosCreateMutexSem(nullptr, &job.hmtx, 0, FALSE);
@@ -135,7 +135,7 @@ VOID CreateMutexes(VOID)
 
 VOID CloseMutexes(VOID)
 {
-    DosCloseMutexSem(hmtxTermQueue);
+    DosCloseMutexSem(hmtxFlags);
     DosCloseMutexSem(hmtxDispatch);
     for (Job& job : aJobs)
         DosCloseMutexSem(job.hmtx);

@@ -19,9 +19,9 @@
 
 HMTX hmtxDispatch;
 HQUEUE hqTerm;
-HMTX hmtxTermQueue;
+HMTX hmtxFlags;
 
-static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxTermQueue, like hqTerm
+static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
 
 static VOID PostCommand(USHORT usCommand)
 {
@@ -44,27 +44,27 @@ static USHORT EnsureTermQueue(PSZ pszName)
     PPIB ppib;
     DosGetInfoBlocks(&ptib, &ppib);
 
-    DosRequestMutexSem(hmtxTermQueue, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     if (hqTerm == NULLHANDLE) {
         snprintf(szTermQueue, sizeof szTermQueue, "\\QUEUES\\VAREK\\SES%lu.QUE", (unsigned long)ppib->pib_ulpid);
         APIRET rc = DosCreateQueue(&hqTerm, QUE_FIFO, szTermQueue);
         if (rc != NO_ERROR) {
             hqTerm = NULLHANDLE;
-            DosReleaseMutexSem(hmtxTermQueue);
+            DosReleaseMutexSem(hmtxFlags);
             REPORT(rc);
             return SITE_QUEUE;
         }
     }
     strcpy(pszName, szTermQueue);
-    DosReleaseMutexSem(hmtxTermQueue);
+    DosReleaseMutexSem(hmtxFlags);
     return SITE_OK;
 }
 
 VOID APIENTRY TermMonitorThread(ULONG)
 {
-    DosRequestMutexSem(hmtxTermQueue, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     HQUEUE hq = hqTerm;
-    DosReleaseMutexSem(hmtxTermQueue);
+    DosReleaseMutexSem(hmtxFlags);
 
     REQUESTDATA request;
     ULONG cbElement = 0;

@@ -22,10 +22,10 @@ enum {
 // Job commands and the monitor threads take hmtxDispatch first, and a
 // slot's mutex inside it.
 extern HMTX hmtxDispatch;
-// The termination queue, 0 until the first start creates it; guarded by
-// hmtxTermQueue.
+// The termination queue, 0 until the first start creates it, and the mutex
+// that guards it.
 extern HQUEUE hqTerm;
-extern HMTX hmtxTermQueue;
+extern HMTX hmtxFlags;
 
 // Which file a job needs before its program may start.
 // INPUT_OUTPUT: the file TeX writes (DVI or PDF) beside the job's file.
