@@ -332,10 +332,12 @@ APIRET selectSession(ULONG id)
             if (watch)
                 continue;
         }
-        // A program still on its way is never stopped for a window not yet shown.
         if (!watch || !watch->wait(deadline))
-            return NO_ERROR;
+            break;
     }
+    // A program still on its way is never stopped for a window not yet shown;
+    // one that ended without showing one is gone.
+    return table.contains(static_cast<USHORT>(id)) ? NO_ERROR : ERROR_SMG_SESSION_NOT_FOUND;
 }
 
 void traceSession(const char* op, ULONG id, APIRET rc)
