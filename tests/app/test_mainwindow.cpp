@@ -150,6 +150,21 @@ TEST_F(MainWindow, AJobEndIsMarkedAfterAPauseInWhichTheWindowGoesOn)
     EXPECT_TRUE(waitUntil([&] { return mark() == "-"; }));
 }
 
+TEST_F(MainWindow, AJobThatRunsAgainWithinThePauseKeepsItsMark)
+{
+    auto mark = [] {
+        CHAR text[4] = "";
+        WinQueryDlgItemText(client(), IDT_PRINT, sizeof text, text);
+        return std::string(text);
+    };
+    WinSetDlgItemText(client(), IDT_PRINT, "x");
+    WinPostMsg(client(), WM_JOBENDED, MPFROMSHORT(IX_PRINT + 1), MPFROMSHORT(0));
+    ASSERT_EQ(dispatchNext().msg, static_cast<ULONG>(WM_JOBENDED));
+    aJobs[IX_PRINT].slot.idSession = kNoSuchSession; // started again
+    EXPECT_TRUE(waitUntil([] { return dispatched(WM_TIMER) > 0; })) << "the pause ends";
+    EXPECT_EQ(mark(), "x");
+}
+
 TEST_F(MainWindow, ClientAnswersItsOwnMessages)
 {
     EXPECT_EQ(LONGFROMMR(WinSendMsg(client(), WM_ERASEBACKGROUND, MPVOID, MPVOID)), ULONG(TRUE));
