@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/shell.h"
+#include "jobs/jobs.h"
 
 #include "app/mainwindow.h"
 #include "app/startup.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,11 +71,34 @@ void ShellTest::TearDownTestSuite()
     os2::trace::reconfigure();
 }
 
+namespace {
+
+std::vector<ULONG> dispatchedMessages;
+
+VOID Dispatch(QMSG& qmsg)
+{
+    dispatchedMessages.push_back(qmsg.msg);
+    WinDispatchMsg(hab, &qmsg);
+}
+
+} // namespace
+
+size_t ShellTest::dispatched(ULONG msg)
+{
+    return std::count(dispatchedMessages.begin(), dispatchedMessages.end(), msg);
+}
+
 void ShellTest::SetUp()
 {
-    for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan })
-        job->fRunning = 0;
+    // A test may have marked a job as running; a monitor thread may still
+    // look at the slot.
+    for (Job& job : aJobs) {
+        DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+        job.slot.idSession = 0;
+        DosReleaseMutexSem(job.hmtx);
+    }
     quitPosted();
+    dispatchedMessages.clear();
     std::ofstream(traceFile_, std::ios::trunc);
 }
 
@@ -123,14 +148,14 @@ void ShellTest::answerNextBox(Answer answer)
 
 bool ShellTest::waitUntil(const std::function<bool()>& done, std::chrono::seconds watchdog)
 {
-    return support::runUntil(done, watchdog);
+    return support::runUntil(done, watchdog, Dispatch);
 }
 
 QMSG ShellTest::dispatchNext()
 {
     QMSG qmsg;
     if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0))
-        WinDispatchMsg(hab, &qmsg);
+        Dispatch(qmsg);
     return qmsg;
 }
 
@@ -150,7 +175,7 @@ bool ShellTest::quitPosted()
             }
             if (qmsg.msg == WM_SENTINEL && qmsg.hwnd == client())
                 break;
-            WinDispatchMsg(hab, &qmsg);
+            Dispatch(qmsg);
             busy = true;
         }
     }

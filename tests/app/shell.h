@@ -15,6 +15,9 @@
 
 class QWidget;
 
+// A session id that marks a job as running in a test that starts none.
+constexpr ULONG kNoSuchSession = 0xFFFF;
+
 class ShellTest : public ::testing::Test {
 public:
     // One main window for all tests of a suite, as main creates it; the
@@ -44,6 +47,9 @@ public:
 
     // Takes the next message off the queue and dispatches it; returns it.
     static QMSG dispatchNext();
+
+    // How many messages of the kind the waits above dispatched since SetUp.
+    static size_t dispatched(ULONG msg);
 
 private:
     static std::string traceFile_;

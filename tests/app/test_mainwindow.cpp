@@ -2,6 +2,7 @@
 // The main window as start-up builds it, and the ways the program is ended.
 #include "app/shell.h"
 #include "core/status.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 
 #include <QAbstractButton>
@@ -75,12 +76,15 @@ TEST_F(MainWindow, EndWithoutRunningJobsQuitsWithoutAQuestion)
 
 TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
 {
-    for (JobSlot* job : { &jobEdit, &jobTex, &jobPreview, &jobPrint, &jobPrescan }) {
-        job->fRunning = 1;
+    const std::pair<const char*, JobSlot*> jobs[]
+        = { { "Edit", &aJobs[IX_EDIT].slot }, { "TeX", &aJobs[IX_TEX].slot }, { "Preview", &aJobs[IX_PREVIEW].slot },
+              { "Print", &aJobs[IX_PRINT].slot }, { "Prescan", &aJobs[IX_PRESCAN].slot } };
+    for (const auto& [name, job] : jobs) {
+        job->idSession = kNoSuchSession;
         answerNextBox(Answer::enter);
         WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDB_END), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
-        EXPECT_FALSE(quitPosted()) << "job " << job->usJobCode;
-        job->fRunning = 0;
+        EXPECT_FALSE(quitPosted()) << "job " << name;
+        job->idSession = 0;
     }
     std::vector<support::TraceEvent> boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 5u);
@@ -99,7 +103,7 @@ TEST_F(MainWindow, EndWhileAJobRunsAsksWithNoAsTheDefault)
 
 TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
 {
-    jobPrescan.fRunning = 1;
+    aJobs[IX_PRESCAN].slot.idSession = kNoSuchSession;
     answerNextBox(Answer::yes);
     QTest::keyClick(frameWidget(), Qt::Key_F3);
     QMSG qmsg = dispatchNext();
@@ -115,11 +119,50 @@ TEST_F(MainWindow, EndWhileAJobRunsQuitsOnYes)
 
 TEST_F(MainWindow, CloseQuitsAtOnceEvenWhileJobsRun)
 {
-    jobTex.fRunning = 1;
-    jobPreview.fRunning = 1;
+    aJobs[IX_TEX].slot.idSession = kNoSuchSession;
+    aJobs[IX_PREVIEW].slot.idSession = kNoSuchSession;
     frameWidget()->close();
     EXPECT_TRUE(quitPosted());
     EXPECT_TRUE(trace("msgbox").empty());
+}
+
+TEST_F(MainWindow, AJobEndIsMarkedAfterAPauseInWhichTheWindowGoesOn)
+{
+    auto mark = [] {
+        CHAR text[4] = "";
+        WinQueryDlgItemText(client(), IDT_PRINT, sizeof text, text);
+        return std::string(text);
+    };
+    auto printerEnabled = [] {
+        USHORT attr = SHORT1FROMMR(WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_QUERYITEMATTR,
+            MPFROM2SHORT(IDM_PRINTER, TRUE), MPFROMSHORT(MIA_DISABLED)));
+        return (attr & MIA_DISABLED) == 0;
+    };
+    WinSetDlgItemText(client(), IDT_PRINT, "x");
+    SetMenuItem(IDM_PRINTER, MENU_DISABLE);
+    WinPostMsg(client(), WM_JOBENDED, MPFROMSHORT(IX_PRINT + 1), MPFROMSHORT(0));
+    QMSG ended = dispatchNext();
+    ASSERT_EQ(ended.msg, static_cast<ULONG>(WM_JOBENDED));
+    // The window has handled the message and is free again: what the job
+    // took away is back for the next press, and the mark follows later.
+    EXPECT_TRUE(printerEnabled());
+    EXPECT_EQ(mark(), "x");
+    EXPECT_TRUE(waitUntil([&] { return mark() == "-"; }));
+}
+
+TEST_F(MainWindow, AJobThatRunsAgainWithinThePauseKeepsItsMark)
+{
+    auto mark = [] {
+        CHAR text[4] = "";
+        WinQueryDlgItemText(client(), IDT_PRINT, sizeof text, text);
+        return std::string(text);
+    };
+    WinSetDlgItemText(client(), IDT_PRINT, "x");
+    WinPostMsg(client(), WM_JOBENDED, MPFROMSHORT(IX_PRINT + 1), MPFROMSHORT(0));
+    ASSERT_EQ(dispatchNext().msg, static_cast<ULONG>(WM_JOBENDED));
+    aJobs[IX_PRINT].slot.idSession = kNoSuchSession; // started again
+    EXPECT_TRUE(waitUntil([] { return dispatched(WM_TIMER) > 0; })) << "the pause ends";
+    EXPECT_EQ(mark(), "x");
 }
 
 TEST_F(MainWindow, ClientAnswersItsOwnMessages)

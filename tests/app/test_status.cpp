@@ -2,6 +2,7 @@
 // Status marks, the OS/2 error report and the drive check.
 #include "app/shell.h"
 #include "core/status.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 
 #include <string>
@@ -48,10 +49,10 @@ TEST_F(Status, MarkOutOfDateMarksOnlyRunningSelectedJobs)
     };
     for (const Case& c : cases) {
         SetUp();
-        jobEdit.fRunning = c.edit;
-        jobTex.fRunning = c.tex;
-        jobPreview.fRunning = c.preview;
-        jobPrint.fRunning = c.print;
+        aJobs[IX_EDIT].slot.idSession = c.edit ? kNoSuchSession : 0;
+        aJobs[IX_TEX].slot.idSession = c.tex ? kNoSuchSession : 0;
+        aJobs[IX_PREVIEW].slot.idSession = c.preview ? kNoSuchSession : 0;
+        aJobs[IX_PRINT].slot.idSession = c.print ? kNoSuchSession : 0;
         MarkOutOfDate(c.fEdit, c.fTex, c.fPreview, c.fPrint);
         EXPECT_EQ(marks(), c.marks);
     }
@@ -59,7 +60,7 @@ TEST_F(Status, MarkOutOfDateMarksOnlyRunningSelectedJobs)
 
 TEST_F(Status, MarkOutOfDateIgnoresThePrescanJob)
 {
-    jobPrescan.fRunning = 1;
+    aJobs[IX_PRESCAN].slot.idSession = kNoSuchSession;
     MarkOutOfDate(TRUE, TRUE, TRUE, TRUE);
     EXPECT_EQ(marks(), "----");
 }

@@ -14,6 +14,7 @@
 #include "dialogs/dialog_driver.h"
 #include "dialogs/drive_tree.h"
 #include "dialogs/filechooser.h"
+#include "jobs/jobs.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -106,7 +107,7 @@ TEST_F(DialogCommands, AboutIsTitledWithTheCaptionAfterTheTitleChanged)
 TEST_F(DialogCommands, F4ChoosesAFileThatReachesTheTitleAndMarksRunningJobs)
 {
     strcpy(szCurrentFile, "C:\\TEX\\PAPER.TEX");
-    jobTex.fRunning = 1;
+    aJobs[IX_TEX].slot.idSession = kNoSuchSession;
     WinSetDlgItemText(client(), IDT_TEX, "x");
     whenDialogShown(IDD_FILE, [](HWND hwnd) {
         typeText(hwnd, IDE_FILENAME, "NEW.TEX");
@@ -123,7 +124,7 @@ TEST_F(DialogCommands, F4ChoosesAFileThatReachesTheTitleAndMarksRunningJobs)
 TEST_F(DialogCommands, ChoosingTheSameFileAgainMarksNothing)
 {
     strcpy(szCurrentFile, "C:\\TEX\\PAPER.TEX");
-    jobTex.fRunning = 1;
+    aJobs[IX_TEX].slot.idSession = kNoSuchSession;
     WinSetDlgItemText(client(), IDT_TEX, "x");
     whenDialogShown(IDD_FILE, [](HWND hwnd) { doubleClickItem(hwnd, IDL_FILES, "PAPER.TEX"); });
     command(IDM_SELECT);

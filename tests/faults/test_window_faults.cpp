@@ -8,6 +8,7 @@
 #include "base/procstat.h"
 #include "drivepath.h"
 #include "faults/child.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "support/scratch.h"
@@ -52,7 +53,7 @@ protected:
 
     void TearDown() override
     {
-        waitUntil([] { return jobTex.idSession == 0 && mark() == "-"; });
+        waitUntil([] { return aJobs[IX_TEX].slot.idSession == 0 && mark() == "-"; });
     }
 
     // The shell's termination queue lives as long as the process; its
@@ -145,8 +146,8 @@ TEST_F(WindowFault, TexJobWhoseHelperIsKilledEndsInTheWindow)
     ASSERT_EQ(kill(helper, SIGKILL), 0);
     ASSERT_TRUE(waitUntil([] { return mark() == "-"; }));
     quitPosted();
-    EXPECT_EQ(jobTex.idSession, 0u);
-    EXPECT_EQ(jobTex.ulResult, 2u);
+    EXPECT_EQ(aJobs[IX_TEX].slot.idSession, 0u);
+    EXPECT_EQ(aJobs[IX_TEX].slot.ulResult, 2u);
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].mentions("text", "An error occured or the user canceld this session.")) << boxes[0];
@@ -164,7 +165,7 @@ TEST_F(WindowFault, TexRunsWithoutAWindowWhenTheTerminalIsMissing)
     ASSERT_EQ(mark(), "x");
     ASSERT_TRUE(waitUntil([] { return mark() == "-"; }));
     quitPosted();
-    EXPECT_EQ(jobTex.ulResult, 0u);
+    EXPECT_EQ(aJobs[IX_TEX].slot.ulResult, 0u);
     EXPECT_TRUE(trace("msgbox").empty());
 }
 
@@ -185,7 +186,7 @@ TEST_F(WindowFault, RuntimeDirectoryOfSomeoneElseRefusesTheJobWithAMessage)
     pressTex();
     quitPosted();
     EXPECT_EQ(mark(), "-");
-    EXPECT_EQ(jobTex.idSession, 0u);
+    EXPECT_EQ(aJobs[IX_TEX].slot.idSession, 0u);
     auto boxes = trace("msgbox");
     ASSERT_FALSE(boxes.empty());
     EXPECT_TRUE(boxes[0].mentions("text", "OS2-Error: 5 ")) << boxes[0];

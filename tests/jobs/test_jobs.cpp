@@ -67,8 +67,8 @@ protected:
         fs::remove_all(dir_);
     }
 
-    // A slot's session and running flag, read under their mutexes as the
-    // monitor threads write them.
+    // A slot's session, read under its mutex as the monitor threads write
+    // it; the job runs while it is not 0.
     static ULONG session(JobSlot& job, HMTX hmtx)
     {
         DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
@@ -77,18 +77,14 @@ protected:
         return id;
     }
 
-    static bool running(JobSlot& job)
-    {
-        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-        bool flag = job.fRunning;
-        DosReleaseMutexSem(hmtxFlags);
-        return flag;
-    }
+    static bool running(JobSlot& job, HMTX hmtx) { return session(job, hmtx) != 0; }
 
     static bool anyRunning()
     {
-        return session(jobEdit, hmtxEdit) || session(jobTex, hmtxTex) || session(jobPreview, hmtxPreview)
-            || session(jobPrint, hmtxPrint) || session(jobPrescan, hmtxPrescan);
+        return session(aJobs[IX_EDIT].slot, aJobs[IX_EDIT].hmtx) || session(aJobs[IX_TEX].slot, aJobs[IX_TEX].hmtx)
+            || session(aJobs[IX_PREVIEW].slot, aJobs[IX_PREVIEW].hmtx)
+            || session(aJobs[IX_PRINT].slot, aJobs[IX_PRINT].hmtx)
+            || session(aJobs[IX_PRESCAN].slot, aJobs[IX_PRESCAN].hmtx);
     }
 
     // A command whose file is not there: one box names the file, and the
@@ -198,7 +194,7 @@ TEST_F(Jobs, TexRunsOnTheTexFileOfAPrescannerFileWithSlashes)
     EXPECT_FALSE(menuEnabled(IDM_TEXOPTIONS));
     EXPECT_FALSE(enabled(IDB_PREVIEW));
     EXPECT_FALSE(enabled(IDB_PRINT));
-    EXPECT_STREQ(jobTex.szFile, tex.c_str()) << "slash mode rewrites the job's file";
+    EXPECT_STREQ(aJobs[IX_TEX].slot.szFile, tex.c_str()) << "slash mode rewrites the job's file";
     ASSERT_TRUE(waitUntil([] { return text(IDT_TEX) == "-"; }));
 
     auto lines = runs();
@@ -253,7 +249,7 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
 
         auto boxes = trace("msgbox");
         auto alarms = trace("alarm");
-        size_t refreshes = support::count(trace("command"), { { "id", 103 } });
+        size_t refreshes = dispatched(WM_REFRESHPREVIEW);
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_TRUE(boxes[0].mentions("text", c.message)) << boxes[0];
@@ -269,9 +265,9 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
         EXPECT_TRUE(enabled(IDB_PREVIEW));
         EXPECT_TRUE(enabled(IDB_PRINT));
         EXPECT_TRUE(menuEnabled(IDM_TEXOPTIONS));
-        DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-        ULONG result = jobTex.ulResult;
-        DosReleaseMutexSem(hmtxTex);
+        DosRequestMutexSem(aJobs[IX_TEX].hmtx, SEM_INDEFINITE_WAIT);
+        ULONG result = aJobs[IX_TEX].slot.ulResult;
+        DosReleaseMutexSem(aJobs[IX_TEX].hmtx);
         EXPECT_EQ(result, ULONG(c.result)) << "the slot keeps the result as it came";
     }
 }
@@ -390,9 +386,9 @@ TEST_F(Jobs, LatexmkIsToldToRunAgainAfterAFailure)
         { false, 0, false }, // not latexmk: nothing added
         { true, 0, false },
     };
-    DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-    jobTex.ulResult = 0;
-    DosReleaseMutexSem(hmtxTex);
+    DosRequestMutexSem(aJobs[IX_TEX].hmtx, SEM_INDEFINITE_WAIT);
+    aJobs[IX_TEX].slot.ulResult = 0;
+    DosReleaseMutexSem(aJobs[IX_TEX].hmtx);
     size_t run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(run) + (c.latexmk ? " latexmk " : " tex ") + std::to_string(c.result));
@@ -440,7 +436,7 @@ TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)
     auto boxes = trace("msgbox");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].mentions("text", "Arguments are too long!")) << boxes[0];
-    EXPECT_EQ(session(jobPreview, hmtxPreview), 0u);
+    EXPECT_EQ(session(aJobs[IX_PREVIEW].slot, aJobs[IX_PREVIEW].hmtx), 0u);
     EXPECT_EQ(text(IDT_PREVIEW), "-");
     EXPECT_TRUE(runs().empty());
 }
@@ -467,8 +463,8 @@ TEST_F(Jobs, ASecondPressStopsASessionWithoutWindowAndItsEndIsDiscarded)
     answerNextBox(Answer::enter);
     press(IDB_TEX);
     EXPECT_EQ(text(IDT_TEX), "-");
-    EXPECT_EQ(session(jobTex, hmtxTex), 0u);
-    EXPECT_FALSE(running(jobTex));
+    EXPECT_EQ(session(aJobs[IX_TEX].slot, aJobs[IX_TEX].hmtx), 0u);
+    EXPECT_FALSE(running(aJobs[IX_TEX].slot, aJobs[IX_TEX].hmtx));
     EXPECT_FALSE(trace("msgbox").empty()) << "the failed selection is reported";
 
     // The stopped session's end still arrives, and changes nothing.
@@ -507,7 +503,8 @@ TEST_F(Jobs, TwoSessionsEndingTogetherAreBothHandled)
     ASSERT_TRUE(waitUntil([this] { return runs().size() == 2; }));
     release();
     ASSERT_TRUE(waitUntil([] { return text(IDT_EDIT) == "-" && text(IDT_PREVIEW) == "-"; }));
-    EXPECT_FALSE(running(jobEdit) || running(jobPreview));
+    EXPECT_FALSE(
+        running(aJobs[IX_EDIT].slot, aJobs[IX_EDIT].hmtx) || running(aJobs[IX_PREVIEW].slot, aJobs[IX_PREVIEW].hmtx));
     EXPECT_TRUE(menuEnabled(IDM_SELECT));
 }
 

@@ -119,37 +119,6 @@ TEST(MessageBoxLoop, PostedMessagesFlowWhileTheBoxIsOpen)
     WinDestroyWindow(frame);
 }
 
-TEST(MessageBoxLoop, PostedMessagesWaitWhileABoxIsOpenOverAHeldMutex)
-{
-    // The shell asks before quitting with a mutex held: what a posted
-    // message's handler requests could be held by a thread that waits for
-    // that mutex.
-    HWND frame = loadMainWindow();
-    HWND client = WinWindowFromID(frame, FID_CLIENT);
-    HMTX held = NULLHANDLE;
-    ASSERT_EQ(DosCreateMutexSem(nullptr, &held, 0, FALSE), NO_ERROR);
-    ASSERT_EQ(DosRequestMutexSem(held, SEM_INDEFINITE_WAIT), NO_ERROR);
-    clearSeen();
-    WinPostMsg(client, WM_USER + 9, 0, 0);
-    WinPostMsg(client, WM_USER + 10, 0, 0);
-    size_t seenWhileOpen = 99;
-    whenShown("QMessageBox", [&](QWidget* box) {
-        seenWhileOpen = seen().size();
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, frame, "text", "caption", 0, 16448), static_cast<ULONG>(MBID_OK));
-    ASSERT_EQ(DosReleaseMutexSem(held), NO_ERROR);
-    EXPECT_EQ(seenWhileOpen, 0u);
-    // They come once the box is answered, in the order they were posted.
-    EXPECT_TRUE(runUntilSeen(WM_USER + 10, 5));
-    std::vector<ULONG> order;
-    for (const Seen& s : seen())
-        order.push_back(s.msg);
-    EXPECT_EQ(order, (std::vector<ULONG> { WM_USER + 9, WM_USER + 10 }));
-    DosCloseMutexSem(held);
-    WinDestroyWindow(frame);
-}
-
 TEST(Alarm, IsTracedWithItsType)
 {
     enableTrace("alarm");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +76,36 @@ TEST(Queue, PostWakesTheWaitingLoopWithoutOtherEvents)
     EXPECT_EQ(msg.hwnd, client);
     EXPECT_EQ(msg.msg, WM_USER + 8u);
     WinDestroyWindow(WinQueryWindow(client, QW_PARENT));
+}
+
+TEST(Timer, PostsItsIdAfterEachTimeoutUntilStopped)
+{
+    HWND client = makeClient();
+    clearSeen();
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(WinStartTimer(hab, client, 7, 30), 7u);
+    ASSERT_TRUE(runUntilSeen(WM_TIMER));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30)) << "not before its time";
+    clearSeen();
+    ASSERT_TRUE(runUntilSeen(WM_TIMER)) << "it goes on until stopped";
+    ASSERT_FALSE(seen().empty());
+    EXPECT_EQ(seen().back().hwnd, client);
+    EXPECT_EQ(seen().back().mp1, 7u);
+    EXPECT_TRUE(WinStopTimer(hab, client, 7));
+    EXPECT_FALSE(WinStopTimer(hab, client, 7)) << "stopped already";
+    WinDestroyWindow(WinQueryWindow(client, QW_PARENT));
+}
+
+TEST(Timer, RefusesADeadWindowAndIdZero)
+{
+    HWND client = makeClient();
+    EXPECT_EQ(WinStartTimer(hab, client, 0, 10), 0u);
+    EXPECT_EQ(WinGetLastError(hab), static_cast<ERRORID>(PMERR_INVALID_PARAMETER));
+    // The timers end with their window.
+    ASSERT_EQ(WinStartTimer(hab, client, 1, 10), 1u);
+    WinDestroyWindow(WinQueryWindow(client, QW_PARENT));
+    EXPECT_EQ(WinStartTimer(hab, client, 1, 10), 0u);
+    EXPECT_FALSE(WinStopTimer(hab, client, 1));
 }
 
 TEST(Queue, SendRunsAtOnceAndPostWaitsForTheLoop)

@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "pm/queue.h"
+#include "preview/preview.h"
 #include "resources/ids.h"
 #include "support/pm.h"
 #include "support/scratch.h"
@@ -27,8 +28,14 @@ std::optional<support::ScratchDir> drive;
 
 MRESULT EXPENTRY RecordingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    if (msg == WM_COMMAND || msg == DM_DROP || msg == DM_ENDCONVERSATION)
+    if (msg == WM_COMMAND || msg == WM_REFRESHPREVIEW || msg == DM_DROP || msg == DM_ENDCONVERSATION)
         posted().push_back({ msg, LONGFROMMP(mp1), LONGFROMMP(mp2) });
+    // The restart mode's pause, as the main window ends it.
+    if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_RESTARTPREVIEWER) {
+        WinStopTimer(hab, hwnd, TID_RESTARTPREVIEWER);
+        RestartPreviewer();
+        return 0;
+    }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

@@ -16,6 +16,9 @@
 
 namespace previewtest {
 
+// A session id that marks the previewer as running where none was started.
+constexpr ULONG kNoSuchSession = 0xFFFF;
+
 struct Posted {
     ULONG msg;
     ULONG mp1;

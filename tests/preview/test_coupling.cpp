@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/globals.h"
+#include "jobs/jobs.h"
 #include "pm/queue.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
@@ -120,9 +121,9 @@ protected:
     }
     void TearDown() override
     {
-        if (jobPreview.idSession)
-            DosStopSession(STOP_SESSION_SPECIFIED, jobPreview.idSession);
-        jobPreview.idSession = 0;
+        if (aJobs[IX_PREVIEW].slot.idSession)
+            DosStopSession(STOP_SESSION_SPECIFIED, aJobs[IX_PREVIEW].slot.idSession);
+        aJobs[IX_PREVIEW].slot.idSession = 0;
         unsetenv("DVIPM_REFUSE");
         unsetenv("DVIPM_RECORD");
     }
@@ -140,9 +141,9 @@ protected:
         ULONG id = 0;
         PID pid = 0;
         ASSERT_EQ(DosStartSession(&data, &id, &pid), NO_ERROR);
-        DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
-        jobPreview.idSession = id;
-        DosReleaseMutexSem(hmtxPreview);
+        DosRequestMutexSem(aJobs[IX_PREVIEW].hmtx, SEM_INDEFINITE_WAIT);
+        aJobs[IX_PREVIEW].slot.idSession = id;
+        DosReleaseMutexSem(aJobs[IX_PREVIEW].hmtx);
         ASSERT_TRUE(waitUntil([&] { return FindSessionWindow(static_cast<USHORT>(id)) != NULLHANDLE; }));
         ASSERT_TRUE(waitUntil([&] { return !recorded().empty(); })) << "the previewer runs";
     }
@@ -186,24 +187,26 @@ protected:
     }
 
     std::string record_;
+
+    static USHORT previewer() { return static_cast<USHORT>(aJobs[IX_PREVIEW].slot.idSession); }
 };
 
 TEST_F(Coupling, MinimizedWhileTeXRunsAndRestoredAfter)
 {
     startPreviewer();
     ASSERT_FALSE(iconic());
-    MinimizePreviewerForTeX();
+    MinimizePreviewerForTeX(previewer());
     EXPECT_TRUE(waitUntil([&] { return iconic(); }));
-    RestorePreviewerAfterTeX();
+    RestorePreviewerAfterTeX(previewer());
     EXPECT_TRUE(waitUntil([&] { return !iconic(); }));
 
     // With min/max off nothing is minimized, and nothing restored.
     optionSettings.previewMinMax = 0;
-    MinimizePreviewerForTeX();
-    WinPostMsg(
-        FindSessionWindow(static_cast<USHORT>(jobPreview.idSession)), WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID);
+    MinimizePreviewerForTeX(previewer());
+    WinPostMsg(FindSessionWindow(static_cast<USHORT>(aJobs[IX_PREVIEW].slot.idSession)), WM_SYSCOMMAND,
+        MPFROMSHORT(SC_MINIMIZE), MPVOID);
     ASSERT_TRUE(waitUntil([&] { return iconic(); }));
-    RestorePreviewerAfterTeX();
+    RestorePreviewerAfterTeX(previewer());
     // A restore would have reached openbox before the probe's map request.
     ASSERT_TRUE(server->windowManagerCaughtUp());
     EXPECT_TRUE(iconic());
@@ -214,12 +217,12 @@ TEST_F(Coupling, ReloadDropsTheDviFileAndTheEndOfTheConversationFreesIt)
     std::ofstream(driveC + "/DOCS/PAPER.DVI") << "dvi";
     startPreviewer();
     WinSetDlgItemText(WinWindowFromID(hwndFrame, FID_CLIENT), IDT_PREVIEW, "!");
-    MinimizePreviewerForTeX();
+    MinimizePreviewerForTeX(previewer());
     ASSERT_TRUE(waitUntil([&] { return iconic(); }));
 
     // As when TeX has ended: the restore and the drop follow each other at once.
-    RestorePreviewerAfterTeX();
-    EXPECT_EQ(ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX"), nullptr);
+    RestorePreviewerAfterTeX(previewer());
+    ReloadPreview(static_cast<USHORT>(aJobs[IX_PREVIEW].slot.idSession), "C:/DOCS/PAPER.TEX");
     std::string uri = "file://" + driveC + "/DOCS/PAPER.DVI";
     EXPECT_TRUE(waitUntil([&] { return recorded().find("drop " + uri + "\n") != std::string::npos; })) << recorded();
     EXPECT_TRUE(Environment::pump([] {
@@ -263,9 +266,6 @@ TEST_F(Coupling, ADropThePreviewerDidNotTakeLeavesItMarkedOutOfDate)
         if (result == std::string("refused"))
             setenv("DVIPM_REFUSE", "1", 1);
         startPreviewer();
-        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-        jobPreview.fRunning = 1;
-        DosReleaseMutexSem(hmtxFlags);
         WinSetDlgItemText(client(), IDT_PREVIEW, "!"); // as TeX's start left it
         long pid = previewerPid();
         ASSERT_GT(pid, 0);
@@ -274,7 +274,7 @@ TEST_F(Coupling, ADropThePreviewerDidNotTakeLeavesItMarkedOutOfDate)
             ASSERT_EQ(kill(pid, SIGSTOP), 0);
         }
 
-        ReloadPreview(static_cast<USHORT>(jobPreview.idSession), "C:/DOCS/PAPER.TEX");
+        ReloadPreview(static_cast<USHORT>(aJobs[IX_PREVIEW].slot.idSession), "C:/DOCS/PAPER.TEX");
         EXPECT_EQ(mark(), "x");
         EXPECT_TRUE(Environment::pump([] { return !traceOf({ { "op", "free" } }).empty(); }));
         kill(pid, SIGCONT);
@@ -283,15 +283,12 @@ TEST_F(Coupling, ADropThePreviewerDidNotTakeLeavesItMarkedOutOfDate)
         EXPECT_EQ(mark(), "!");
         EXPECT_TRUE(traceOf({ { "ch", "msgbox" } }).empty());
 
-        DosStopSession(STOP_SESSION_SPECIFIED, jobPreview.idSession);
-        jobPreview.idSession = 0;
+        DosStopSession(STOP_SESSION_SPECIFIED, aJobs[IX_PREVIEW].slot.idSession);
+        aJobs[IX_PREVIEW].slot.idSession = 0;
         ASSERT_TRUE(waitUntil([&] { return previewerPid() != pid; }));
         unsetenv("DVIPM_REFUSE");
         std::remove(record_.c_str());
     }
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    jobPreview.fRunning = 0;
-    DosReleaseMutexSem(hmtxFlags);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/wait.h"
 
 #include <cstring>
 #include <filesystem>
@@ -160,10 +161,10 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         SHORT update;
         USHORT dvipm;
         ULONG previewRunning;
-        std::vector<ULONG> commands; // mp1 of what is posted to the client
+        std::vector<ULONG> commands; // what is posted to the client: mp1 of WM_COMMAND, or WM_REFRESHPREVIEW
         size_t alarms;
     } cases[] = {
-        { 1, 1, 1, { MAKEULONG(IDB_PREVIEW, 1) }, 0 }, // the drop refresh request
+        { 1, 1, 1, { WM_REFRESHPREVIEW }, 0 }, // the drop refresh request
         { 1, 0, 1, {}, 0 },
         { 0, 1, 1, {}, 0 },
         { 2, 1, 1, { MAKEULONG(IDB_PREVIEW, 0) }, 2 }, // a plain Preview command after two alarms
@@ -174,15 +175,20 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
         SetUp();
         optionSettings.previewUpdate = c.update;
         previewerIsDvipm = c.dvipm;
-        jobPreview.fRunning = c.previewRunning;
-        TriggerPreviewRefresh();
-        drain();
+        TriggerPreviewRefresh(c.previewRunning);
+        // The restart waits for its timer while the stopped previewer ends.
         std::vector<ULONG> commands;
-        for (const auto& p : posted())
-            if (p.msg == WM_COMMAND) {
-                commands.push_back(p.mp1);
-                EXPECT_EQ(p.mp2, 0u);
-            }
+        auto collect = [&] {
+            drain();
+            commands.clear();
+            for (const auto& p : posted())
+                if (p.msg == WM_COMMAND || p.msg == WM_REFRESHPREVIEW) {
+                    commands.push_back(p.msg == WM_COMMAND ? p.mp1 : p.msg);
+                    EXPECT_EQ(p.mp2, 0u);
+                }
+            return commands.size() >= c.commands.size();
+        };
+        ASSERT_TRUE(support::waitUntil(collect));
         EXPECT_EQ(commands, c.commands);
         auto alarms = trace("alarm");
         ASSERT_EQ(alarms.size(), c.alarms);
@@ -191,7 +197,6 @@ TEST_F(UpdateModes, RefreshAfterASuccessfulTeXRun)
             EXPECT_EQ(alarms[1].number("type"), 0) << "then WA_WARNING";
         }
     }
-    jobPreview.fRunning = 0;
 }
 
 TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
@@ -199,28 +204,26 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
     std::filesystem::create_directories(previewtest::driveC() + "/DOCS");
     std::ofstream(previewtest::driveC() + "/DOCS/PAPER.DVI") << "dvi";
 
-    // No window belongs to session 7: nothing is dropped, so the mark says
-    // "x" only for what it said before, and "!" while the previewer runs.
+    // No window belongs to session 7: nothing is dropped, so the running
+    // previewer's mark says "!", whatever it said before.
     struct Case {
         const char* texFile;
         USHORT session;
         const char* markBefore;
-        ULONG previewRunning;
         const char* expectMark;
         const char* expectMessage; // part of the message box text, or nullptr for none
     } cases[] = {
-        { "C:/DOCS/PAPER.TEX", 7, "!", 1, "!", nullptr },
-        { "C:/DOCS/PAPER.TEX", 7, "x", 1, "!", nullptr },
-        { "C:/DOCS/PAPER.TEX", 7, "-", 0, "-", nullptr },
-        { "C:/DOCS/PAPER.TEX", 0, "!", 1, "!", nullptr },
-        { "C:/DOCS/MISSING.TEX", 7, "!", 1, "!", "C:/DOCS/MISSING.DVI" },
+        { "C:/DOCS/PAPER.TEX", 7, "!", "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 7, "x", "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 7, "-", "!", nullptr },
+        { "C:/DOCS/PAPER.TEX", 0, "!", "!", nullptr },
+        { "C:/DOCS/MISSING.TEX", 7, "!", "!", "C:/DOCS/MISSING.DVI" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.texFile << ", session " << c.session << ", mark " << c.markBefore);
         SetUp();
         WinSetDlgItemText(client(), IDT_PREVIEW, c.markBefore);
-        jobPreview.fRunning = c.previewRunning;
-        EXPECT_EQ(ReloadPreview(c.session, c.texFile), nullptr);
+        ReloadPreview(c.session, c.texFile);
         CHAR mark[4] = "";
         WinQueryDlgItemText(client(), IDT_PREVIEW, sizeof mark, mark);
         EXPECT_STREQ(mark, c.expectMark);
@@ -234,7 +237,6 @@ TEST_F(UpdateModes, ReloadLooksForTheDviFileBesideTheTeXFile)
         for (const auto& p : posted())
             EXPECT_NE(p.msg, static_cast<ULONG>(DM_DROP)) << "no window, no drop";
     }
-    jobPreview.fRunning = 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // The session window lookup and the simulated drop: every field of the drag
 // item, the drive A and B rule, and the DRAGINFO's life until the receiver
 // ends the conversation.
+#include "jobs/jobs.h"
 #include "preview/previewtest.h"
 
 #include "pm/create.h"
@@ -87,11 +88,11 @@ protected:
         return mark;
     }
 
-    static void setPreviewRunning(ULONG fRunning)
+    static void setPreviewRunning(bool running)
     {
-        DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-        jobPreview.fRunning = fRunning;
-        DosReleaseMutexSem(hmtxFlags);
+        DosRequestMutexSem(aJobs[IX_PREVIEW].hmtx, SEM_INDEFINITE_WAIT);
+        aJobs[IX_PREVIEW].slot.idSession = running ? previewtest::kNoSuchSession : 0;
+        DosReleaseMutexSem(aJobs[IX_PREVIEW].hmtx);
     }
 
     HWND target_ = NULLHANDLE;
@@ -150,11 +151,11 @@ TEST_F(Vareku, TheEndOfTheConversationFreesTheLatestDrop)
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
 
-    EXPECT_EQ(EndDropConversation(hab, client(), MPFROMLONG(1), MPFROMLONG(DMFL_TARGETSUCCESSFUL)), nullptr);
+    EXPECT_FALSE(EndDropConversation(hab, client(), MPFROMLONG(1), MPFROMLONG(DMFL_TARGETSUCCESSFUL)));
     EXPECT_FALSE(DrgFreeDraginfo(second)) << "the second DRAGINFO is freed";
     EXPECT_TRUE(DrgFreeDraginfo(first)) << "the first one is the receiver's to keep";
 
-    EXPECT_EQ(EndDropConversation(hab, client(), MPVOID, MPVOID), nullptr);
+    EXPECT_FALSE(EndDropConversation(hab, client(), MPVOID, MPVOID));
     EXPECT_TRUE(trace("msgbox").empty()) << "an end without a drop frees nothing";
 }
 
@@ -186,12 +187,14 @@ TEST_F(Vareku, APreviewerThatDidNotTakeTheLatestDropIsMarkedOutOfDate)
             if (i > 0) {
                 EXPECT_EQ(previewMark(), c.running ? "x" : "-") << "a later drop is still open";
             }
-            EndDropConversation(hab, client(), MPFROMLONG(1), MPFROMLONG(c.ends[i]));
+            // As the main window answers the end.
+            if (EndDropConversation(hab, client(), MPFROMLONG(1), MPFROMLONG(c.ends[i])))
+                MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
             --dropped_;
         }
         EXPECT_EQ(previewMark(), c.mark);
     }
-    setPreviewRunning(0);
+    setPreviewRunning(false);
 }
 
 TEST_F(Vareku, AFailedFreeIsReported)

@@ -6,6 +6,7 @@
 // for an hour); the suite runs it briefly.
 #include "app/shell.h"
 #include "drivepath.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -84,7 +85,8 @@ protected:
         for (const Job& job : kJobs)
             if (mark(job.mark) != "-")
                 return false;
-        return !(jobEdit.idSession || jobTex.idSession || jobPreview.idSession || jobPrint.idSession);
+        return !(aJobs[IX_EDIT].slot.idSession || aJobs[IX_TEX].slot.idSession || aJobs[IX_PREVIEW].slot.idSession
+            || aJobs[IX_PRINT].slot.idSession);
     }
 
     static bool pressable(const Job& job)

@@ -12,17 +12,21 @@
 
 namespace support {
 
-bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog)
+bool runUntil(
+    const std::function<bool()>& condition, std::chrono::milliseconds watchdog, const std::function<void(QMSG&)>& dispatch)
 {
     // The tick wakes Qt's loop at the poll's interval while nothing else
     // happens, so the condition is looked at again.
     QTimer tick;
     tick.start(20ms);
     std::shared_ptr<os2::pm::MessageQueue> queue = os2::pm::currentQueue();
-    return waitUntil(condition, watchdog, [&queue] {
+    return waitUntil(condition, watchdog, [&queue, &dispatch] {
         QMSG msg;
         if (queue && queue->peek(msg)) {
-            WinDispatchMsg(NULLHANDLE, &msg);
+            if (dispatch)
+                dispatch(msg);
+            else
+                WinDispatchMsg(NULLHANDLE, &msg);
             return;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

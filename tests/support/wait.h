@@ -3,6 +3,8 @@
 // interval, under one watchdog.
 #pragma once
 
+#include <os2/os2.h>
+
 #include <chrono>
 #include <functional>
 
@@ -28,7 +30,9 @@ void runQtEvents();
 
 // Waits the same way, running meanwhile what this thread has to run: its PM
 // queue's messages, when it has one, and Qt's events; for tests that drive
-// windows in-process.
-bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = kWatchdog);
+// windows in-process. A test that records the messages gives its own
+// `dispatch`.
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog = kWatchdog,
+    const std::function<void(QMSG&)>& dispatch = {});
 
 } // namespace support

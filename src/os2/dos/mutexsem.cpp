@@ -2,7 +2,6 @@
 // Mutex semaphores: owned by one thread at a time and counted, so that the
 // owner may request a semaphore again and must release it as often.
 
-#include "dos/mutexsem.h"
 #include "base/handletable.h"
 #include "base/processwide.h"
 #include "dos/thread.h"
@@ -18,9 +17,6 @@
 namespace {
 
 constexpr ULONG maxRequestCount = 0xFFFF;
-
-// How many semaphores the thread owns.
-thread_local ULONG ownedByThread = 0;
 
 struct MutexSem {
     TID owner = 0;
@@ -39,7 +35,6 @@ public:
         if (owned) {
             sem->owner = os2::dos::currentThreadId();
             sem->count = 1;
-            ++ownedByThread;
         }
         *phmtx = sems_.add(std::move(sem));
         return NO_ERROR;
@@ -76,7 +71,6 @@ public:
         }
         sem->owner = self;
         sem->count = 1;
-        ++ownedByThread;
         return NO_ERROR;
     }
 
@@ -90,7 +84,6 @@ public:
             return ERROR_NOT_OWNER;
         if (--sem->count == 0) {
             sem->owner = 0;
-            --ownedByThread;
             sem->released.notify_one();
         }
         return NO_ERROR;
@@ -121,11 +114,6 @@ private:
 };
 
 } // namespace
-
-bool os2::dos::ownsMutexSem()
-{
-    return ownedByThread != 0;
-}
 
 APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState)
 {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // WinMessageBox and WinAlarm.
 #include "cp850/cp850.h"
-#include "dos/mutexsem.h"
 #include "pm/create.h"
 #include "pm/queue.h"
 #include "pm/window.h"
@@ -100,14 +99,7 @@ ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption
     });
     box->open();
     buttons[defaultIndex]->setFocus();
-    // A box opened while its thread owns a mutex semaphore holds posted
-    // messages back until it is answered: their handlers could request a
-    // semaphore that another thread holds while it waits for this thread's.
-    std::deque<QMSG> heldBack;
-    bool holdBack = dos::ownsMutexSem();
-    while (!done && dispatchOne(holdBack ? &heldBack : nullptr)) { }
-    if (!heldBack.empty())
-        currentQueue()->putBack(std::move(heldBack));
+    while (!done && dispatchOne()) { }
     box->hide();
     box.reset();
     if (owner)

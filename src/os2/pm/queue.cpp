@@ -11,7 +11,9 @@
 #include <QEvent>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <map>
 
 namespace os2::pm {
@@ -92,12 +94,6 @@ bool MessageQueue::peek(QMSG& msg)
     return true;
 }
 
-void MessageQueue::putBack(std::deque<QMSG> messages)
-{
-    std::lock_guard lock(mutex_);
-    messages_.insert(messages_.begin(), messages.begin(), messages.end());
-}
-
 QMSG MessageQueue::get()
 {
     QMSG msg;
@@ -124,7 +120,7 @@ std::shared_ptr<MessageQueue> currentQueue()
     return threadQueue;
 }
 
-bool dispatchOne(std::deque<QMSG>* heldBack)
+bool dispatchOne()
 {
     std::shared_ptr<MessageQueue> queue = currentQueue();
     if (!queue)
@@ -133,10 +129,6 @@ bool dispatchOne(std::deque<QMSG>* heldBack)
     if (msg.msg == WM_QUIT) {
         queue->post(msg);
         return false;
-    }
-    if (heldBack && msg.hwnd != NULLHANDLE) {
-        heldBack->push_back(msg);
-        return true;
     }
     callProc(msg.hwnd, msg.msg, msg.mp1, msg.mp2);
     return true;
@@ -252,6 +244,39 @@ MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return 0;
     }
     return callProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG APIENTRY WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout)
+{
+    Window* window = windowOf(hwnd);
+    if (!window)
+        return 0;
+    if (idTimer == 0 || idTimer > 0xFFFF) {
+        setLastError(PMERR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::unique_ptr<QTimer>& timer = window->timers[idTimer];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        // Never early: a pause the user sees is not cut short.
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(
+            timer.get(), &QTimer::timeout, [hwnd, idTimer] { WinPostMsg(hwnd, WM_TIMER, MPFROMSHORT(idTimer), 0); });
+    }
+    timer->start(static_cast<int>(std::min<ULONG>(dtTimeout, INT_MAX)));
+    return idTimer;
+}
+
+BOOL APIENTRY WinStopTimer(HAB, HWND hwnd, ULONG idTimer)
+{
+    Window* window = windowOf(hwnd);
+    if (!window)
+        return FALSE;
+    if (window->timers.erase(idTimer) == 0) {
+        setLastError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2)

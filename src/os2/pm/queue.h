@@ -32,7 +32,6 @@ public:
     bool peek(QMSG& msg);
 
     // Owning thread: puts messages taken earlier back in front, in order.
-    void putBack(std::deque<QMSG> messages);
 
     // Owning thread: no further posts are taken.
     void close();
@@ -50,8 +49,6 @@ std::shared_ptr<MessageQueue> currentQueue();
 
 // Runs one step of a modal loop: gets one message and dispatches it. Returns
 // false on WM_QUIT, which it posts again so that the outer loop ends too.
-// With `heldBack`, a message posted to a window is kept there instead of
-// being dispatched.
-bool dispatchOne(std::deque<QMSG>* heldBack = nullptr);
+bool dispatchOne();
 
 } // namespace os2::pm

@@ -10,8 +10,10 @@
 #include <os2/pm.h>
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,7 @@ struct Window {
     std::shared_ptr<MessageQueue> queue;
     std::shared_ptr<ForeignWindow> foreign;
     std::unique_ptr<WindowExtra> extra;
+    std::map<ULONG, std::unique_ptr<QTimer>> timers; // by id; they end with the window
     bool destroying = false; // set under the table's lock
 
     template <class T> T* extraAs() { return dynamic_cast<T*>(extra.get()); }

@@ -29,7 +29,6 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace os2::ses {
@@ -291,7 +290,6 @@ APIRET startSession(const STARTDATA* psd, Started& started)
 // starting: a terminal or a previewer shows its window within a second or so.
 // A window that takes longer comes up in front by itself.
 constexpr std::chrono::milliseconds kWindowWait { 2000 };
-constexpr std::chrono::milliseconds kWindowPoll { 10 };
 
 APIRET selectSession(ULONG id)
 {
@@ -319,18 +317,28 @@ APIRET selectSession(ULONG id)
         }
         return ERROR_SMG_NO_TARGET_WINDOW;
     }
+    // The window is looked for again whenever the desktop's top-level
+    // windows change, never by sleeping.
     auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+    std::unique_ptr<x11::TopLevelWatch> watch;
     for (;;) {
         x11::WindowId window = shl::windowOfSession(static_cast<USHORT>(id));
         if (window && desktop->activate(window))
             return NO_ERROR;
         if (!table.contains(static_cast<USHORT>(id)))
             return ERROR_SMG_SESSION_NOT_FOUND;
-        // A program still on its way is never stopped for a window not yet shown.
-        if (std::chrono::steady_clock::now() >= deadline)
-            return NO_ERROR;
-        std::this_thread::sleep_for(kWindowPoll);
+        // Changes from the watch's start on are seen: look once more first.
+        if (!watch) {
+            watch = x11::TopLevelWatch::open();
+            if (watch)
+                continue;
+        }
+        if (!watch || !watch->wait(deadline))
+            break;
     }
+    // A program still on its way is never stopped for a window not yet shown;
+    // one that ended without showing one is gone.
+    return table.contains(static_cast<USHORT>(id)) ? NO_ERROR : ERROR_SMG_SESSION_NOT_FOUND;
 }
 
 void traceSession(const char* op, ULONG id, APIRET rc)

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <poll.h>
 
 namespace os2::x11 {
 namespace {
@@ -248,6 +249,43 @@ bool Desktop::isIconic(WindowId window)
     std::lock_guard lock(mutex_);
     Atom wmState = connection_->atom("WM_STATE");
     return connection_->firstLong(window, wmState, wmState) == static_cast<unsigned long>(IconicState);
+}
+
+std::unique_ptr<TopLevelWatch> TopLevelWatch::open()
+{
+    auto connection = Connection::open(nullptr);
+    if (!connection)
+        return nullptr;
+    return std::unique_ptr<TopLevelWatch>(new TopLevelWatch(std::move(connection)));
+}
+
+TopLevelWatch::TopLevelWatch(std::unique_ptr<Connection> connection)
+    : connection_(std::move(connection))
+{
+    // A window manager announces its clients in the root's properties;
+    // without one the root's own children are the top-level windows.
+    XSelectInput(connection_->display(), connection_->root(), PropertyChangeMask | SubstructureNotifyMask);
+    XSync(connection_->display(), False);
+}
+
+TopLevelWatch::~TopLevelWatch() = default;
+
+bool TopLevelWatch::wait(std::chrono::steady_clock::time_point deadline)
+{
+    using namespace std::chrono;
+    Display* display = connection_->display();
+    while (!XPending(display)) {
+        auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd readable { ConnectionNumber(display), POLLIN, 0 };
+        poll(&readable, 1, static_cast<int>(left) + 1);
+    }
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
+    return true;
 }
 
 } // namespace os2::x11

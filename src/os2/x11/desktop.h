@@ -6,6 +6,7 @@
 // own and serialises its use.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,23 @@ private:
     std::map<WindowId, Known> known_; // the windows of the last listing
     std::optional<std::vector<unsigned long>> clientList_; // the root's _NET_CLIENT_LIST, while unchanged
     std::optional<bool> managed_; // whether a window manager runs, while its check window stands
+};
+
+// Waits for a change among the desktop's top-level windows (a window mapped,
+// the client list changed), on a connection of its own, so that no other
+// user of the desktop takes the events it waits for. One thread at a time.
+class TopLevelWatch {
+public:
+    // nullptr when there is no display. Changes from now on are seen.
+    static std::unique_ptr<TopLevelWatch> open();
+    ~TopLevelWatch();
+
+    // Until the server tells of a change; false when the deadline came first.
+    bool wait(std::chrono::steady_clock::time_point deadline);
+
+private:
+    explicit TopLevelWatch(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> connection_;
 };
 
 } // namespace os2::x11

@@ -18,33 +18,32 @@ static VOID CopyText(PSZ pszTo, PCSZ pszFrom)
     pszTo[cch] = '\0';
 }
 
-// A drop refresh request: a running previewer reloads the DVI file of the
-// last TeX run; it never starts a previewer.
-static VOID RefreshPreview(VOID)
+VOID RefreshPreview(VOID)
 {
+    Job& preview = aJobs[IX_PREVIEW];
+    Job& tex = aJobs[IX_TEX];
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
-    DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
-    if (jobPreview.idSession != 0) {
-        DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-        CopyText(jobPreview.szFile, jobTex.szFile);
-        DosReleaseMutexSem(hmtxTex);
-        USHORT idSession = LOUSHORT(jobPreview.idSession);
-        DosReleaseMutexSem(hmtxPreview);
-        ReloadPreview(idSession, jobPreview.szFile);
+    DosRequestMutexSem(preview.hmtx, SEM_INDEFINITE_WAIT);
+    if (preview.slot.idSession != 0) {
+        DosRequestMutexSem(tex.hmtx, SEM_INDEFINITE_WAIT);
+        CopyText(preview.slot.szFile, tex.slot.szFile);
+        DosReleaseMutexSem(tex.hmtx);
+        USHORT idSession = LOUSHORT(preview.slot.idSession);
+        DosReleaseMutexSem(preview.hmtx);
+        // The previewer's session cannot end unseen while hmtxDispatch is held.
+        ReloadPreview(idSession, preview.slot.szFile);
     } else {
-        DosReleaseMutexSem(hmtxPreview);
+        DosReleaseMutexSem(preview.hmtx);
     }
     DosReleaseMutexSem(hmtxDispatch);
 }
 
-MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest)
+MRESULT JobCommand(HWND hwndClient, USHORT usCommand)
 {
-    if (usCommand == IDB_PREVIEW && usRequest != 0) {
-        RefreshPreview();
+    Job* pjob = JobOfCommand(usCommand);
+    if (!pjob)
         return 0;
-    }
-
-    Job& job = JobOfCommand(usCommand);
+    Job& job = *pjob;
     JobSlot& slot = job.slot;
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);

@@ -5,6 +5,7 @@
 #include <os2/os2.h>
 
 // Edit, TeX, Preview, Print and the two prescanners (101 to 104, 110, 111).
-// usRequest is the high word of mp1: non-zero with Preview is the drop
-// refresh request after a TeX run.
-MRESULT JobCommand(HWND hwndClient, USHORT usCommand, USHORT usRequest);
+MRESULT JobCommand(HWND hwndClient, USHORT usCommand);
+// WM_REFRESHPREVIEW: a running previewer reloads the DVI file of the last
+// TeX run; it never starts a previewer.
+VOID RefreshPreview(VOID);

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/globals.h"
+#include "jobs/jobs.h"
 
 int main(int argc, char* argv[])
 {

@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "core/globals.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 
 #include <stdio.h>
@@ -128,20 +129,14 @@ VOID CreateMutexes(VOID)
 {
     DosCreateMutexSem(nullptr, &hmtxFlags, 0, FALSE);
     DosCreateMutexSem(nullptr, &hmtxDispatch, 0, FALSE);
-    DosCreateMutexSem(nullptr, &hmtxEdit, 0, FALSE);
-    DosCreateMutexSem(nullptr, &hmtxTex, 0, FALSE);
-    DosCreateMutexSem(nullptr, &hmtxPreview, 0, FALSE);
-    DosCreateMutexSem(nullptr, &hmtxPrint, 0, FALSE);
-    DosCreateMutexSem(nullptr, &hmtxPrescan, 0, FALSE);
+    for (Job& job : aJobs)
+        DosCreateMutexSem(nullptr, &job.hmtx, 0, FALSE);
 }
 
 VOID CloseMutexes(VOID)
 {
     DosCloseMutexSem(hmtxFlags);
     DosCloseMutexSem(hmtxDispatch);
-    DosCloseMutexSem(hmtxEdit);
-    DosCloseMutexSem(hmtxTex);
-    DosCloseMutexSem(hmtxPreview);
-    DosCloseMutexSem(hmtxPrint);
-    DosCloseMutexSem(hmtxPrescan);
+    for (Job& job : aJobs)
+        DosCloseMutexSem(job.hmtx);
 }

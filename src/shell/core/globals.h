@@ -6,6 +6,13 @@
 
 #define WM_JOBENDED (WM_USER + 1)
 #define WM_DEFERREDINIT (WM_USER + 2)
+// After a TeX run in the drop mode: a running previewer reloads its file.
+#define WM_REFRESHPREVIEW (WM_USER + 3)
+
+// The main window's timers: the pause before the previewer is started anew
+// in restart mode, and one per job for the pause before its mark says it has
+// ended (TID_JOBIDLE + the job's index).
+enum { TID_RESTARTPREVIEWER = 1, TID_JOBIDLE = 2 };
 
 // Every path, template and name is a text of at most CCHTEXT - 1 characters;
 // messages that have a name appended are built in CCHMESSAGE bytes.
@@ -27,34 +34,3 @@ extern CHAR szCurrentFile[CCHTEXT];
 // none) that says why.
 extern PCSZ pszRefusedStartupFile;
 extern ULONG idRefusalReason;
-
-extern HMTX hmtxFlags;
-extern HMTX hmtxDispatch;
-extern HMTX hmtxEdit;
-extern HMTX hmtxTex;
-extern HMTX hmtxPreview;
-extern HMTX hmtxPrint;
-extern HMTX hmtxPrescan;
-
-extern HQUEUE hqTerm; // the termination queue, 0 until created; guarded by hmtxFlags
-
-// A job's slot: the session it runs and the inputs the window gave it. The
-// job code names the job in the job-ended message and, but for the Prescan
-// job, is the id of the job's status field.
-enum { JOB_PRESCAN = 99, JOB_EDIT = 112, JOB_TEX = 113, JOB_PREVIEW = 114, JOB_PRINT = 115 };
-
-struct JobSlot {
-    const USHORT usJobCode;
-    ULONG idSession; // 0 when the slot is idle; guarded by the slot's mutex
-    ULONG ulResult; // of the last ended session; guarded by the slot's mutex
-    ULONG fRunning; // guarded by hmtxFlags
-    CHAR szProgram[CCHTEXT];
-    CHAR szTemplate[CCHTEXT];
-    CHAR szFile[CCHTEXT];
-};
-
-extern JobSlot jobEdit;
-extern JobSlot jobTex;
-extern JobSlot jobPreview;
-extern JobSlot jobPrint;
-extern JobSlot jobPrescan;

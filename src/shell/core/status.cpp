@@ -6,21 +6,11 @@
 
 #include <stdio.h>
 
-VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint)
+VOID SetMark(USHORT idStatus, ULONG idMark)
 {
-    HWND hwndClient = MainClient();
-
-    WinLoadString(hab, NULLHANDLE, IDS_OUTOFDATE, CCHTEXT, szScratch);
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    if (jobEdit.fRunning && fEdit)
-        WinSetDlgItemText(hwndClient, IDT_EDIT, szScratch);
-    if (jobTex.fRunning && fTex)
-        WinSetDlgItemText(hwndClient, IDT_TEX, szScratch);
-    if (jobPreview.fRunning && fPreview)
-        WinSetDlgItemText(hwndClient, IDT_PREVIEW, szScratch);
-    if (jobPrint.fRunning && fPrint)
-        WinSetDlgItemText(hwndClient, IDT_PRINT, szScratch);
-    DosReleaseMutexSem(hmtxFlags);
+    CHAR szMark[CCHTEXT];
+    WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
+    WinSetDlgItemText(MainClient(), idStatus, szMark);
 }
 
 ULONG ReportOs2Error(ULONG code, ULONG line, PCSZ pszFile)

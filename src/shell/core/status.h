@@ -6,8 +6,10 @@
 
 #include <os2/os2.h>
 
-// Marks the selected jobs "!" where they run; jobs that do not run keep "-".
-VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
+// Sets the status mark beside a job's button (IDT_EDIT to IDT_PRINT) to the
+// text idMark: IDS_NOTRUNNING "-", IDS_RUNNING "x" or IDS_OUTOFDATE "!".
+// Every mark is written here.
+VOID SetMark(USHORT idStatus, ULONG idMark);
 
 // Shows an OS/2 return code (its low 16 bits) with the reporting site's line
 // and module; returns the box's answer, or code when it is 0 and nothing is

@@ -10,7 +10,7 @@
 #include "dialogs/filechooser.h"
 #include "resources/ids.h"
 
-VOID SelectFile(HWND hwnd, MPARAM mp2)
+BOOL SelectFile(HWND hwnd, MPARAM mp2)
 {
     CHAR szOldFile[CCHTEXT];
     CHAR szTitle[CCHMESSAGE];
@@ -18,10 +18,6 @@ VOID SelectFile(HWND hwnd, MPARAM mp2)
     strcpy(szOldFile, szCurrentFile);
     if (SHORT1FROMMP(mp2) != ID_REFRESH)
         WinDlgBox(HWND_DESKTOP, hwnd, FileChooserDlgProc, NULLHANDLE, IDD_FILE, &hwndHelp);
-    // Whatever runs now works on a file it was not started for.
-    if (strcmp(szOldFile, szCurrentFile) != 0)
-        MarkOutOfDate(TRUE, TRUE, TRUE, TRUE);
-
     WinLoadString(hab, NULLHANDLE, IDS_TITLE, sizeof szTitle, szTitle);
     size_t cch = strlen(szTitle);
     snprintf(szTitle + cch, sizeof szTitle - cch, "%s", szCurrentFile);
@@ -29,4 +25,5 @@ VOID SelectFile(HWND hwnd, MPARAM mp2)
 
     WinEnableWindow(WinWindowFromID(hwnd, IDB_MORVIL), HasExtension(szCurrentFile, ".MOR"));
     WinEnableWindow(WinWindowFromID(hwnd, IDB_SABREL), HasExtension(szCurrentFile, ".SAB"));
+    return strcmp(szOldFile, szCurrentFile) != 0;
 }

@@ -7,5 +7,5 @@
 // Shows the current file: the frame title and the prescanner buttons, which
 // only a file of their own extension can use. mp2 is the command's; with the
 // refresh marker (ID_REFRESH) the current file is shown as it is; without it
-// the file chooser runs first.
-VOID SelectFile(HWND hwndClient, MPARAM mp2);
+// the file chooser runs first. TRUE when the current file has changed.
+BOOL SelectFile(HWND hwndClient, MPARAM mp2);

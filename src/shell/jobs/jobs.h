@@ -14,11 +14,18 @@ enum {
     SITE_BUSY = 4,
     SITE_QUEUE = 5,
     SITE_SESSION = 6,
-    SITE_STOPPED = 7,
     SITE_NOFILE = 8,
     SITE_NODRIVE = 9,
     SITE_TOOLONG = 10, // a parameter string or file name would not fit its buffer
 };
+
+// Job commands and the monitor threads take hmtxDispatch first, and a
+// slot's mutex inside it.
+extern HMTX hmtxDispatch;
+// The termination queue, 0 until the first start creates it, and the mutex
+// that guards it.
+extern HQUEUE hqTerm;
+extern HMTX hmtxFlags;
 
 // Which file a job needs before its program may start.
 // INPUT_OUTPUT: the file TeX writes (DVI or PDF) beside the job's file.
@@ -30,13 +37,24 @@ enum RestartRole { RESTART_NONE, RESTART_STOPS_PREVIEWER, RESTART_IN_BACKGROUND 
 // Each job's parameter string: 240 bytes for TeX, 320 for the others.
 enum { CCHTEXPARAMS = 240, CCHPARAMS = 320 };
 
+// A job's slot: the session it runs and the inputs the window gave it. The
+// job runs while its session id is not 0.
+struct JobSlot {
+    ULONG idSession; // guarded by the slot's mutex
+    ULONG ulResult; // of the last ended session; guarded by the slot's mutex
+    CHAR szProgram[CCHTEXT];
+    CHAR szTemplate[CCHTEXT];
+    CHAR szFile[CCHTEXT];
+};
+
 // One job: the window's controls for it, its slot, what it starts and what
 // its start and end change in the window. Hooks that a job does not have are
 // null.
 struct Job {
-    JobSlot& slot;
-    HMTX& hmtx; // the slot's mutex
-    USHORT idButton; // the Prescan job's second button is IDB_SABREL
+    JobSlot slot = {};
+    HMTX hmtx = NULLHANDLE; // the slot's mutex, created at start-up
+    USHORT idButton;
+    USHORT idSecondButton = 0; // the Prescan job's IDB_SABREL
     USHORT idStatus = 0; // 0: the Prescan job shows no mark
     // The program and template the command's press starts; Edit has no
     // template: its parameter string is the file name.
@@ -45,7 +63,6 @@ struct Job {
     InputFile input;
     ULONG cbParams;
     BOOL fSlash = FALSE;
-    BOOL fProgramOfSlot = FALSE; // the start reads its program from the slot
     RestartRole restart = RESTART_NONE;
     VOID (*pfnPressedWhileRunning)(HWND hwndClient) = nullptr; // with the slot's mutex held
     VOID (*pfnStarted)(HWND hwndClient) = nullptr; // with hmtxDispatch held
@@ -54,38 +71,30 @@ struct Job {
     CHAR szParams[CCHPARAMS] = "";
 };
 
+// WM_JOBENDED names the job by its index + 1 in the low word of mp1; 0 there
+// says the termination queue could not be read, with the return code in the
+// high word. mp2 is the session's result.
 enum JobIndex { IX_EDIT, IX_TEX, IX_PREVIEW, IX_PRINT, IX_PRESCAN, CJOBS };
 extern Job aJobs[CJOBS];
 
-// The job of a job command (101 to 104, 110, 111).
-Job& JobOfCommand(USHORT usCommand);
-// The job of a job code, nullptr for none.
-Job* JobOfCode(USHORT usJobCode);
+// The job of a job command (101 to 104, 110, 111), nullptr for none.
+Job* JobOfCommand(USHORT usCommand);
+// The job's session, 0 while it does not run.
+ULONG SessionOf(Job& job);
+BOOL AnyJobRunning(VOID);
+
+// Marks the selected jobs "!" where they run; jobs that do not run keep "-".
+VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
 
 // Whether the TeX program is latexmk, which has failures of its own.
 BOOL IsLatexmk(PCSZ pszProgram);
 
 USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT SelectOrStop(Job& job, USHORT idSession);
+VOID SelectOrStop(Job& job, USHORT idSession);
 
 // After a TeX run that failed, the place of TeX's first error, once: the
 // editor's template for its line (CCHTEXT bytes) and the file (CCHTEXT
 // bytes). FALSE when there is none; then the editor gets its file alone.
 BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile);
 
-USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile);
-USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-
-USHORT SelectOrStopEdit(USHORT idSession);
-USHORT SelectOrStopTex(USHORT idSession);
-USHORT SelectOrStopPreview(USHORT idSession);
-USHORT SelectOrStopPrint(USHORT idSession);
-USHORT SelectOrStopPrescan(USHORT idSession);
-
-// Makes sure the termination queue exists and copies its name into
-// pszName (CCHTEXT bytes); SITE_OK or SITE_QUEUE.
-USHORT EnsureTermQueue(PSZ pszName);
 VOID APIENTRY TermMonitorThread(ULONG ulUnused);

@@ -153,7 +153,7 @@ VOID TexStarted(HWND hwndClient)
     MarkOutOfDate(FALSE, FALSE, TRUE, TRUE);
     EnableButton(hwndClient, IDB_PREVIEW, FALSE);
     EnableButton(hwndClient, IDB_PRINT, FALSE);
-    MinimizePreviewerForTeX();
+    MinimizePreviewerForTeX(LOUSHORT(SessionOf(aJobs[IX_PREVIEW])));
 }
 
 // A TeX run was attempted: whatever the previewer and printer show is out
@@ -194,22 +194,23 @@ USHORT TexResult(PCSZ pszProgram, USHORT usResult)
 
 VOID TexEnded(HWND hwndClient, USHORT usResult)
 {
-    RestorePreviewerAfterTeX();
+    RestorePreviewerAfterTeX(LOUSHORT(SessionOf(aJobs[IX_PREVIEW])));
     EnableButton(hwndClient, IDB_PREVIEW, TRUE);
     EnableButton(hwndClient, IDB_PRINT, TRUE);
     SetMenuItem(IDM_TEXOPTIONS, MENU_ENABLE);
-    DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-    jobTex.ulResult = usResult;
-    usResult = TexResult(jobTex.szProgram, usResult);
+    Job& tex = aJobs[IX_TEX];
+    DosRequestMutexSem(tex.hmtx, SEM_INDEFINITE_WAIT);
+    tex.slot.ulResult = usResult;
+    usResult = TexResult(tex.slot.szProgram, usResult);
     CHAR szTexFile[CCHTEXT];
-    strcpy(szTexFile, jobTex.szFile);
-    DosReleaseMutexSem(hmtxTex);
+    strcpy(szTexFile, tex.slot.szFile);
+    DosReleaseMutexSem(tex.hmtx);
     if (usResult == 0)
         ulErrorLine = 0;
     else
         NoteTexError(szTexFile);
     if (usResult == 0) {
-        TriggerPreviewRefresh();
+        TriggerPreviewRefresh(SessionOf(aJobs[IX_PREVIEW]) != 0);
         return;
     }
     CHAR szMessage[CCHMESSAGE];
@@ -238,20 +239,15 @@ BOOL IsLatexmk(PCSZ pszProgram)
 
 Job aJobs[CJOBS] = {
     {
-        .slot = jobEdit,
-        .hmtx = hmtxEdit,
         .idButton = IDB_EDIT,
         .idStatus = IDT_EDIT,
         .pfnChoose = ChooseEditor,
         .usFixCommand = IDM_EDITOR,
         .input = INPUT_NONE,
         .cbParams = CCHPARAMS,
-        .fProgramOfSlot = TRUE,
         .pfnEnded = EditEnded,
     },
     {
-        .slot = jobTex,
-        .hmtx = hmtxTex,
         .idButton = IDB_TEX,
         .idStatus = IDT_TEX,
         .pfnChoose = ChooseTex,
@@ -266,8 +262,6 @@ Job aJobs[CJOBS] = {
         .pfnEnded = TexEnded,
     },
     {
-        .slot = jobPreview,
-        .hmtx = hmtxPreview,
         .idButton = IDB_PREVIEW,
         .idStatus = IDT_PREVIEW,
         .pfnChoose = ChoosePreviewer,
@@ -277,8 +271,6 @@ Job aJobs[CJOBS] = {
         .restart = RESTART_IN_BACKGROUND,
     },
     {
-        .slot = jobPrint,
-        .hmtx = hmtxPrint,
         .idButton = IDB_PRINT,
         .idStatus = IDT_PRINT,
         .pfnChoose = ChoosePrinter,
@@ -289,9 +281,8 @@ Job aJobs[CJOBS] = {
         .pfnEnded = PrintEnded,
     },
     {
-        .slot = jobPrescan,
-        .hmtx = hmtxPrescan,
         .idButton = IDB_MORVIL,
+        .idSecondButton = IDB_SABREL,
         .pfnChoose = ChoosePrescanner,
         .usFixCommand = IDM_PROGRAMS,
         .input = INPUT_FILE,
@@ -318,18 +309,26 @@ BOOL TakeErrorPlace(PCSZ pszEditor, PSZ pszTemplate, PSZ pszFile)
     return TRUE;
 }
 
-Job& JobOfCommand(USHORT usCommand)
+Job* JobOfCommand(USHORT usCommand)
 {
     for (Job& job : aJobs)
-        if (job.idButton == usCommand)
-            return job;
-    return aJobs[IX_PRESCAN];
-}
-
-Job* JobOfCode(USHORT usJobCode)
-{
-    for (Job& job : aJobs)
-        if (job.slot.usJobCode == usJobCode)
+        if (job.idButton == usCommand || (job.idSecondButton && job.idSecondButton == usCommand))
             return &job;
     return nullptr;
+}
+
+BOOL AnyJobRunning(VOID)
+{
+    for (Job& job : aJobs)
+        if (SessionOf(job) != 0)
+            return TRUE;
+    return FALSE;
+}
+
+VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint)
+{
+    const BOOL afSelected[] = { fEdit, fTex, fPreview, fPrint };
+    for (ULONG ix = IX_EDIT; ix <= IX_PRINT; ix++)
+        if (afSelected[ix] && SessionOf(aJobs[ix]) != 0)
+            SetMark(aJobs[ix].idStatus, IDS_OUTOFDATE);
 }

@@ -16,17 +16,6 @@ USHORT previewerIsDvipm = 0;
 
 namespace {
 
-// The window of the Preview job's session, looked up under its mutex.
-HWND PreviewerWindow(VOID)
-{
-    HWND hwnd;
-
-    DosRequestMutexSem(hmtxPreview, SEM_INDEFINITE_WAIT);
-    hwnd = FindSessionWindow((USHORT)jobPreview.idSession);
-    DosReleaseMutexSem(hmtxPreview);
-    return hwnd;
-}
-
 } // namespace
 
 VOID CheckPreviewerIsDvipm(USHORT usCaller)
@@ -122,44 +111,49 @@ MRESULT PreviewOptionCommand(USHORT usCommand)
     return 0;
 }
 
-VOID MinimizePreviewerForTeX(VOID)
+VOID MinimizePreviewerForTeX(USHORT idPreviewer)
 {
     HWND hwnd;
 
     if (previewerIsDvipm != 1 || optionSettings.previewMinMax != 1)
         return;
-    hwnd = PreviewerWindow();
+    hwnd = FindSessionWindow(idPreviewer);
     if (hwnd)
         WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), MPVOID);
 }
 
-VOID RestorePreviewerAfterTeX(VOID)
+VOID RestorePreviewerAfterTeX(USHORT idPreviewer)
 {
     HWND hwnd;
 
     if (previewerIsDvipm != 1)
         return;
-    hwnd = PreviewerWindow();
+    hwnd = FindSessionWindow(idPreviewer);
     if (hwnd && optionSettings.previewMinMax != 0)
         WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPVOID);
 }
 
-VOID TriggerPreviewRefresh(VOID)
+VOID TriggerPreviewRefresh(BOOL fPreviewerRunning)
 {
     if (optionSettings.previewUpdate == 1 && previewerIsDvipm == 1)
-        WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 1), MPVOID);
+        WinPostMsg(MainClient(), WM_REFRESHPREVIEW, MPVOID, MPVOID);
     if (optionSettings.previewUpdate == 2) {
-        // Read without hmtxFlags: a stale flag only decides whether to wait
-        // for the end of the previewer that StartTex stopped.
-        if (jobPreview.fRunning)
-            DosSleep(400);
-        WinAlarm(HWND_DESKTOP, WA_NOTE);
-        WinAlarm(HWND_DESKTOP, WA_WARNING);
-        WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 0), MPVOID);
+        // The previewer that the TeX start stopped ends first.
+        if (fPreviewerRunning)
+            WinStartTimer(hab, MainClient(), TID_RESTARTPREVIEWER, 400);
+        else
+            RestartPreviewer();
     }
 }
 
-MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
+VOID RestartPreviewer(VOID)
+{
+    WinAlarm(HWND_DESKTOP, WA_NOTE);
+    WinAlarm(HWND_DESKTOP, WA_WARNING);
+    WinPostMsg(MainClient(), WM_COMMAND, MPFROM2SHORT(IDB_PREVIEW, 0), MPVOID);
+}
+
+VOID ReloadPreview(USHORT idSession, PCSZ pszTexFile)
 {
     CHAR szDrive[CCHDRIVE];
     CHAR szDir[CCHDIR];
@@ -171,16 +165,8 @@ MRESULT ReloadPreview(USHORT idSession, PCSZ pszTexFile)
     // A name that does not fit leaves the path empty, which the check below
     // answers with a beep.
     MakePath(szOutputFile, sizeof szOutputFile, szDrive, szDir, szName, OutputExtension());
-    if (!CheckFileExists(szOutputFile))
-        return 0;
-    if (idSession == 0)
-        return 0;
+    if (!CheckFileExists(szOutputFile) || idSession == 0)
+        return;
     // A previewer that was given nothing still shows the old pages.
-    if (!ReloadPreviewByDrop(idSession, szOutputFile)) {
-        MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
-        return 0;
-    }
-    WinLoadString(hab, NULLHANDLE, IDS_RUNNING, sizeof szScratch, szScratch);
-    WinSetDlgItemText(MainClient(), IDT_PREVIEW, szScratch);
-    return 0;
+    SetMark(IDT_PREVIEW, ReloadPreviewByDrop(idSession, szOutputFile) ? IDS_RUNNING : IDS_OUTOFDATE);
 }

@@ -200,14 +200,10 @@ VOID LoadSettings(HWND hwnd)
 {
     CHAR szApp[CCHTEXT];
 
-    WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
-    WinSetDlgItemText(hwnd, IDT_EDIT, szScratch);
-    WinSetDlgItemText(hwnd, IDT_TEX, szScratch);
-    WinSetDlgItemText(hwnd, IDT_PREVIEW, szScratch);
-    WinSetDlgItemText(hwnd, IDT_PRINT, szScratch);
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    jobEdit.fRunning = jobTex.fRunning = jobPreview.fRunning = jobPrint.fRunning = jobPrescan.fRunning = 0;
-    DosReleaseMutexSem(hmtxFlags);
+    SetMark(IDT_EDIT, IDS_NOTRUNNING);
+    SetMark(IDT_TEX, IDS_NOTRUNNING);
+    SetMark(IDT_PREVIEW, IDS_NOTRUNNING);
+    SetMark(IDT_PRINT, IDS_NOTRUNNING);
 
     ResolveStartupFile();
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPFROMSHORT(ID_REFRESH));

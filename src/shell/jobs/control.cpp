@@ -2,8 +2,8 @@
 // Job control: the job slots, the start of the tools' sessions, switching
 // to and stopping them, and the termination queue with its monitor threads.
 //
-// Every failure is shown where it happens with its own line and this
-// module's name; the operations then return a failure-site code.
+// Every failure is shown where it happens with its own line and the module
+// name varekp; the operations then return a failure-site code.
 #include "jobs/jobs.h"
 
 #include <stdio.h>
@@ -15,7 +15,11 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 
-#define MODULE "varekp"
+#define MODULE "varekp" // the module name its error boxes show
+
+HMTX hmtxDispatch;
+HQUEUE hqTerm;
+HMTX hmtxFlags;
 
 static CHAR szTermQueue[CCHTEXT]; // guarded by hmtxFlags, like hqTerm
 
@@ -24,14 +28,7 @@ static VOID PostCommand(USHORT usCommand)
     WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(usCommand), 0);
 }
 
-static VOID SetMark(USHORT usField, ULONG idMark)
-{
-    CHAR szMark[CCHTEXT];
-    WinLoadString(hab, NULLHANDLE, idMark, sizeof szMark, szMark);
-    WinSetDlgItemText(MainClient(), usField, szMark);
-}
-
-static ULONG SessionOf(Job& job)
+ULONG SessionOf(Job& job)
 {
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     ULONG idSession = job.slot.idSession;
@@ -39,14 +36,9 @@ static ULONG SessionOf(Job& job)
     return idSession;
 }
 
-static VOID SetRunning(Job& job, ULONG fRunning)
-{
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-    job.slot.fRunning = fRunning;
-    DosReleaseMutexSem(hmtxFlags);
-}
-
-USHORT EnsureTermQueue(PSZ pszName)
+// Makes sure the termination queue exists and copies its name into
+// pszName (CCHTEXT bytes); SITE_OK or SITE_QUEUE.
+static USHORT EnsureTermQueue(PSZ pszName)
 {
     PTIB ptib;
     PPIB ppib;
@@ -91,13 +83,13 @@ VOID APIENTRY TermMonitorThread(ULONG)
     }
 
     DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
-    for (Job& job : aJobs) {
+    for (USHORT ix = 0; ix < CJOBS; ix++) {
+        Job& job = aJobs[ix];
         DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
         if (idSession != 0 && job.slot.idSession == idSession) {
             job.slot.idSession = 0;
             job.slot.ulResult = usResult;
-            SetRunning(job, 0);
-            WinPostMsg(MainClient(), WM_JOBENDED, MPFROMSHORT(job.slot.usJobCode), MPFROMSHORT(usResult));
+            WinPostMsg(MainClient(), WM_JOBENDED, MPFROMSHORT(ix + 1), MPFROMSHORT(usResult));
         }
         DosReleaseMutexSem(job.hmtx);
     }
@@ -111,16 +103,7 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
 {
     BOOL fRestart = optionSettings.previewUpdate == 2;
     BOOL fBackground = job.restart == RESTART_IN_BACKGROUND && fRestart;
-    CHAR szProgram[CCHTEXT];
-
-    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
-    ULONG idRunning = job.slot.idSession;
-    if (job.fProgramOfSlot) {
-        strcpy(szProgram, job.slot.szProgram);
-        pszProgram = szProgram;
-    }
-    DosReleaseMutexSem(job.hmtx);
-    if (LOUSHORT(idRunning) != 0) {
+    if (LOUSHORT(SessionOf(job)) != 0) {
         REPORT(SITE_BUSY);
         return SITE_BUSY;
     }
@@ -161,7 +144,6 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     job.slot.idSession = idSession;
     DosReleaseMutexSem(job.hmtx);
-    SetRunning(job, 1);
     if (job.idStatus)
         SetMark(job.idStatus, IDS_RUNNING);
 
@@ -215,9 +197,10 @@ static BOOL RunAgainAfterFailure(PCSZ pszProgram, PSZ pszParams, ULONG cbParams)
 {
     static const CHAR szForce[] = "-g ";
 
-    DosRequestMutexSem(hmtxTex, SEM_INDEFINITE_WAIT);
-    BOOL fFailed = jobTex.ulResult != 0;
-    DosReleaseMutexSem(hmtxTex);
+    Job& tex = aJobs[IX_TEX];
+    DosRequestMutexSem(tex.hmtx, SEM_INDEFINITE_WAIT);
+    BOOL fFailed = tex.slot.ulResult != 0;
+    DosReleaseMutexSem(tex.hmtx);
     if (!fFailed || !IsLatexmk(pszProgram))
         return TRUE;
     size_t cch = strlen(pszParams);
@@ -283,10 +266,7 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
             pszInput = szOutput;
         }
         if (!CheckFileExists(pszInput)) {
-            DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
-            BOOL fEditing = jobEdit.fRunning;
-            DosReleaseMutexSem(hmtxFlags);
-            PostCommand(fEditing ? IDB_EDIT : IDM_SELECT);
+            PostCommand(SessionOf(aJobs[IX_EDIT]) != 0 ? IDB_EDIT : IDM_SELECT);
             return SITE_NOFILE;
         }
     }
@@ -314,68 +294,20 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
     return SITE_OK;
 }
 
-USHORT PrepareEdit(PSZ pszProgram, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_EDIT], pszProgram, nullptr, pszFile);
-}
-
-USHORT PrepareTex(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_TEX], pszProgram, pszTemplate, pszFile);
-}
-
-USHORT PreparePreview(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_PREVIEW], pszProgram, pszTemplate, pszFile);
-}
-
-USHORT PreparePrint(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_PRINT], pszProgram, pszTemplate, pszFile);
-}
-
-USHORT PreparePrescan(PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
-{
-    return PrepareJob(aJobs[IX_PRESCAN], pszProgram, pszTemplate, pszFile);
-}
-
 // A second press: bring the running session forward, or stop it when it
 // has no window to bring forward (it may have ended already).
-USHORT SelectOrStop(Job& job, USHORT idSession)
+VOID SelectOrStop(Job& job, USHORT idSession)
 {
     DosSelectSession(0);
     APIRET rc = DosSelectSession(idSession);
     if (rc == NO_ERROR)
-        return SITE_OK;
+        return;
     REPORT(rc);
     REPORT(DosStopSession(STOP_SESSION_SPECIFIED, idSession));
 
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     job.slot.idSession = 0;
     DosReleaseMutexSem(job.hmtx);
-    SetRunning(job, 0);
     if (job.idStatus)
         SetMark(job.idStatus, IDS_NOTRUNNING);
-    return SITE_STOPPED;
-}
-
-USHORT SelectOrStopEdit(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_EDIT], idSession);
-}
-USHORT SelectOrStopTex(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_TEX], idSession);
-}
-USHORT SelectOrStopPreview(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_PREVIEW], idSession);
-}
-USHORT SelectOrStopPrint(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_PRINT], idSession);
-}
-USHORT SelectOrStopPrescan(USHORT idSession)
-{
-    return SelectOrStop(aJobs[IX_PRESCAN], idSession);
 }

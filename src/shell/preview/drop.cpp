@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Module vareku: finding the frame window of a session the shell started,
-// through the switch list, and the simulated drop of a file onto such a
-// window, whose DRAGINFO lives until the receiver ends the conversation.
+// Finding the frame window of a session the shell started, through the
+// switch list, and the simulated drop of a file onto such a window, whose
+// DRAGINFO lives until the receiver ends the conversation.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include "core/template.h"
 #include "preview/preview.h"
 
-#define MODULE "vareku"
+#define MODULE "vareku" // the module name its error boxes show
 
 namespace {
 
@@ -119,16 +119,12 @@ BOOL DropFileOnWindow(PCSZ pszDviFile, HWND hwndPreviewerFrame)
     return TRUE;
 }
 
-MRESULT EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM mp2)
+BOOL EndDropConversation(HAB habAnchor, HWND, MPARAM, MPARAM mp2)
 {
     if (outstandingDrop && !DrgFreeDraginfo(outstandingDrop))
         REPORT(LOUSHORT(WinGetLastError(habAnchor)));
     outstandingDrop = nullptr;
     if (cDropsPending)
         cDropsPending--;
-    // The reload marked the previewer up to date when it dropped; a drop it
-    // refused, or did not answer in time, leaves it on the old pages.
-    if (cDropsPending == 0 && (LONGFROMMP(mp2) & DMFL_TARGETFAIL))
-        MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
-    return 0;
+    return cDropsPending == 0 && (LONGFROMMP(mp2) & DMFL_TARGETFAIL);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
-#include "app/commands.h"
 #include "app/mainwindow.h"
+#include "app/commands.h"
 #include "core/globals.h"
 #include "core/status.h"
 #include "dialogs/about.h"
@@ -14,7 +14,7 @@
 #include "settings/dialogs.h"
 #include "settings/settings.h"
 
-#define MODULE "varekr"
+#define MODULE "varekr" // the module name its error boxes show
 
 namespace {
 
@@ -38,22 +38,13 @@ MRESULT DeferredInit(HWND hwnd)
     return 0;
 }
 
-// The caller holds hmtxFlags.
-BOOL AnyJobRunning(VOID)
-{
-    for (const Job& job : aJobs)
-        if (job.slot.fRunning)
-            return TRUE;
-    return FALSE;
-}
-
-// End asks first while any job runs. hmtxFlags stays held while the question
-// is open, so no job can be marked ended behind the user's back.
+// End asks first while any job runs. No semaphore is held while the
+// question is open: a job that ends meanwhile is ended already when the
+// answer says to quit.
 MRESULT EndCommand(HWND hwnd)
 {
     CHAR szMessage[CCHMESSAGE];
 
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     if (AnyJobRunning()) {
         WinLoadString(hab, NULLHANDLE, IDS_ACTIVESESSIONS, sizeof szMessage, szMessage);
         WinAlarm(HWND_DESKTOP, WA_NOTE);
@@ -62,32 +53,42 @@ MRESULT EndCommand(HWND hwnd)
     } else {
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
     }
-    DosReleaseMutexSem(hmtxFlags);
     return 0;
 }
 
-// A job's session has ended: its mark and what its start took away.
+// A job's session has ended: what its start took away comes back at once,
+// so that a press right after the end finds it; the mark says "-" 400 ms
+// later, unless the job runs again by then.
 MRESULT JobEnded(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     USHORT usJob = SHORT1FROMMP(mp1);
 
-    DosSleep(400);
     if (usJob == 0) {
         REPORT(SHORT2FROMMP(mp1));
         return 0;
     }
-    Job* pjob = JobOfCode(usJob);
-    if (pjob && pjob->idStatus) {
-        WinLoadString(hab, NULLHANDLE, IDS_NOTRUNNING, sizeof szScratch, szScratch);
-        WinSetDlgItemText(hwnd, pjob->idStatus, szScratch);
+    if (usJob <= CJOBS) {
+        Job& job = aJobs[usJob - 1];
+        if (job.idStatus)
+            WinStartTimer(hab, hwnd, TID_JOBIDLE + usJob - 1, 400);
+        if (job.pfnEnded)
+            job.pfnEnded(hwnd, SHORT1FROMMP(mp2));
     }
-    if (pjob && pjob->pfnEnded)
-        pjob->pfnEnded(hwnd, SHORT1FROMMP(mp2));
-
-    DosRequestMutexSem(hmtxFlags, SEM_INDEFINITE_WAIT);
     if (!AnyJobRunning())
         SetMenuItem(IDM_SELECT, MENU_ENABLE);
-    DosReleaseMutexSem(hmtxFlags);
+    return 0;
+}
+
+MRESULT MainTimer(HWND hwnd, USHORT idTimer)
+{
+    WinStopTimer(hab, hwnd, idTimer);
+    if (idTimer == TID_RESTARTPREVIEWER) {
+        RestartPreviewer();
+    } else if (idTimer >= TID_JOBIDLE && idTimer < TID_JOBIDLE + (USHORT)CJOBS) {
+        Job& job = aJobs[idTimer - TID_JOBIDLE];
+        if (SessionOf(job) == 0)
+            SetMark(job.idStatus, IDS_NOTRUNNING);
+    }
     return 0;
 }
 
@@ -108,7 +109,7 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDB_PRINT:
     case IDB_MORVIL:
     case IDB_SABREL:
-        return JobCommand(hwnd, usCommand, SHORT2FROMMP(mp1));
+        return JobCommand(hwnd, usCommand);
     case IDB_FORMATTEX:
     case IDB_FORMATLATEX:
         WinSendDlgItemMsg(hwnd, usCommand, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
@@ -124,7 +125,9 @@ MRESULT MainCommand(HWND hwnd, MPARAM mp1, MPARAM mp2)
     case IDM_MINMAX:
         return PreviewOptionCommand(SHORT1FROMMP(mp1));
     case IDM_SELECT:
-        SelectFile(hwnd, mp2);
+        // Whatever runs now works on a file it was not started for.
+        if (SelectFile(hwnd, mp2))
+            MarkOutOfDate(TRUE, TRUE, TRUE, TRUE);
         return 0;
     case IDM_ABOUT:
         RunDialog(hwnd, AboutDlgProc, IDD_ABOUT);
@@ -173,8 +176,16 @@ MRESULT EXPENTRY MainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MainCommand(hwnd, mp1, mp2);
     case WM_JOBENDED:
         return JobEnded(hwnd, mp1, mp2);
+    case WM_REFRESHPREVIEW:
+        RefreshPreview();
+        return 0;
+    case WM_TIMER:
+        return MainTimer(hwnd, SHORT1FROMMP(mp1));
     case DM_ENDCONVERSATION:
-        return EndDropConversation(hab, hwnd, mp1, mp2);
+        // The reload marked the previewer up to date when it dropped.
+        if (EndDropConversation(hab, hwnd, mp1, mp2))
+            MarkOutOfDate(FALSE, FALSE, TRUE, FALSE);
+        return 0;
     case WM_CONTROL:
         return 0;
     case WM_ERASEBACKGROUND:
