@@ -203,6 +203,21 @@ protected:
     ULONG session_ = 0;
 };
 
+TEST(BareClientWithoutWindow, IsNotFoundOnceItHasEnded)
+{
+    // The selection waits for the window and sees the end while it waits.
+    std::string inputs = "\"never shown\" -300";
+    STARTDATA data {};
+    data.Length = 24;
+    data.FgBg = SSF_FGBG_BACK;
+    data.PgmName = const_cast<PSZ>(BARE_CLIENT_PATH);
+    data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
+    ULONG session = 0;
+    PID pid = 0;
+    ASSERT_EQ(DosStartSession(&data, &session, &pid), NO_ERROR);
+    EXPECT_EQ(DosSelectSession(session), ERROR_SMG_SESSION_NOT_FOUND);
+}
+
 TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
 {
     std::string title = "bare " + std::to_string(GetParam());

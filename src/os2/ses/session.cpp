@@ -318,8 +318,9 @@ APIRET selectSession(ULONG id)
         return ERROR_SMG_NO_TARGET_WINDOW;
     }
     // The window is looked for again whenever the desktop's top-level
-    // windows change, never by sleeping.
+    // windows change or the session ends, never by sleeping.
     auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+    UniqueFd ended = table.endNotice(static_cast<USHORT>(id));
     std::unique_ptr<x11::TopLevelWatch> watch;
     for (;;) {
         x11::WindowId window = shl::windowOfSession(static_cast<USHORT>(id));
@@ -333,7 +334,7 @@ APIRET selectSession(ULONG id)
             if (watch)
                 continue;
         }
-        if (!watch || !watch->wait(deadline))
+        if (!watch || !watch->wait(deadline, ended.get()))
             break;
     }
     // A program still on its way is never stopped for a window not yet shown;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
@@ -59,6 +60,16 @@ bool SessionTable::contains(USHORT id)
     sweep(table);
     Session* session = table.find(id);
     return session && session->control;
+}
+
+UniqueFd SessionTable::endNotice(USHORT id)
+{
+    // The helper writes on its socket only the end, once it is recorded.
+    Table::Locked table = sessions_.locked();
+    Session* session = table.find(id);
+    if (!session || !session->control)
+        return {};
+    return UniqueFd(fcntl(session->control.get(), F_DUPFD_CLOEXEC, 0));
 }
 
 bool SessionTable::windowed(USHORT id)

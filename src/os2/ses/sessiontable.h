@@ -39,6 +39,9 @@ public:
     // The running session's program has a window of its own (it may still
     // be on its way).
     bool windowed(USHORT id);
+    // A descriptor that becomes readable when the session ends; empty when
+    // there is no such session.
+    UniqueFd endNotice(USHORT id);
     // Tells the session's helper that the session is recorded.
     void confirm(USHORT id);
     // Asks the session's helper to stop it; false when there is no such

@@ -270,7 +270,7 @@ TopLevelWatch::TopLevelWatch(std::unique_ptr<Connection> connection)
 
 TopLevelWatch::~TopLevelWatch() = default;
 
-bool TopLevelWatch::wait(std::chrono::steady_clock::time_point deadline)
+bool TopLevelWatch::wait(std::chrono::steady_clock::time_point deadline, int other)
 {
     using namespace std::chrono;
     Display* display = connection_->display();
@@ -278,8 +278,9 @@ bool TopLevelWatch::wait(std::chrono::steady_clock::time_point deadline)
         auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
         if (left <= 0)
             return false;
-        pollfd readable { ConnectionNumber(display), POLLIN, 0 };
-        poll(&readable, 1, static_cast<int>(left) + 1);
+        pollfd readable[] = { { ConnectionNumber(display), POLLIN, 0 }, { other, POLLIN, 0 } };
+        if (poll(readable, 2, static_cast<int>(left) + 1) > 0 && readable[1].revents)
+            return true;
     }
     while (XPending(display)) {
         XEvent event;

@@ -90,8 +90,9 @@ public:
     static std::unique_ptr<TopLevelWatch> open();
     ~TopLevelWatch();
 
-    // Until the server tells of a change; false when the deadline came first.
-    bool wait(std::chrono::steady_clock::time_point deadline);
+    // Until the server tells of a change or `other` becomes readable; false
+    // when the deadline came first.
+    bool wait(std::chrono::steady_clock::time_point deadline, int other);
 
 private:
     explicit TopLevelWatch(std::unique_ptr<Connection> connection);
