@@ -12,8 +12,8 @@
 
 namespace support {
 
-bool runUntil(
-    const std::function<bool()>& condition, std::chrono::milliseconds watchdog, const std::function<void(QMSG&)>& dispatch)
+bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds watchdog,
+    const std::function<void(QMSG&)>& dispatch)
 {
     // The tick wakes Qt's loop at the poll's interval while nothing else
     // happens, so the condition is looked at again.

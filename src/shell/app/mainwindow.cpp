@@ -2,7 +2,6 @@
 // The main window: its creation, its deferred completion, the command
 // dispatch and the ways the program is ended.
 #include "app/mainwindow.h"
-#include "app/commands.h"
 #include "core/globals.h"
 #include "core/status.h"
 #include "dialogs/about.h"

@@ -124,19 +124,3 @@ VOID TakeStartupFile(int argc, char* argv[])
     }
     fputc('\n', stderr);
 }
-
-VOID CreateMutexes(VOID)
-{
-    DosCreateMutexSem(nullptr, &hmtxFlags, 0, FALSE);
-    DosCreateMutexSem(nullptr, &hmtxDispatch, 0, FALSE);
-    for (Job& job : aJobs)
-        DosCreateMutexSem(nullptr, &job.hmtx, 0, FALSE);
-}
-
-VOID CloseMutexes(VOID)
-{
-    DosCloseMutexSem(hmtxFlags);
-    DosCloseMutexSem(hmtxDispatch);
-    for (Job& job : aJobs)
-        DosCloseMutexSem(job.hmtx);
-}

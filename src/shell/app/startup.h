@@ -17,7 +17,3 @@ int AnswerOptions(int argc, char* argv[]);
 // text; anything else is refused (pszRefusedStartupFile, with the reason in
 // idRefusalReason), and said on standard error.
 VOID TakeStartupFile(int argc, char* argv[]);
-
-// The seven mutexes, created and closed in the same order.
-VOID CreateMutexes(VOID);
-VOID CloseMutexes(VOID);

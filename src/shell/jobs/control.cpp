@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Job control: the job slots, the start of the tools' sessions, switching
-// to and stopping them, and the termination queue with its monitor threads.
+// Job control: the job slots and their mutexes, the window's job commands,
+// the start of the tools' sessions, switching to and stopping them, and the
+// termination queue with its monitor threads.
 //
 // Every failure is shown where it happens with its own line and the module
 // name varekp; the operations then return a failure-site code.
@@ -12,6 +13,7 @@
 #include "core/files.h"
 #include "core/status.h"
 #include "core/template.h"
+#include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -310,4 +312,88 @@ VOID SelectOrStop(Job& job, USHORT idSession)
     DosReleaseMutexSem(job.hmtx);
     if (job.idStatus)
         SetMark(job.idStatus, IDS_NOTRUNNING);
+}
+
+VOID CreateMutexes(VOID)
+{
+    DosCreateMutexSem(nullptr, &hmtxFlags, 0, FALSE);
+    DosCreateMutexSem(nullptr, &hmtxDispatch, 0, FALSE);
+    for (Job& job : aJobs)
+        DosCreateMutexSem(nullptr, &job.hmtx, 0, FALSE);
+}
+
+VOID CloseMutexes(VOID)
+{
+    DosCloseMutexSem(hmtxFlags);
+    DosCloseMutexSem(hmtxDispatch);
+    for (Job& job : aJobs)
+        DosCloseMutexSem(job.hmtx);
+}
+
+// Copies a text field into a job's buffer of the same size.
+static VOID CopyText(PSZ pszTo, PCSZ pszFrom)
+{
+    size_t cch = strnlen(pszFrom, CCHTEXT - 1);
+    memcpy(pszTo, pszFrom, cch);
+    pszTo[cch] = '\0';
+}
+
+VOID RefreshPreview(VOID)
+{
+    Job& preview = aJobs[IX_PREVIEW];
+    Job& tex = aJobs[IX_TEX];
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(preview.hmtx, SEM_INDEFINITE_WAIT);
+    if (preview.slot.idSession != 0) {
+        DosRequestMutexSem(tex.hmtx, SEM_INDEFINITE_WAIT);
+        CopyText(preview.slot.szFile, tex.slot.szFile);
+        DosReleaseMutexSem(tex.hmtx);
+        USHORT idSession = LOUSHORT(preview.slot.idSession);
+        DosReleaseMutexSem(preview.hmtx);
+        // The previewer's session cannot end unseen while hmtxDispatch is held.
+        ReloadPreview(idSession, preview.slot.szFile);
+    } else {
+        DosReleaseMutexSem(preview.hmtx);
+    }
+    DosReleaseMutexSem(hmtxDispatch);
+}
+
+MRESULT JobCommand(HWND hwndClient, USHORT usCommand)
+{
+    Job* pjob = JobOfCommand(usCommand);
+    if (!pjob)
+        return 0;
+    Job& job = *pjob;
+    JobSlot& slot = job.slot;
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
+    if (slot.idSession != 0) {
+        USHORT idSession = LOUSHORT(slot.idSession);
+        if (job.pfnPressedWhileRunning)
+            job.pfnPressedWhileRunning(hwndClient);
+        DosReleaseMutexSem(job.hmtx);
+        SelectOrStop(job, idSession);
+        DosReleaseMutexSem(hmtxDispatch);
+        return 0;
+    }
+
+    PCSZ pszProgram;
+    PCSZ pszTemplate;
+    job.pfnChoose(hwndClient, usCommand, &pszProgram, &pszTemplate);
+    CopyText(slot.szProgram, pszProgram);
+    CopyText(slot.szTemplate, pszTemplate ? pszTemplate : "");
+    CopyText(slot.szFile, szCurrentFile);
+    DosReleaseMutexSem(job.hmtx);
+
+    USHORT usRc = PrepareJob(job, slot.szProgram, pszTemplate ? slot.szTemplate : nullptr, slot.szFile);
+    if (usRc == SITE_OK) {
+        SetMenuItem(IDM_SELECT, MENU_DISABLE);
+        if (job.pfnStarted)
+            job.pfnStarted(hwndClient);
+    }
+    DosReleaseMutexSem(hmtxDispatch);
+
+    if (job.pfnAttempted)
+        job.pfnAttempted();
+    return 0;
 }

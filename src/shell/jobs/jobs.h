@@ -49,7 +49,7 @@ struct JobSlot {
 
 // One job: the window's controls for it, its slot, what it starts and what
 // its start and end change in the window. Hooks that a job does not have are
-// null.
+// null. Only the jobs' own code takes the slot's mutex and reads the slot.
 struct Job {
     JobSlot slot = {};
     HMTX hmtx = NULLHANDLE; // the slot's mutex, created at start-up
@@ -76,6 +76,18 @@ struct Job {
 // high word. mp2 is the session's result.
 enum JobIndex { IX_EDIT, IX_TEX, IX_PREVIEW, IX_PRINT, IX_PRESCAN, CJOBS };
 extern Job aJobs[CJOBS];
+
+// The seven mutexes, created and closed in the same order.
+VOID CreateMutexes(VOID);
+VOID CloseMutexes(VOID);
+
+// The window's job commands, Edit, TeX, Preview, Print and the two
+// prescanners (101 to 104, 110, 111): each press either starts the job's
+// tool or, while it runs, brings it forward (or stops it when it cannot).
+MRESULT JobCommand(HWND hwndClient, USHORT usCommand);
+// WM_REFRESHPREVIEW: a running previewer reloads the DVI file of the last
+// TeX run; it never starts a previewer.
+VOID RefreshPreview(VOID);
 
 // The job of a job command (101 to 104, 110, 111), nullptr for none.
 Job* JobOfCommand(USHORT usCommand);
