@@ -42,7 +42,7 @@ std::string str(HSTR handle)
     return text;
 }
 
-class Vareku : public PreviewTest {
+class Drop : public PreviewTest {
 protected:
     void SetUp() override
     {
@@ -99,7 +99,7 @@ protected:
     int dropped_ = 0;
 };
 
-TEST_F(Vareku, TheDragItemNamesTheFileAsAFolderWould)
+TEST_F(Drop, TheDragItemNamesTheFileAsAFolderWould)
 {
     Received r = drop("C:/DOCS/PAPER.DVI");
     ASSERT_TRUE(r.info) << "DM_DROP reaches the frame's client";
@@ -123,7 +123,7 @@ TEST_F(Vareku, TheDragItemNamesTheFileAsAFolderWould)
     EXPECT_EQ(item.fsSupportedOps, DO_COPYABLE | DO_MOVEABLE);
 }
 
-TEST_F(Vareku, FilesOnDrivesAAndBAreOnRemovableMedia)
+TEST_F(Drop, FilesOnDrivesAAndBAreOnRemovableMedia)
 {
     struct Case {
         const char* file;
@@ -144,7 +144,7 @@ TEST_F(Vareku, FilesOnDrivesAAndBAreOnRemovableMedia)
     }
 }
 
-TEST_F(Vareku, TheEndOfTheConversationFreesTheLatestDrop)
+TEST_F(Drop, TheEndOfTheConversationFreesTheLatestDrop)
 {
     PDRAGINFO first = drop("C:/DOCS/ONE.DVI").info;
     PDRAGINFO second = drop("C:/DOCS/TWO.DVI").info;
@@ -162,7 +162,7 @@ TEST_F(Vareku, TheEndOfTheConversationFreesTheLatestDrop)
 // The reload marks the previewer "x" when it drops. A drop the previewer did
 // not take, refused or not answered in time, leaves it on its old pages, and
 // its mark says so again; of drops ended in turn, the latest decides.
-TEST_F(Vareku, APreviewerThatDidNotTakeTheLatestDropIsMarkedOutOfDate)
+TEST_F(Drop, APreviewerThatDidNotTakeTheLatestDropIsMarkedOutOfDate)
 {
     const ULONG ok = DMFL_TARGETSUCCESSFUL, failed = DMFL_TARGETFAIL;
     struct Case {
@@ -197,7 +197,7 @@ TEST_F(Vareku, APreviewerThatDidNotTakeTheLatestDropIsMarkedOutOfDate)
     setPreviewRunning(false);
 }
 
-TEST_F(Vareku, AFailedFreeIsReported)
+TEST_F(Drop, AFailedFreeIsReported)
 {
     PDRAGINFO info = drop("C:/DOCS/PAPER.DVI").info;
     ASSERT_TRUE(info);
@@ -213,7 +213,7 @@ TEST_F(Vareku, AFailedFreeIsReported)
     EXPECT_EQ(trace("msgbox").size(), 1u) << "the reference was cleared all the same";
 }
 
-TEST_F(Vareku, NoSessionNoWindow)
+TEST_F(Drop, NoSessionNoWindow)
 {
     EXPECT_EQ(FindSessionWindow(0), NULLHANDLE);
     // Without a display the switch list holds the shell's own frames, which
