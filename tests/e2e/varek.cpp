@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 namespace e2e {
@@ -16,12 +14,6 @@ Varek::Varek(const support::Desktop& desktop, const std::vector<std::string>& ar
     std::initializer_list<std::pair<std::string, std::string>> env)
     : desktop_(desktop)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varek-e2e-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        return;
-    }
-    root_ = pattern;
     home_ = root_ / "home";
     traceFile_ = root_ / "trace.jsonl";
     for (const char* dir : { "home", "home/.config", "home/.local/share", "home/.cache", "runtime", "tmp" })
@@ -61,10 +53,6 @@ Varek::Varek(const support::Desktop& desktop, const std::vector<std::string>& ar
 Varek::~Varek()
 {
     process_.stop();
-    if (!root_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
 }
 
 unsigned long Varek::waitForWindow(std::chrono::milliseconds timeout)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "support/desktop.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 
 #include <chrono>
@@ -55,7 +56,7 @@ public:
 
 private:
     const support::Desktop& desktop_;
-    std::filesystem::path root_;
+    support::ScratchDir root_ { "varek-e2e" };
     std::filesystem::path home_;
     std::filesystem::path traceFile_;
     support::Process process_;

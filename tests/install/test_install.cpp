@@ -3,6 +3,7 @@
 // program, run from there, finds its helper and its help library.
 #include "e2e/varek.h"
 #include "install/installed.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -25,26 +26,17 @@ class Installed : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "varek-install-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        prefix_ = pattern;
         std::string command = std::string("'") + CMAKE_COMMAND + "' --install '" + BUILD_DIR + "' --prefix '"
-            + prefix_.string() + "' >'" + (prefix_ / "install.log").string() + "' 2>&1";
+            + prefix_.path().string() + "' >'" + (prefix_ / "install.log").string() + "' 2>&1";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cmake --install failed";
         setenv("VAREK_INSTALLED_PROGRAM", (prefix_ / BINDIR / "varek").c_str(), 1);
     }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(prefix_, ignored);
-    }
-
     fs::path bin(const char* name) const { return prefix_ / BINDIR / name; }
     fs::path libexec(const char* name) const { return prefix_ / LIBEXECDIR / "varek" / name; }
     fs::path data(const std::string& name) const { return prefix_ / DATADIR / name; }
 
-    fs::path prefix_;
+    support::ScratchDir prefix_ { "varek-install" };
 };
 
 // The installed files of a kind, the directory's entries that end in the suffix.

@@ -6,6 +6,7 @@
 // built by a case of its own, which ctest runs beside the others and before
 // the case that installs it.
 #include "install/installed.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -123,12 +124,10 @@ TEST_F(Package, InstallsRunsAJobFromTheDesktopEntryAndPurgesCleanly)
     EXPECT_EQ(man.status, 0);
     EXPECT_EQ(man.output, "");
 
-    std::string pattern = (fs::temp_directory_path() / "varek-package-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    fs::path docs = pattern;
-    installed::runTexFromDesktopEntry("/usr/share/applications/varek.desktop", "/usr/bin", docs);
-    std::error_code ignored;
-    fs::remove_all(docs, ignored);
+    {
+        support::ScratchDir docs("varek-package");
+        installed::runTexFromDesktopEntry("/usr/share/applications/varek.desktop", "/usr/bin", docs.path());
+    }
 
     Ran purge = shell(std::string(kApt) + "purge varek");
     ASSERT_EQ(purge.status, 0) << purge.output;
