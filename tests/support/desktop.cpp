@@ -162,7 +162,9 @@ void Process::stop()
     pid_t target = group_ ? -pid_ : pid_;
     if (!status_) {
         kill(target, SIGTERM);
-        if (!waitForExit(5s)) {
+        // An instrumented program on a loaded machine may take seconds to
+        // tear down what it made; every program of the tests ends on SIGTERM.
+        if (!waitForExit(kWatchdog)) {
             kill(target, SIGKILL);
             waitForExit(5s);
         }
