@@ -3,9 +3,9 @@
 // the editor opens that file at the error's line, in its own syntax,
 // whether TeX wrote -file-line-error lines or only "l.N"; once, and not
 // after a good run.
-#include "app/shell.h"
 #include "drivepath.h"
 #include "jobs/jobs.h"
+#include "jobs/standin.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -26,22 +26,15 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-class EditAtError : public ShellTest {
+class EditAtError : public StandInTest {
 protected:
     void SetUp() override
     {
         if (std::system("kpsewhich -engine=pdftex latex.fmt >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "TeX Live is not installed; scripts/install-deps installs it";
-        ShellTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("varek-edit-error-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        log_ = dir_ / "editor.log";
-        setenv("VAREK_TOOL_LOG", log_.c_str(), 1);
-        unsetenv("VAREK_TOOL_WAIT");
-        unsetenv("VAREK_TOOL_EXIT");
+        StandInTest::SetUp();
         // A recording editor under the name of an editor the table knows.
-        fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", dir_ / "vim");
+        fs::create_symlink(tool(), dir_ / "vim");
         std::snprintf(editorList.current, CCHTEXT, "%s", drivePath(dir_ / "vim").c_str());
         std::snprintf(programSettings.texProgram, CCHTEXT, "%s", drivePath("/usr/bin/pdftex").c_str());
         optionSettings = OptionSettings { 0, 1, 1, 0, 0 };
@@ -59,18 +52,17 @@ protected:
         ULONG cbDir = sizeof szPreviousDir_;
         DosQueryCurrentDisk(&ulPreviousDrive_, &ulLogical);
         DosQueryCurrentDir(0, (PBYTE)szPreviousDir_, &cbDir);
-        std::string dir = drivePath(dir_);
+        std::string dir = drivePath(dir_.path());
         ASSERT_EQ(DosSetDefaultDisk(dir[0] - 'A' + 1), NO_ERROR);
         ASSERT_EQ(DosSetCurrentDir(dir.c_str() + 2), NO_ERROR);
     }
 
     void TearDown() override
     {
-        if (dir_.empty())
+        if (ulPreviousDrive_ == 0)
             return;
         DosSetDefaultDisk(ulPreviousDrive_);
         DosSetCurrentDir((std::string("\\") + szPreviousDir_).c_str());
-        fs::remove_all(dir_);
     }
 
     static void press(USHORT command) { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(command), MPVOID); }
@@ -102,25 +94,9 @@ protected:
         return run.empty() ? run : Arguments(run.begin() + 1, run.end());
     }
 
-    std::vector<Arguments> runs() const
-    {
-        std::vector<Arguments> lines;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            Arguments fields;
-            std::stringstream s(line);
-            for (std::string field; std::getline(s, field, '\t');)
-                fields.push_back(field);
-            lines.push_back(fields);
-        }
-        return lines;
-    }
-
     std::string chap() const { return fs::canonical(dir_ / "chap.tex").string(); }
     std::string main() const { return fs::canonical(dir_ / "main.tex").string(); }
 
-    fs::path dir_;
-    fs::path log_;
     ULONG ulPreviousDrive_ = 0;
     CHAR szPreviousDir_[CCHTEXT] = "";
 };

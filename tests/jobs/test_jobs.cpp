@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The job commands with real sessions of a stand-in tool: what it is started
 // with, what each end gives back, and how refusals lead the user on.
-#include "app/shell.h"
 #include "drivepath.h"
 #include "jobs/jobs.h"
+#include "jobs/standin.h"
 #include "preview/preview.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
@@ -30,20 +30,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Jobs : public ShellTest {
+class Jobs : public StandInTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("varek-jobs-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        log_ = dir_ / "tool.log";
-        setenv("VAREK_TOOL_LOG", log_.c_str(), 1);
-        unsetenv("VAREK_TOOL_WAIT");
-        setExit(0);
-
-        std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "fake_tool");
+        StandInTest::SetUp();
+        std::string tool = drivePath(StandInTest::tool());
         ProgramSettings& ps = programSettings;
         for (PSZ program : { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram, ps.morvilProgram,
                  ps.sabrelProgram, editorList.current })
@@ -62,9 +54,8 @@ protected:
 
     void TearDown() override
     {
-        release();
+        StandInTest::TearDown();
         waitUntil([] { return !anyRunning(); });
-        fs::remove_all(dir_);
     }
 
     // A slot's session, read under its mutex as the monitor threads write
@@ -99,21 +90,6 @@ protected:
         EXPECT_EQ(nextPostedCommand(), IDM_SELECT) << "no editor runs: the file chooser opens";
     }
 
-    void setExit(int code) { setenv("VAREK_TOOL_EXIT", std::to_string(code).c_str(), 1); }
-
-    // Later tool runs wait until release() is called.
-    void holdTools()
-    {
-        released_ = dir_ / "released";
-        setenv("VAREK_TOOL_WAIT", released_.c_str(), 1);
-    }
-
-    void release()
-    {
-        if (!released_.empty())
-            std::ofstream(released_) << "go\n";
-    }
-
     // Sets the current file to a file in the test's directory, made there
     // when `make` is set.
     std::string currentFile(const std::string& name, bool make = true)
@@ -143,21 +119,6 @@ protected:
 
     static void press(USHORT command) { WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(command), MPVOID); }
 
-    // The lines the tool wrote, each its working directory and arguments.
-    std::vector<std::vector<std::string>> runs()
-    {
-        std::vector<std::vector<std::string>> lines;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> fields;
-            std::stringstream s(line);
-            for (std::string field; std::getline(s, field, '\t');)
-                fields.push_back(field);
-            lines.push_back(fields);
-        }
-        return lines;
-    }
-
     // The next posted command, taken off the queue without running it (it
     // would open a dialog).
     static USHORT nextPostedCommand()
@@ -173,10 +134,6 @@ protected:
         }
         return 0;
     }
-
-    fs::path dir_;
-    fs::path log_;
-    fs::path released_;
 };
 
 TEST_F(Jobs, TexRunsOnTheTexFileOfAPrescannerFileWithSlashes)
@@ -212,7 +169,7 @@ TEST_F(Jobs, TexResultsGiveTheirMessagesAndGiveEverythingBack)
 {
     // latexmk under its own name: its failure codes are TeX's failure.
     fs::path latexmk = dir_ / "latexmk";
-    fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
+    fs::create_symlink(tool(), latexmk);
     const char* failed = "TeX-process:\rAn error occured or the user canceld this session.";
     const char* unknown = "TeX-process:\rNot identifiable error.";
     struct Case {
@@ -370,7 +327,7 @@ TEST_F(Jobs, PrintNamesAMissingPrinterProgram)
 TEST_F(Jobs, LatexmkIsToldToRunAgainAfterAFailure)
 {
     fs::path latexmk = dir_ / "latexmk";
-    fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
+    fs::create_symlink(tool(), latexmk);
     std::string tool = programSettings.texProgram;
     currentFile("PAPER.TEX");
     struct Case {
@@ -648,7 +605,7 @@ TEST_F(Jobs, ANameLatexmkWouldHandToAShellIsRefusedAndRunsNothing)
 TEST_F(Jobs, OtherNamesReachLatexmkAndThoseNamesOtherPrograms)
 {
     fs::path latexmk = dir_ / "latexmk";
-    fs::create_symlink(fs::canonical("/proc/self/exe").parent_path() / "fake_tool", latexmk);
+    fs::create_symlink(tool(), latexmk);
     std::string tool = programSettings.bigTexProgram;
     struct Case {
         const char* name;

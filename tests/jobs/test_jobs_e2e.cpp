@@ -4,6 +4,7 @@
 #include "drivepath.h"
 #include "e2e/profile.h"
 #include "e2e/varek.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +48,6 @@ class JobsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(::testing::TempDir()) / ("varek-jobs-e2e-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
         ProgramSettings programs = {};
         std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "fake_tool");
@@ -57,15 +55,11 @@ protected:
         std::snprintf(programs.texArgs, CCHTEXT, "&plain %%1.TEX");
         e2e::writeProfile(ini(), programs, { 0, 1, 0, 0, 0 });
     }
-    void TearDown() override
-    {
-        unsetenv("USER_INI");
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { unsetenv("USER_INI"); }
 
     fs::path ini() const { return dir_ / "os2.ini"; }
 
-    fs::path dir_;
+    support::ScratchDir dir_ { "varek-jobs-e2e" };
 };
 
 // Writes a datagram into a queue's socket as any program of the user could.

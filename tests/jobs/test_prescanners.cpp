@@ -3,8 +3,8 @@
 // sessions of the stand-in tool: each button is there for its own extension,
 // starts its own program on the current file, and while either prescanner
 // runs both buttons reach that one session.
-#include "app/shell.h"
 #include "drivepath.h"
+#include "jobs/standin.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
 
@@ -23,21 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Prescanners : public ShellTest {
+class Prescanners : public StandInTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        dir_ = fs::path(::testing::TempDir()) / ("varek-prescanners-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        log_ = dir_ / "tool.log";
-        setenv("VAREK_TOOL_LOG", log_.c_str(), 1);
-        setenv("VAREK_TOOL_EXIT", "0", 1);
-        unsetenv("VAREK_TOOL_WAIT");
-
+        StandInTest::SetUp();
         // One stand-in for every tool; the templates tell the two apart.
-        std::string tool = drivePath(fs::canonical("/proc/self/exe").parent_path() / "fake_tool");
+        std::string tool = drivePath(StandInTest::tool());
         ProgramSettings& ps = programSettings;
         for (PSZ program : { ps.morvilProgram, ps.sabrelProgram, ps.texProgram })
             std::snprintf(program, CCHTEXT, "%s", tool.c_str());
@@ -55,13 +47,12 @@ protected:
 
     void TearDown() override
     {
-        release();
+        StandInTest::TearDown();
         // Every session started has ended, stopped ones too, and the shell
         // has taken each end that gives Select back.
         EXPECT_TRUE(waitUntil(
             [] { return sessions("end") == sessions("start") && (selectEnabled() || sessions("stop") > 0); }));
         unsetenv("VAREK_TOOL_WAIT");
-        fs::remove_all(dir_);
     }
 
     static size_t sessions(const char* op) { return support::count(trace("session"), { { "op", op } }); }
@@ -74,19 +65,6 @@ protected:
         std::snprintf(szCurrentFile, CCHTEXT, "%s", drivePath(dir_ / name).c_str());
         WinSendMsg(client(), WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPFROMSHORT(ID_REFRESH));
         return (dir_ / name).string();
-    }
-
-    // Later tool runs wait until release() is called.
-    void holdTools()
-    {
-        released_ = dir_ / "released";
-        setenv("VAREK_TOOL_WAIT", released_.c_str(), 1);
-    }
-
-    void release()
-    {
-        if (!released_.empty())
-            std::ofstream(released_) << "go\n";
     }
 
     // The main window's push button of that text, as the user reads it.
@@ -119,23 +97,6 @@ protected:
             SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_SELECT, TRUE), MPFROMSHORT(MIA_DISABLED)))
             & MIA_DISABLED);
     }
-
-    // The tool's runs, each its working directory and arguments.
-    std::vector<std::vector<std::string>> runs() const
-    {
-        std::vector<std::vector<std::string>> lines;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> fields;
-            std::stringstream s(line);
-            for (std::string field; std::getline(s, field, '\t');)
-                fields.push_back(field);
-            lines.push_back(fields);
-        }
-        return lines;
-    }
-
-    fs::path dir_, log_, released_;
 };
 
 struct PressCase {
