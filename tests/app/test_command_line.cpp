@@ -3,6 +3,7 @@
 // needs a display, "--" ends them, and a refused file says why on standard
 // error.
 #include "support/desktop.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "support/wait.h"
 
@@ -32,13 +33,7 @@ std::string contents(const fs::path& file)
 // directory, and its home, profile and runtime directories.
 class CommandLine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root_ = fs::path(::testing::TempDir()) / ("varek-command-line-" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "c");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "c"); }
 
     // Starts varek in C:\ with the arguments, its standard output and error
     // in files, without a display unless one is given in env.
@@ -65,7 +60,7 @@ protected:
     fs::path err() const { return root_ / "err"; }
     fs::path trace() const { return root_ / "trace"; }
 
-    fs::path root_;
+    support::ScratchDir root_ { "varek-command-line" };
 };
 
 } // namespace

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include <os2/dos.h>
 
 #include "core/globals.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +20,7 @@ namespace dialogtest {
 
 namespace {
 
+std::optional<support::ScratchDir> tree;
 fs::path root;
 
 void touch(const fs::path& path)
@@ -30,8 +33,8 @@ void touch(const fs::path& path)
 
 void setUpDriveTree()
 {
-    root = fs::path(::testing::TempDir()) / ("drives-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    tree.emplace("drives");
+    root = tree->path();
     touch(root / "c/TEX/PAPER.TEX");
     touch(root / "c/TEX/NOTES.TXT");
     touch(root / "c/TEX/VERYLONGNAME.TEX");
@@ -47,8 +50,7 @@ void setUpDriveTree()
 
 void removeDriveTree()
 {
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    tree.reset();
 }
 
 std::string treePath(const std::string& relative)

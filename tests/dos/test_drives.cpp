@@ -3,6 +3,7 @@
 #include "dos/drivepath.h"
 #include "dos/drivetree.h"
 #include "dos/names.h"
+#include "support/scratch.h"
 
 #include <os2/dos.h>
 #include <os2/errors.h>
@@ -258,9 +259,8 @@ TEST(DrivePath, ToDrivePath)
 
 TEST(DrivePath, NameInAnotherCaseIsTheClosest)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path dir = pattern;
+    support::ScratchDir scratch("varek-names");
+    const std::filesystem::path& dir = scratch.path();
     for (const char* name : { "paper.tex", "PAPER.tex", "Paper.TEX", "PAPERS.TEX", "m\xC3\xBCller.tex",
              "M\xC3\x9C"
              "LLER.tex" })
@@ -284,14 +284,12 @@ TEST(DrivePath, NameInAnotherCaseIsTheClosest)
         std::string found = os2::dos::findEntry(dir.string(), c.name);
         EXPECT_EQ(found, c.found) << c.name;
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path dir = pattern;
+    support::ScratchDir scratch("varek-names");
+    const std::filesystem::path& dir = scratch.path();
     std::ofstream(dir / "paper.tex") << "x";
     // A directory that has not changed for a long time, looked through once.
     timespec old[2] = { { 1000000000, 0 }, { 1000000000, 0 } };
@@ -303,14 +301,12 @@ TEST(DrivePath, NameInAnotherCaseSeesEntriesAddedToADirectoryReadBefore)
     EXPECT_EQ(os2::dos::findEntry(dir.string(), "OTHER.TEX"), "other.tex");
     std::filesystem::remove(dir / "paper.tex");
     EXPECT_EQ(os2::dos::findEntry(dir.string(), "PAPER.TEX"), "");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DrivePath, ListingIsInTheOrderOfCompareNames)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path dir = pattern;
+    support::ScratchDir scratch("varek-names");
+    const std::filesystem::path& dir = scratch.path();
     // Case twins, a prefix, accented letters (UTF-8 on disk) above and below
     // ASCII in CP850, and signs between the cases of ASCII.
     for (const char* name :
@@ -321,14 +317,12 @@ TEST(DrivePath, ListingIsInTheOrderOfCompareNames)
     for (size_t i = 1; i < listing->size(); ++i)
         EXPECT_LT(os2::dos::compareNames((*listing)[i - 1].name, (*listing)[i].name), 0)
             << (*listing)[i - 1].linuxName << " before " << (*listing)[i].linuxName;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DrivePath, NamesOfSeveralDirectoriesFollowRenamesInEach)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varek-names-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path top = pattern;
+    support::ScratchDir scratch("varek-names");
+    const std::filesystem::path& top = scratch.path();
     std::filesystem::create_directories(top / "bin");
     std::filesystem::create_directories(top / "docs");
     std::ofstream(top / "bin" / "tool") << "x";
@@ -352,7 +346,6 @@ TEST(DrivePath, NamesOfSeveralDirectoriesFollowRenamesInEach)
     ASSERT_EQ(utimensat(AT_FDCWD, (top / "bin").c_str(), old, 0), 0);
     EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "TOOL"), "");
     EXPECT_EQ(os2::dos::findEntry((top / "bin").string(), "OTHER"), "other");
-    std::filesystem::remove_all(top);
 }
 
 // Case twins: an exact match wins over one in another case, and among

@@ -3,6 +3,7 @@
 // program's file name wherever it lies; an editor not known gets the file
 // alone, and so does a line that is not known.
 #include "editors/editors.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,12 @@ TEST(Editors, EachIsToldTheLineItsOwnWay)
 // itself: that one's syntax is used.
 TEST(Editors, ALinkIsFollowedToTheEditor)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("editors-" + std::to_string(getpid()));
+    support::ScratchDir dir("editors");
     std::filesystem::create_directories(dir / "bin");
     std::ofstream(dir / "bin" / "kate") << "";
     std::filesystem::create_symlink(dir / "bin" / "kate", dir / "editor");
     Arguments arguments = editors::lineArguments((dir / "editor").string(), "/d/a.tex", 9);
     bool text = editors::isTextEditor((dir / "editor").string());
-    std::filesystem::remove_all(dir);
     EXPECT_EQ(arguments, (Arguments { "--line", "9", "/d/a.tex" }));
     EXPECT_FALSE(text);
 }

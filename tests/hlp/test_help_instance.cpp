@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hlp/help_instance.h"
 #include "qt_app.h"
+#include "support/scratch.h"
 #include "support/trace.h"
 #include "trace/trace.h"
 
@@ -40,8 +41,6 @@ protected:
     void SetUp() override
     {
         testApplication();
-        dir_ = fs::path(::testing::TempDir()) / ("hlp-instance-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "TEST.HLP") << kLibrary;
         tracePath_ = (dir_ / "trace.jsonl").string();
         setenv("OS2_DEBUG", "help", 1);
@@ -53,7 +52,6 @@ protected:
         unsetenv("OS2_DEBUG");
         unsetenv("OS2_DEBUG_FILE");
         os2::trace::reconfigure();
-        fs::remove_all(dir_);
     }
     HELPINIT init(const char* library = "TEST.HLP")
     {
@@ -84,7 +82,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path dir_;
+    support::ScratchDir scratch_ { "hlp-instance" };
+    const fs::path dir_ = scratch_.path();
     std::string tracePath_;
     CHAR title_[8] = "varek";
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hlp/library_search.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,14 @@ class LibrarySearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::path(::testing::TempDir()) / ("hlp-search-" + std::to_string(getpid()));
         fs::create_directories(root_ / "a");
         fs::create_directories(root_ / "b");
         fs::create_directories(root_ / "c" / "VAREK.HLP");
     }
-    void TearDown() override
-    {
-        unsetenv("HELP");
-        fs::remove_all(root_);
-    }
+    void TearDown() override { unsetenv("HELP"); }
     void touch(const fs::path& file) { std::ofstream(file) << "x"; }
-    fs::path root_;
+    support::ScratchDir scratch_ { "hlp-search" };
+    const fs::path root_ = scratch_.path();
 };
 
 } // namespace

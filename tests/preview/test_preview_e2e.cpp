@@ -7,6 +7,7 @@
 #include "drivepath.h"
 #include "e2e/varek.h"
 #include "settings/settings.h"
+#include "support/scratch.h"
 #include "support/wait.h"
 #include "x11/desktop.h"
 
@@ -39,18 +40,11 @@ class PreviewEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(::testing::TempDir()) / ("varek-preview-e2e-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
         // The stand-in TeX writes no DVI file: the one it would have written is there.
         std::ofstream(dir_ / "PAPER.DVI") << "dvi";
     }
-    void TearDown() override
-    {
-        fs::remove_all(dir_);
-        unsetenv("USER_INI");
-    }
+    void TearDown() override { unsetenv("USER_INI"); }
 
     // The profile the shell reads at start-up, as Save settings writes it.
     void writeProfile(SHORT previewUpdate, SHORT previewMinMax)
@@ -135,7 +129,7 @@ protected:
         return { 0, "", 0 };
     }
 
-    fs::path dir_;
+    support::ScratchDir dir_ { "varek-preview-e2e" };
 };
 
 TEST_F(PreviewEndToEnd, DragAndDropModeWithMinMax)

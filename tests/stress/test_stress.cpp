@@ -9,6 +9,7 @@
 #include "jobs/jobs.h"
 #include "resources/ids.h"
 #include "settings/settings.h"
+#include "support/scratch.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,9 +46,6 @@ class Stress : public ShellTest {
 protected:
     void SetUp() override
     {
-        dir_ = fs::path(::testing::TempDir()) / ("varek-stress-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         std::ofstream(dir_ / "PAPER.TEX") << "\\bye\n";
         std::ofstream(dir_ / "PAPER.DVI") << "dvi";
         std::snprintf(szCurrentFile, CCHTEXT, "%s", drivePath(dir_ / "PAPER.TEX").c_str());
@@ -70,7 +68,6 @@ protected:
     void TearDown() override
     {
         waitUntil([] { return idle(); });
-        fs::remove_all(dir_);
     }
 
     static std::string mark(USHORT id)
@@ -126,7 +123,7 @@ protected:
         return 0;
     }
 
-    fs::path dir_;
+    support::ScratchDir dir_ { "varek-stress" };
 };
 
 // A hundred jobs, in one part for each button that part starts with. ctest
