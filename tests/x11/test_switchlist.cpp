@@ -203,32 +203,31 @@ protected:
     ULONG session_ = 0;
 };
 
-TEST(BareClientWithoutWindow, IsNotFoundOnceItHasEnded)
+// Starts bare_client in the background with the inputs.
+APIRET startBareClient(std::string inputs, ULONG& session, PID& pid)
 {
-    // The selection waits for the window and sees the end while it waits.
-    std::string inputs = "\"never shown\" -300";
     STARTDATA data {};
     data.Length = 24;
     data.FgBg = SSF_FGBG_BACK;
     data.PgmName = const_cast<PSZ>(BARE_CLIENT_PATH);
     data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
+    return DosStartSession(&data, &session, &pid);
+}
+
+TEST(BareClientWithoutWindow, IsNotFoundOnceItHasEnded)
+{
+    // The selection waits for the window and sees the end while it waits.
     ULONG session = 0;
     PID pid = 0;
-    ASSERT_EQ(DosStartSession(&data, &session, &pid), NO_ERROR);
+    ASSERT_EQ(startBareClient("\"never shown\" -300", session, pid), NO_ERROR);
     EXPECT_EQ(DosSelectSession(session), ERROR_SMG_SESSION_NOT_FOUND);
 }
 
 TEST_P(BareClient, IsFoundSelectedAndMinimizedWithoutNetWmPid)
 {
     std::string title = "bare " + std::to_string(GetParam());
-    std::string inputs = "\"" + title + "\" " + std::to_string(GetParam());
-    STARTDATA data {};
-    data.Length = 24;
-    data.FgBg = SSF_FGBG_BACK;
-    data.PgmName = const_cast<PSZ>(BARE_CLIENT_PATH);
-    data.PgmInputs = reinterpret_cast<PBYTE>(inputs.data());
     PID pid = 0;
-    ASSERT_EQ(DosStartSession(&data, &session_, &pid), NO_ERROR);
+    ASSERT_EQ(startBareClient("\"" + title + "\" " + std::to_string(GetParam()), session_, pid), NO_ERROR);
     EXPECT_EQ(DosSelectSession(session_), NO_ERROR) << "a program still mapping its window is waited for";
     auto list = switchList();
     const SWENTRY* entry = entryOf(list, [&](const SWCNTRL& c) { return c.idSession == session_; });
