@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/globals.h"
+#include "jobs/jobs.h"
 #include "resources/ids.h"
 #include "settings/profile.h"
 #include "settings/settings.h"

@@ -230,7 +230,13 @@ TEST_F(TexLive, FailedDvipsKeepsItsWindowUntilAKeyIsPressed)
     // The end has reached the shell, and the shell has marked the job ended,
     // while dvips's window is still there.
     EXPECT_TRUE(varek.waitForTrace({ { "ch", "window" }, { "id", 115 }, { "text", "-" } }));
-    std::vector<unsigned long> terminals = visibleOfClass(desktop, "XTerm");
+    // xterm may map its window after its program has ended; mapped once, it
+    // is seen here only if it outlived the program.
+    std::vector<unsigned long> terminals;
+    EXPECT_TRUE(waitUntil([&] {
+        terminals = visibleOfClass(desktop, "XTerm");
+        return !terminals.empty();
+    }));
     ASSERT_EQ(terminals.size(), 1u) << "dvips's window did not stay";
 
     varek.key(terminals[0], "Return");
