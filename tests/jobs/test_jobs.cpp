@@ -8,6 +8,12 @@
 #include "resources/ids.h"
 #include "settings/settings.h"
 #include "support/threads.h"
+#include "support/wait.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <sys/syscall.h>
 
@@ -380,6 +386,41 @@ TEST_F(Jobs, AMissingProgramOpensTheDialogWhereItIsSet)
         EXPECT_EQ(nextPostedCommand(), c.posted);
     }
     EXPECT_TRUE(runs().empty());
+}
+
+// A start's box holds nothing that a job's end waits for: the editor that
+// ends while TeX's missing program is said is marked ended under the box.
+TEST_F(Jobs, AJobThatEndsWhileAStartsBoxIsOpenIsMarkedEndedUnderIt)
+{
+    currentFile("PAPER.TEX");
+    holdTools();
+    press(IDB_EDIT);
+    ASSERT_EQ(text(IDT_EDIT), "x");
+    ASSERT_TRUE(waitUntil([this] { return runs().size() == 1; }));
+    std::snprintf(programSettings.texProgram, CCHTEXT, "%s", drivePath(dir_ / "NOTEX").c_str());
+
+    std::string markUnderBox = "no box came";
+    auto deadline = std::chrono::steady_clock::now() + support::kWatchdog;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box) {
+            if (std::chrono::steady_clock::now() > deadline)
+                poll.stop();
+            return;
+        }
+        if (released_.empty() || !fs::exists(released_))
+            release();
+        markUnderBox = text(IDT_EDIT);
+        if (markUnderBox == "-" || std::chrono::steady_clock::now() > deadline) {
+            poll.stop();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    poll.start(20);
+    press(IDB_TEX);
+    EXPECT_EQ(markUnderBox, "-");
+    EXPECT_EQ(nextPostedCommand(), IDM_PROGRAMS);
 }
 
 TEST_F(Jobs, ATemplateThatWouldNotFitRefusesTheJob)

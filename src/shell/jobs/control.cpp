@@ -101,7 +101,7 @@ VOID APIENTRY TermMonitorThread(ULONG)
 
 // The common start operation: steps that differ between the jobs are read
 // from the job.
-static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
+static USHORT StartJob(Job& job, HWND hwndClient, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
 {
     BOOL fRestart = optionSettings.previewUpdate == 2;
     BOOL fBackground = job.restart == RESTART_IN_BACKGROUND && fRestart;
@@ -135,10 +135,15 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
     if (!fBackground)
         DosSelectSession(0);
 
+    // Until the slot holds the session, a monitor thread that reads the
+    // session's end would find no job for it: the monitors wait. No box is
+    // shown while they do.
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
     ULONG idSession = 0;
     PID pid = 0;
     APIRET rc = DosStartSession(&sd, &idSession, &pid);
     if (rc != NO_ERROR) {
+        DosReleaseMutexSem(hmtxDispatch);
         REPORT(rc);
         return SITE_SESSION;
     }
@@ -151,6 +156,7 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
 
     TID tid;
     if (DosCreateThread(&tid, TermMonitorThread, 0, CREATE_READY | STACK_SPARSE, 8192) != NO_ERROR) {
+        DosReleaseMutexSem(hmtxDispatch);
         REPORT(65535);
         return SITE_THREAD;
     }
@@ -160,6 +166,10 @@ static USHORT StartJob(Job& job, PSZ pszProgram, PSZ pszParams, ULONG flAppType)
         if (idPreview != 0)
             DosStopSession(STOP_SESSION_SPECIFIED, idPreview);
     }
+    SetMenuItem(IDM_SELECT, MENU_DISABLE);
+    if (job.pfnStarted)
+        job.pfnStarted(hwndClient);
+    DosReleaseMutexSem(hmtxDispatch);
     return SITE_OK;
 }
 
@@ -214,15 +224,15 @@ static BOOL RunAgainAfterFailure(PCSZ pszProgram, PSZ pszParams, ULONG cbParams)
 }
 
 // The prepare operation shared by all jobs: expand, check, start.
-USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
+static VOID PrepareJob(Job& job, HWND hwndClient, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
 {
     if (!IsQualified(pszFile)) {
         ShowInvalidPath(pszFile);
         PostCommand(IDM_SELECT);
-        return SITE_NOFILE;
+        return;
     }
     if (!CheckNameForShell(pszProgram, pszFile))
-        return SITE_NOFILE;
+        return;
 
     // The editor gets the file name itself, written as one argument like a
     // template's placeholder; after a failed TeX run, the file and line of
@@ -240,21 +250,21 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
     // command would run the tool on the wrong input.
     if (!ExpandTemplate(job.fSlash, pszTemplate, pszExpanded, job.szParams, job.cbParams)) {
         ShowErrorFor(pszTemplate == szEditTemplate ? pszExpanded : pszTemplate, IDS_ARGSTOOLONG);
-        return SITE_TOOLONG;
+        return;
     }
     PSZ pszParams = job.szParams;
     if (&job == &aJobs[IX_TEX] && !RunAgainAfterFailure(pszProgram, pszParams, job.cbParams)) {
         ShowErrorFor(pszTemplate, IDS_ARGSTOOLONG);
-        return SITE_TOOLONG;
+        return;
     }
 
     if (!CheckFileExists(pszProgram)) {
         PostCommand(job.usFixCommand);
-        return SITE_NOFILE;
+        return;
     }
     if (!CheckDrive(pszProgram)) {
         PostCommand(job.usFixCommand);
-        return SITE_NODRIVE;
+        return;
     }
 
     if (job.input != INPUT_NONE) {
@@ -263,19 +273,19 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
         if (job.input == INPUT_OUTPUT) {
             if (!MakeOutputName(szOutput, sizeof szOutput, pszFile)) {
                 ShowErrorFor(pszFile, IDS_NAMETOOLONG);
-                return SITE_TOOLONG;
+                return;
             }
             pszInput = szOutput;
         }
         if (!CheckFileExists(pszInput)) {
             PostCommand(SessionOf(aJobs[IX_EDIT]) != 0 ? IDB_EDIT : IDM_SELECT);
-            return SITE_NOFILE;
+            return;
         }
     }
 
     if (&job == &aJobs[IX_PRINT] && !CheckSpooler(pszParams)) {
         PostCommand(IDM_PRINTER);
-        return SITE_NOFILE;
+        return;
     }
 
     ULONG flAppType = 0;
@@ -283,34 +293,38 @@ USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile)
     if (rc != NO_ERROR) {
         if (!HasExtension(pszProgram, ".COM")) {
             REPORT(rc);
-            return SITE_APPTYPE;
+            return;
         }
         flAppType = FAPPTYP_DOS;
     }
 
-    USHORT usRc = StartJob(job, pszProgram, pszParams, flAppType);
-    if (usRc != SITE_OK) {
+    USHORT usRc = StartJob(job, hwndClient, pszProgram, pszParams, flAppType);
+    if (usRc != SITE_OK)
         REPORT(usRc);
-        return SITE_START;
-    }
-    return SITE_OK;
 }
 
 // A second press: bring the running session forward, or stop it when it
-// has no window to bring forward (it may have ended already).
-VOID SelectOrStop(Job& job, USHORT idSession)
+// has no window to bring forward (it may have ended already). An end that
+// came meanwhile is the job's end as any other; the end of the session
+// stopped here is not.
+static VOID SelectOrStop(Job& job, USHORT idSession)
 {
     DosSelectSession(0);
     APIRET rc = DosSelectSession(idSession);
     if (rc == NO_ERROR)
         return;
     REPORT(rc);
-    REPORT(DosStopSession(STOP_SESSION_SPECIFIED, idSession));
 
+    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
+    APIRET rcStop = DosStopSession(STOP_SESSION_SPECIFIED, idSession);
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
-    job.slot.idSession = 0;
+    BOOL fStopped = job.slot.idSession == idSession;
+    if (fStopped)
+        job.slot.idSession = 0;
     DosReleaseMutexSem(job.hmtx);
-    if (job.idStatus)
+    DosReleaseMutexSem(hmtxDispatch);
+    REPORT(rcStop);
+    if (fStopped && job.idStatus)
         SetMark(job.idStatus, IDS_NOTRUNNING);
 }
 
@@ -365,7 +379,6 @@ MRESULT JobCommand(HWND hwndClient, USHORT usCommand)
         return 0;
     Job& job = *pjob;
     JobSlot& slot = job.slot;
-    DosRequestMutexSem(hmtxDispatch, SEM_INDEFINITE_WAIT);
     DosRequestMutexSem(job.hmtx, SEM_INDEFINITE_WAIT);
     if (slot.idSession != 0) {
         USHORT idSession = LOUSHORT(slot.idSession);
@@ -373,7 +386,6 @@ MRESULT JobCommand(HWND hwndClient, USHORT usCommand)
             job.pfnPressedWhileRunning(hwndClient);
         DosReleaseMutexSem(job.hmtx);
         SelectOrStop(job, idSession);
-        DosReleaseMutexSem(hmtxDispatch);
         return 0;
     }
 
@@ -385,14 +397,7 @@ MRESULT JobCommand(HWND hwndClient, USHORT usCommand)
     CopyText(slot.szFile, szCurrentFile);
     DosReleaseMutexSem(job.hmtx);
 
-    USHORT usRc = PrepareJob(job, slot.szProgram, pszTemplate ? slot.szTemplate : nullptr, slot.szFile);
-    if (usRc == SITE_OK) {
-        SetMenuItem(IDM_SELECT, MENU_DISABLE);
-        if (job.pfnStarted)
-            job.pfnStarted(hwndClient);
-    }
-    DosReleaseMutexSem(hmtxDispatch);
-
+    PrepareJob(job, hwndClient, slot.szProgram, pszTemplate ? slot.szTemplate : nullptr, slot.szFile);
     if (job.pfnAttempted)
         job.pfnAttempted();
     return 0;

@@ -5,22 +5,18 @@
 
 #include "core/globals.h"
 
-// Failure-site codes of the job operations: where an operation stopped.
+// Where a start stopped, the second box's code after the failure's own.
 enum {
     SITE_OK = 0,
-    SITE_APPTYPE = 1,
-    SITE_START = 2,
     SITE_THREAD = 3,
     SITE_BUSY = 4,
     SITE_QUEUE = 5,
     SITE_SESSION = 6,
-    SITE_NOFILE = 8,
-    SITE_NODRIVE = 9,
-    SITE_TOOLONG = 10, // a parameter string or file name would not fit its buffer
 };
 
-// Job commands and the monitor threads take hmtxDispatch first, and a
-// slot's mutex inside it.
+// A job's start, its stop, the previewer's refresh and the monitor threads
+// take hmtxDispatch first, and a slot's mutex inside it. A start or stop
+// shows its boxes only once it has let it go.
 extern HMTX hmtxDispatch;
 // The termination queue, 0 until the first start creates it, and the mutex
 // that guards it.
@@ -100,9 +96,6 @@ VOID MarkOutOfDate(BOOL fEdit, BOOL fTex, BOOL fPreview, BOOL fPrint);
 
 // Whether the TeX program is latexmk, which has failures of its own.
 BOOL IsLatexmk(PCSZ pszProgram);
-
-USHORT PrepareJob(Job& job, PSZ pszProgram, PSZ pszTemplate, PSZ pszFile);
-VOID SelectOrStop(Job& job, USHORT idSession);
 
 // After a TeX run that failed, the place of TeX's first error, once: the
 // editor's template for its line (CCHTEXT bytes) and the file (CCHTEXT
