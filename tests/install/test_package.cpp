@@ -44,8 +44,10 @@ TEST(PackageBuild, BuildsFromTheTreeWithoutLintianErrors)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "the package tests install the package system-wide and run as root only";
-    Ran built = shell(
-        std::string("DEB_CFLAGS_APPEND=-Werror DEB_CXXFLAGS_APPEND=-Werror '") + SOURCE_DIR + "/scripts/package'");
+    // lintian leaves a cache of its own in TMPDIR: it goes with the test.
+    support::ScratchDir temp("varek-package-build");
+    Ran built = shell("TMPDIR='" + temp.path().string() + "' DEB_CFLAGS_APPEND=-Werror DEB_CXXFLAGS_APPEND=-Werror '"
+        + SOURCE_DIR + "/scripts/package'");
     ASSERT_EQ(built.status, 0) << built.output;
     std::string deb;
     std::istringstream lines(built.output);
