@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "jobs/standin.h"
 
+#include "drivepath.h"
+#include "resources/ids.h"
+#include "settings/settings.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +18,18 @@ void StandInTest::SetUp()
     setenv("VAREK_TOOL_LOG", log_.c_str(), 1);
     unsetenv("VAREK_TOOL_WAIT");
     setExit(0);
+
+    // Every tool is the stand-in, TeX runs plain TeX, and no job shows a run.
+    std::string program = drivePath(tool());
+    ProgramSettings& ps = programSettings;
+    for (PSZ path : { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram, ps.morvilProgram,
+             ps.sabrelProgram, editorList.current })
+        std::snprintf(path, CCHTEXT, "%s", program.c_str());
+    std::snprintf(ps.texArgs, CCHTEXT, "&plain %%1.TEX");
+    optionSettings = OptionSettings { 0, 1, 0, 0, 0 };
+    WinSendDlgItemMsg(client(), IDB_FORMATTEX, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
+    for (USHORT id : { IDT_EDIT, IDT_TEX, IDT_PREVIEW, IDT_PRINT })
+        WinSetDlgItemText(client(), id, "-");
 }
 
 void StandInTest::TearDown()

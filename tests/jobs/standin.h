@@ -14,7 +14,8 @@
 
 class StandInTest : public ShellTest {
 protected:
-    // Runs log into the directory, end with 0 and are not held.
+    // Every tool is the stand-in, TeX runs plain TeX; runs log into the
+    // directory, end with 0 and are not held.
     void SetUp() override;
     // Lets held runs end.
     void TearDown() override;

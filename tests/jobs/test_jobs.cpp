@@ -41,21 +41,12 @@ protected:
     void SetUp() override
     {
         StandInTest::SetUp();
-        std::string tool = drivePath(StandInTest::tool());
         ProgramSettings& ps = programSettings;
-        for (PSZ program : { ps.texProgram, ps.bigTexProgram, ps.previewerProgram, ps.printerProgram, ps.morvilProgram,
-                 ps.sabrelProgram, editorList.current })
-            std::snprintf(program, CCHTEXT, "%s", tool.c_str());
-        std::snprintf(ps.texArgs, CCHTEXT, "&plain %%1.TEX");
         std::snprintf(ps.latexArgs, CCHTEXT, "&latex %%1.TEX");
         std::snprintf(ps.previewerArgs, CCHTEXT, "%%1.DVI");
         std::snprintf(ps.printer1Args, CCHTEXT, "-o %%2.ps %%1.DVI");
-        optionSettings = OptionSettings { 0, 1, 0, 0, 0 };
-        WinSendDlgItemMsg(client(), IDB_FORMATTEX, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
         for (USHORT id : { IDB_TEX, IDB_PREVIEW, IDB_PRINT })
             WinEnableWindow(WinWindowFromID(client(), id), TRUE);
-        for (USHORT id : { IDT_EDIT, IDT_TEX, IDT_PREVIEW, IDT_PRINT })
-            WinSetDlgItemText(client(), id, "-");
     }
 
     void TearDown() override

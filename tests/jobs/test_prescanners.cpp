@@ -29,17 +29,8 @@ protected:
     {
         StandInTest::SetUp();
         // One stand-in for every tool; the templates tell the two apart.
-        std::string tool = drivePath(StandInTest::tool());
-        ProgramSettings& ps = programSettings;
-        for (PSZ program : { ps.morvilProgram, ps.sabrelProgram, ps.texProgram })
-            std::snprintf(program, CCHTEXT, "%s", tool.c_str());
-        std::snprintf(ps.morvilArgs, CCHTEXT, "morvil %%0");
-        std::snprintf(ps.sabrelArgs, CCHTEXT, "sabrel %%0");
-        std::snprintf(ps.texArgs, CCHTEXT, "&plain %%1.TEX");
-        optionSettings = OptionSettings { 0, 1, 0, 0, 0 };
-        WinSendDlgItemMsg(client(), IDB_FORMATTEX, BM_SETCHECK, MPFROMSHORT(1), MPVOID);
-        for (USHORT id : { IDT_EDIT, IDT_TEX, IDT_PREVIEW, IDT_PRINT })
-            WinSetDlgItemText(client(), id, "-");
+        std::snprintf(programSettings.morvilArgs, CCHTEXT, "morvil %%0");
+        std::snprintf(programSettings.sabrelArgs, CCHTEXT, "sabrel %%0");
         WinEnableWindow(WinWindowFromID(client(), IDB_TEX), TRUE);
         WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(IDM_SELECT, TRUE),
             MPFROM2SHORT(MIA_DISABLED, 0));

@@ -4,7 +4,7 @@
 // termination queue with its monitor threads.
 //
 // Every failure is shown where it happens with its own line and the module
-// name varekp; the operations then return a failure-site code.
+// name varekp; a start that fails shows its failure-site code after it.
 #include "jobs/jobs.h"
 
 #include <stdio.h>
